@@ -3,8 +3,9 @@
 import { defineConfig, type Plugin } from 'vite';
 import { readdirSync, statSync, mkdirSync, renameSync, rmSync, existsSync } from 'node:fs';
 import { join, relative, dirname, resolve } from 'node:path';
+import { kernwellHead } from './shared/theme/head.ts';
 
-const ROOT = __dirname;
+const ROOT = import.meta.dirname;
 const OUT = resolve(ROOT, 'build/site');
 
 /** Source folder → the served folder its pages land in. */
@@ -92,5 +93,5 @@ export default defineConfig({
       input: Object.fromEntries(Object.entries(pages).map(([served, file]) => [served.replace(/\.html$/, '').replace(/\//g, '-'), file])),
     },
   },
-  plugins: [servedLayout(pages), servedPaths(pages)],
+  plugins: [kernwellHead(), servedLayout(pages), servedPaths(pages)],
 });

@@ -1,11 +1,37 @@
 // Every interface object and data global that pages publish on their windows.
 // Units that only meet at run time agree here at compile time. Each entry is
 // optional: a unit that finds an object missing skips that feature.
+import type { StrokeFont } from '../shared/house/types';
+import type { OstraApi, KernwellSupabaseConfig } from '../host/bridge/types';
+import type { PimUpgradeApi } from '../shared/theme/types';
+import type { PimTipApi, PimSheetApi, PimShareApi } from '../shared/tips/types';
+import type { PimLibraryApi } from '../shared/library/types';
+import type { PimDocsApi } from '../desktop/docs-store/types';
+import type { PimMotionsApi } from '../desktop/motion-store/types';
+import type { PimMotionApi } from '../shared/motion/types';
+
 export {};
 
 declare global {
   interface Window {
-    /** The host's page object: lent to frames by the page bridge. */
+    /** The host's page object on the top window; the page bridge lends it to frames. */
     __KERNWELL__?: { core: { invoke<T = unknown>(name: string, args?: unknown, options?: { headers?: Record<string, string> }): Promise<T> } };
+    /** The host's capabilities for pages ("downloads"), set by the page bridge. */
+    ostra?: OstraApi;
+    KERNWELL_SUPABASE?: KernwellSupabaseConfig;
+
+    PIM_GLYPHS?: StrokeFont;
+    PIM_NIB?: StrokeFont;
+    PIM_TEXTURA?: StrokeFont;
+
+    PimLibrary?: PimLibraryApi;
+    PimDocs?: PimDocsApi;
+    PimMotions?: PimMotionsApi;
+    PimMotion?: PimMotionApi;
+
+    PimUpgrade?: PimUpgradeApi;
+    PimTip?: PimTipApi;
+    PimSheet?: PimSheetApi;
+    PimShare?: PimShareApi;
   }
 }

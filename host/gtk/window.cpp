@@ -1,0 +1,139 @@
+#include <vector>
+
+#include "app_config.h"
+#include "../core/embedded.h"
+#include "app.h"
+
+namespace kernwell {
+
+namespace {
+
+std::vector<Rect> work_areas() {
+  std::vector<Rect> areas;
+  GdkDisplay* display = gdk_display_get_default();
+  if (!display) return areas;
+  for (int i = 0; i < gdk_display_get_n_monitors(display); ++i) {
+    GdkRectangle r;
+    gdk_monitor_get_workarea(gdk_display_get_monitor(display, i), &r);
+    areas.push_back({r.x, r.y, r.width, r.height});
+  }
+  // The primary monitor first: a lost window is brought back there.
+  if (GdkMonitor* primary = gdk_display_get_primary_monitor(display)) {
+    GdkRectangle r;
+    gdk_monitor_get_workarea(primary, &r);
+    areas.insert(areas.begin(), {r.x, r.y, r.width, r.height});
+  }
+  return areas;
+}
+
+gboolean save_later(gpointer data) {
+  App& app = *static_cast<App*>(data);
+  app.save_timer = 0;
+  save_state_now(app);
+  return G_SOURCE_REMOVE;
+}
+
+void changed(App& app) {
+  if (app.save_timer) g_source_remove(app.save_timer);
+  app.save_timer = g_timeout_add(600, save_later, &app);
+}
+
+gboolean on_configure(GtkWidget*, GdkEventConfigure*, gpointer data) {
+  App& app = *static_cast<App*>(data);
+  if (!app.state.maximized && !app.state.fullscreen) {
+    int w, h, x, y;
+    gtk_window_get_size(app.window, &w, &h);
+    gtk_window_get_position(app.window, &x, &y);
+    app.state.width = w;
+    app.state.height = h;
+    app.state.x = x;
+    app.state.y = y;
+    changed(app);
+  }
+  return FALSE;
+}
+
+gboolean on_window_state(GtkWidget*, GdkEventWindowState* event, gpointer data) {
+  App& app = *static_cast<App*>(data);
+  app.state.maximized = event->new_window_state & GDK_WINDOW_STATE_MAXIMIZED;
+  app.state.fullscreen = event->new_window_state & GDK_WINDOW_STATE_FULLSCREEN;
+  changed(app);
+  return FALSE;
+}
+
+void on_web_process_terminated(WebKitWebView* view, WebKitWebProcessTerminationReason, gpointer) {
+  webkit_web_view_reload(view);
+}
+
+void switch_on(WebKitSettings* settings, std::initializer_list<const char*> ids) {
+  WebKitFeatureList* features = webkit_settings_get_all_features();
+  for (gsize i = 0; i < webkit_feature_list_get_length(features); ++i) {
+    WebKitFeature* f = webkit_feature_list_get(features, i);
+    for (const char* id : ids)
+      if (g_strcmp0(webkit_feature_get_identifier(f), id) == 0) webkit_settings_set_feature_enabled(settings, f, TRUE);
+  }
+  webkit_feature_list_unref(features);
+}
+
+}  // namespace
+
+void save_state_now(App& app) {
+  if (app.save_timer) {
+    g_source_remove(app.save_timer);
+    app.save_timer = 0;
+  }
+  if (app.window) app.state.decorated = gtk_window_get_decorated(app.window);
+  if (auto error = save_window_state(app.folders.config / kWindowStateFile, app.state))
+    g_printerr("kernwell: %s\n", error->c_str());
+}
+
+void create_window(App& app) {
+  app.state = fit_to_monitors(load_window_state(app.folders.config / kWindowStateFile), work_areas());
+
+  WebKitSettings* settings = webkit_settings_new();
+  webkit_settings_set_enable_developer_extras(settings, g_getenv("KERNWELL_DEVTOOLS") != nullptr);
+  webkit_settings_set_javascript_can_access_clipboard(settings, TRUE);
+  webkit_settings_set_enable_back_forward_navigation_gestures(settings, FALSE);
+  if (app.options.software_rendering)
+    webkit_settings_set_hardware_acceleration_policy(settings, WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
+  switch_on(settings, {"StorageAPI", "StorageAPIEstimate"});
+
+  app.view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", app.context, "user-content-manager",
+                                          app.content, "settings", settings, "is-controlled-by-automation",
+                                          app.options.automation ? TRUE : FALSE, nullptr));
+  g_object_unref(settings);
+  g_signal_connect(app.view, "web-process-terminated", G_CALLBACK(on_web_process_terminated), &app);
+
+  app.window = GTK_WINDOW(gtk_window_new(GTK_WINDOW_TOPLEVEL));
+  gtk_widget_set_name(GTK_WIDGET(app.window), "main");
+  gtk_window_set_title(app.window, config::kProductName);
+  GdkGeometry hints{};
+  hints.min_width = kMinWidth;
+  hints.min_height = kMinHeight;
+  gtk_window_set_geometry_hints(app.window, nullptr, &hints, GDK_HINT_MIN_SIZE);
+  gtk_window_set_default_size(app.window, app.state.width, app.state.height);
+  if (app.state.x && app.state.y) gtk_window_move(app.window, *app.state.x, *app.state.y);
+  gtk_window_set_decorated(app.window, app.state.decorated);
+  if (app.state.maximized) gtk_window_maximize(app.window);
+  if (app.state.fullscreen) gtk_window_fullscreen(app.window);
+  gtk_container_add(GTK_CONTAINER(app.window), GTK_WIDGET(app.view));
+  g_signal_connect(app.window, "configure-event", G_CALLBACK(on_configure), &app);
+  g_signal_connect(app.window, "window-state-event", G_CALLBACK(on_window_state), &app);
+  g_signal_connect(app.window, "destroy", G_CALLBACK(+[](GtkWidget*, gpointer data) {
+                     App& app = *static_cast<App*>(data);
+                     save_state_now(app);
+                     app.window = nullptr;
+                     gtk_main_quit();
+                   }),
+                   &app);
+
+  // The window is shown at creation whatever was remembered: a hidden only
+  // window could never be reached again.
+  app.state.visible = true;
+  gtk_widget_show_all(GTK_WIDGET(app.window));
+  gtk_widget_grab_focus(GTK_WIDGET(app.view));
+  if (!app.options.automation)
+    webkit_web_view_load_uri(app.view, own_url(app.options.url.empty() ? config::kFirstPage : app.options.url).c_str());
+}
+
+}  // namespace kernwell

@@ -1,0 +1,578 @@
+// The motion engine: lays words out from their fonts' strokes and writes the
+// self-contained SVG (or, for live text, the HTML and CSS) that plays them.
+// All motion is CSS keyframes; nothing runs per frame in script. The engine
+// keeps no state but the counter that keeps each page's SVGs apart.
+
+import { houseSourceFrom, isNum, studioSourceOf } from './sources';
+import type {
+  EaseKey,
+  Eases,
+  Layout,
+  LayoutLetter,
+  Metrics,
+  MotionSettings,
+  PimMotionApi,
+  PlanItem,
+  Point,
+  PresetKey,
+  Presets,
+  StrokeSource,
+  SvgResult,
+  TimingPlan,
+} from './types';
+
+export const PRESETS: Presets = Object.freeze({
+  write: Object.freeze({ name: 'Write on', strokes: true, loopable: false, html: false }),
+  ink: Object.freeze({ name: 'Ink', strokes: true, loopable: false, html: false }),
+  weight: Object.freeze({ name: 'Weight', strokes: true, loopable: true, html: false }),
+  wave: Object.freeze({ name: 'Wave', loopable: true, html: true }),
+  bounce: Object.freeze({ name: 'Bounce', loopable: false, html: true }),
+  rise: Object.freeze({ name: 'Rise', loopable: false, html: true }),
+  type: Object.freeze({ name: 'Typewriter', loopable: false, html: true }),
+});
+
+export const EASE: Eases = Object.freeze({
+  smooth: 'cubic-bezier(.2,.7,.2,1)',
+  snappy: 'cubic-bezier(.6,0,.1,1)',
+  springy: 'cubic-bezier(.3,1.55,.5,1)',
+  linear: 'linear',
+});
+
+/** Pim Display's lines and pen, for a layout made when no font data is on the page. */
+const DISPLAY_LINES: Metrics = { asc: 760, cap: 710, x: 520, desc: -230 };
+
+/** Below any real difference between the engine's numbers, above binary rounding noise. */
+const HALF_NUDGE = 1e-7;
+
+/** Rest after a looping word that does not loop seamlessly, so the finished word holds. */
+const LOOP_REST = 1100;
+/** The caret's blink. */
+const BLINK = '{0%,49%{opacity:1}50%,100%{opacity:0}}';
+
+const has = (o: object, k: unknown): boolean => typeof k === 'string' && Object.prototype.hasOwnProperty.call(o, k);
+
+export function isPreset(key: unknown): key is PresetKey {
+  return has(PRESETS, key);
+}
+
+export function easeOf(key: unknown): string {
+  return has(EASE, key) ? EASE[key as EaseKey] : EASE.smooth;
+}
+
+/** Text placed in attributes or markup: & < > and " as character entities. */
+export function esc(s: string): string {
+  return String(s).replace(/[&<>"]/g, (c) => (c === '&' ? '&amp;' : c === '<' ? '&lt;' : c === '>' ? '&gt;' : '&quot;'));
+}
+
+/** A number rounded to one decimal (half up), printed without trailing zeros. */
+export function fmt(v: number): string {
+  if (Number.isInteger(v)) return v === 0 ? '0' : '' + v;
+  // The tiny nudge keeps a value that is a half in decimal (15.25) from rounding
+  // down because its binary form falls a hair short of it.
+  const r = Math.round(v * 10 + HALF_NUDGE);
+  if (!Number.isFinite(r) || r === 0) return '0';
+  const a = r < 0 ? -r : r;
+  const tenth = a % 10;
+  const whole = (a - tenth) / 10;
+  return (r < 0 ? '-' : '') + whole + (tenth ? '.' + tenth : '');
+}
+
+/** Path data of one placed stroke. */
+export function pathData(stroke: Point[]): string {
+  if (stroke.length === 1) return 'M' + fmt(stroke[0][0]) + ' ' + fmt(stroke[0][1]) + 'h0.1';
+  let d = 'M';
+  for (let i = 0; i < stroke.length; i++) {
+    if (i) d += 'L';
+    d += fmt(stroke[i][0]) + ' ' + fmt(stroke[i][1]);
+  }
+  return d;
+}
+
+/** A time within the cycle as a percentage with exactly two decimals. */
+export function pct(v: number, T: number): string {
+  let h = Math.round((v / T) * 10000 + HALF_NUDGE);
+  if (!(h > 0)) return '0.00%';
+  if (h > 10000) h = 10000;
+  const cents = h % 100;
+  return (h - cents) / 100 + (cents < 10 ? '.0' : '.') + cents + '%';
+}
+
+/** Lays a text out from a source's strokes (whole code points; a space advances by the word space). */
+export function layoutText(text: string, source: StrokeSource | null): Layout {
+  const chars = Array.from(String(text ?? ''));
+  if (!source) {
+    // No font data on the page at all: nothing can be drawn, and every character says so.
+    const missing: string[] = [];
+    for (const ch of chars) if (ch !== ' ' && !missing.includes(ch)) missing.push(ch);
+    return { letters: [], width: 0, m: { ...DISPLAY_LINES }, pen: 104, nib: null, missing };
+  }
+  const letters: LayoutLetter[] = [];
+  const missing: string[] = [];
+  let x = 0;
+  for (const ch of chars) {
+    if (ch === ' ') {
+      x += source.word;
+      continue;
+    }
+    const g = source.glyph(ch);
+    if (!g || !g.strokes.length) {
+      if (!missing.includes(ch)) missing.push(ch);
+      continue;
+    }
+    let dx: number;
+    let adv: number;
+    if (isNum(g.adv)) {
+      dx = x + (isNum(g.ox) ? g.ox : 0);
+      adv = g.adv;
+    } else {
+      let min = Infinity;
+      let max = -Infinity;
+      for (const s of g.strokes)
+        for (const p of s) {
+          if (p[0] < min) min = p[0];
+          if (p[0] > max) max = p[0];
+        }
+      dx = x + g.lsb + g.w / 2 - min;
+      adv = max - min + g.w + g.lsb + g.rsb;
+    }
+    const strokes = g.strokes.map((s) => s.map((p): Point => [p[0] + dx, -p[1]]));
+    letters.push({ ch, x, adv, w: g.w, strokes });
+    x += adv;
+  }
+  return { letters, width: x, m: { ...source.m }, pen: source.pen, nib: source.nib ? { ...source.nib } : null, missing };
+}
+
+interface Timing {
+  preset: string;
+  duration: number;
+  stagger: number;
+  ease: string;
+  loop: boolean;
+}
+
+function nonNeg(v: unknown, fallback: number): number {
+  const n = typeof v === 'string' && v.trim() !== '' ? Number(v) : v;
+  return isNum(n) && n >= 0 ? n : fallback;
+}
+
+function readTiming(settings: MotionSettings | undefined, defaults: { preset: string; duration: number }): Timing {
+  const s = settings && typeof settings === 'object' ? settings : {};
+  return {
+    preset: typeof s.preset === 'string' ? s.preset : defaults.preset,
+    duration: nonNeg(s.duration, defaults.duration),
+    stagger: nonNeg(s.stagger, 60),
+    ease: easeOf(s.ease ?? 'smooth'),
+    loop: s.loop === true,
+  };
+}
+
+/** The typewriter's step between letters: the stagger, 90 when it is 0, never under 40. */
+export function typeStep(stagger: number): number {
+  return Math.max(40, stagger === 0 ? 90 : stagger);
+}
+
+/** When each letter (or, for write on, each stroke) moves, and the cycle they make. */
+export function timingPlan(layout: Layout, t: Pick<Timing, 'preset' | 'duration' | 'stagger' | 'loop'>): TimingPlan {
+  const items: PlanItem[] = [];
+  const { preset, duration: D, stagger: St } = t;
+  if (preset === 'write') {
+    let n = 0;
+    for (const l of layout.letters) n += l.strokes.length;
+    const per = D / Math.max(1, n);
+    let j = 0;
+    layout.letters.forEach((l, i) => {
+      l.strokes.forEach((_s, k) => {
+        items.push({ i, k, s: j * per + i * St, d: 1.15 * per });
+        j++;
+      });
+    });
+  } else if (preset === 'type') {
+    const step = typeStep(St);
+    layout.letters.forEach((_l, i) => items.push({ i, s: i * step, d: 1 }));
+  } else {
+    layout.letters.forEach((_l, i) => items.push({ i, s: i * St, d: D }));
+  }
+  let end = 0;
+  for (const it of items) end = Math.max(end, it.s + it.d);
+  const loop = t.loop && preset !== 'type';
+  const loopable = isPreset(preset) && PRESETS[preset].loopable;
+  const T = end + (loop && !loopable ? LOOP_REST : 0);
+  return { items, end, T, loop };
+}
+
+/** One item's keyframes: the easing shapes only the stretch up to the first in-between style. */
+export function keyframes(
+  name: string,
+  s: number,
+  d: number,
+  from: string,
+  between: Array<[number, string]>,
+  to: string,
+  tf: string,
+  T: number,
+): string {
+  let k = '@keyframes ' + name + '{0%{' + from + '}' + pct(s, T) + '{' + from + ';animation-timing-function:' + tf + '}';
+  for (const [f, style] of between) k += pct(s + f * d, T) + '{' + style + '}';
+  return k + pct(s + d, T) + '{' + to + '}100%{' + to + '}}';
+}
+
+interface Frames {
+  from: string;
+  between: Array<[number, string]>;
+  to: string;
+  tf: string;
+}
+
+function presetFrames(preset: string, w: number, m: Metrics, ease: string): Frames | null {
+  const px = (n: number) => n + 'px';
+  switch (preset) {
+    case 'write':
+      return { from: 'stroke-dashoffset:1', between: [], to: 'stroke-dashoffset:0', tf: ease };
+    case 'ink':
+      return {
+        from: 'stroke-width:0;opacity:0',
+        between: [
+          [0.12, 'opacity:1'],
+          [0.6, 'stroke-width:' + px(Math.round(1.22 * w))],
+        ],
+        to: 'stroke-width:' + px(w) + ';opacity:1',
+        tf: ease,
+      };
+    case 'weight':
+      return {
+        from: 'stroke-width:' + px(w),
+        between: [[0.5, 'stroke-width:' + px(Math.round(1.5 * w))]],
+        to: 'stroke-width:' + px(w),
+        tf: ease,
+      };
+    case 'wave':
+      return {
+        from: 'transform:none',
+        between: [[0.5, 'transform:translateY(' + px(-Math.round(0.42 * m.x)) + ')']],
+        to: 'transform:none',
+        tf: ease,
+      };
+    case 'bounce':
+      return {
+        from: 'transform:translateY(' + px(-Math.round(0.9 * m.asc)) + ');opacity:0',
+        between: [
+          [0.1, 'opacity:1'],
+          [0.55, 'transform:translateY(0) scale(1.1,.86)'],
+          [0.78, 'transform:scale(.97,1.05)'],
+        ],
+        to: 'transform:none;opacity:1',
+        tf: ease,
+      };
+    case 'rise':
+      return {
+        from: 'transform:translateY(' + px(Math.round(0.5 * m.x)) + ');opacity:0',
+        between: [],
+        to: 'transform:none;opacity:1',
+        tf: ease,
+      };
+    case 'type':
+      return { from: 'opacity:0', between: [], to: 'opacity:1', tf: 'step-end' };
+    default:
+      return null;
+  }
+}
+
+/** A letter's stroke width: a nib font's thin pens overlap into a band; a round pen is its width. */
+export function strokeWidthOf(layout: Layout, letter: LayoutLetter): number {
+  if (layout.nib) return Math.max(4, Math.round((layout.nib.w / 8) * 1.7));
+  return Math.round(letter.w);
+}
+
+/** The nine copies' offsets along a broad nib's edge, as transform attribute values. */
+export function nibFan(nib: { w: number; angle: number }): string[] {
+  const a = (nib.angle * Math.PI) / 180;
+  const out: string[] = [];
+  for (let c = 0; c <= 8; c++) {
+    const t = (c / 8 - 0.5) * nib.w;
+    out.push('translate(' + fmt(Math.cos(a) * t) + ' ' + fmt(-Math.sin(a) * t) + ')');
+  }
+  return out;
+}
+
+/**
+ * The paths of a letter's strokes, kept with the letter while its strokes are
+ * the same list and the pen fan the same, so that drawing one layout again in
+ * other settings (as pickers and sliders do) does not format its points again.
+ */
+const PATHS = new WeakMap<LayoutLetter, { strokes: Point[][]; n: number; fan: string; text: string; top: number }>();
+
+/** How far the ink reaches above the baseline, in font units. */
+function inkTop(layout: Layout): number {
+  let top = -Infinity;
+  const slant = layout.nib ? Math.abs(Math.sin((layout.nib.angle * Math.PI) / 180)) * (layout.nib.w / 2) : 0;
+  for (const l of layout.letters) {
+    const reach = slant + strokeWidthOf(layout, l) / 2;
+    top = Math.max(top, highest(l) + reach);
+  }
+  return top;
+}
+
+/** The height of a placed letter's highest point above the baseline. */
+function highest(l: LayoutLetter): number {
+  const kept = PATHS.get(l);
+  if (kept && kept.strokes === l.strokes && kept.n === l.strokes.length) return kept.top;
+  return highestOf(l);
+}
+
+function highestOf(l: LayoutLetter): number {
+  let top = -Infinity;
+  for (const s of l.strokes) for (const p of s) if (-p[1] > top) top = -p[1];
+  return top;
+}
+
+/**
+ * The view box: a pen's margin either side, 160 units above the ascender (540
+ * for bounce) and 80 below the descender, and taller where a letter reaches
+ * higher than that margin leaves room for.
+ */
+export function viewBox(layout: Layout, preset: string): string {
+  const { asc, desc } = layout.m;
+  const pen = layout.pen;
+  let top = preset === 'bounce' ? 540 : 160;
+  const over = inkTop(layout) - (asc + 160);
+  if (over > 0) top += Math.ceil(over) + 20;
+  return [-pen, -(asc + top), layout.width + 2 * pen, asc - desc + top + 80].map((v) => String(Math.round(v) || 0)).join(' ');
+}
+
+const COLOR_SAFE = /^[#a-zA-Z0-9(),.%\s-]{1,64}$/;
+
+function colorOf(c: unknown): string {
+  if (typeof c !== 'string' || c === 'currentColor' || !COLOR_SAFE.test(c.trim())) return '#0a0a0a';
+  return c.trim();
+}
+
+/** A short hash of a text, in base 36 (cyrb53). */
+export function hash36(text: string): string {
+  let h1 = 0xdeadbeef;
+  let h2 = 0x41c6ce57;
+  for (let i = 0; i < text.length; i++) {
+    const c = text.charCodeAt(i);
+    h1 = Math.imul(h1 ^ c, 2654435761);
+    h2 = Math.imul(h2 ^ c, 1597334677);
+  }
+  h1 = Math.imul(h1 ^ (h1 >>> 16), 2246822507) ^ Math.imul(h2 ^ (h2 >>> 13), 3266489909);
+  h2 = Math.imul(h2 ^ (h2 >>> 16), 2246822507) ^ Math.imul(h1 ^ (h1 >>> 13), 3266489909);
+  return (4294967296 * (2097151 & h2) + (h1 >>> 0)).toString(36);
+}
+
+/** Characters XML cannot carry (controls and lone surrogates), left out of the label. */
+const NOT_XML = /[\u0000-\u0008\u000B\u000C\u000E-\u001F\uFFFE\uFFFF]|[\uD800-\uDBFF](?![\uDC00-\uDFFF])|(?<![\uD800-\uDBFF])[\uDC00-\uDFFF]/g;
+
+function lettersPaths(l: LayoutLetter, fan: string[] | null): string {
+  const fanKey = fan ? fan.join() : '';
+  const kept = PATHS.get(l);
+  if (kept && kept.strokes === l.strokes && kept.n === l.strokes.length && kept.fan === fanKey) return kept.text;
+  let text = '';
+  l.strokes.forEach((s, k) => {
+    const head = '<path class="S" data-k="' + k + '" pathLength="1" ';
+    const d = 'd="' + pathData(s) + '"/>';
+    if (fan) for (const tr of fan) text += head + 'transform="' + tr + '" ' + d;
+    else text += head + d;
+  });
+  if (typeof l === 'object' && l !== null) PATHS.set(l, { strokes: l.strokes, n: l.strokes.length, fan: fanKey, text, top: highestOf(l) });
+  return text;
+}
+
+/** Marks where a standalone SVG's own id goes until its text is known. */
+const ID_MARK = '\u0000';
+
+function buildSvg(layout: Layout, settings: MotionSettings | undefined, id: string, still: boolean): SvgResult {
+  const t = still
+    ? { preset: 'write', duration: 1, stagger: 0, ease: EASE.smooth, loop: false }
+    : readTiming(settings, { preset: 'write', duration: 1600 });
+  const standalone = !still && !!settings && settings.standalone === true;
+  const plan = timingPlan(layout, t);
+  const T = Math.max(1, plan.T);
+  const Tms = Math.round(T);
+  const iter = plan.loop ? 'infinite' : '1';
+  const nib = layout.nib;
+  const fan = nib ? nibFan(nib) : null;
+  const sel = '.' + id;
+
+  // Letters.
+  let body = '';
+  let label = '';
+  layout.letters.forEach((l, i) => {
+    label += l.ch;
+    body += '<g class="L" data-i="' + i + '" stroke-width="' + strokeWidthOf(layout, l) + '">';
+    body += lettersPaths(l, fan) + '</g>';
+  });
+
+  // Style sheet.
+  let css = sel + ' .L{transform-box:fill-box;transform-origin:50% 100%}';
+  if (!still) {
+    css = sel + '{overflow:visible}' + css + sel + ' .S{stroke-dasharray:1;stroke-dashoffset:0}';
+    const framesByWidth = new Map<number, Frames | null>();
+    plan.items.forEach((it, n) => {
+      const w = strokeWidthOf(layout, layout.letters[it.i]);
+      let frames = framesByWidth.get(w);
+      if (frames === undefined) framesByWidth.set(w, (frames = presetFrames(t.preset, w, layout.m, t.ease)));
+      if (!frames) return;
+      const name = id + 'k' + n;
+      css += keyframes(name, it.s, it.d, frames.from, frames.between, frames.to, frames.tf, T);
+      css += sel + ' .L[data-i="' + it.i + '"]' + (t.preset === 'write' ? ' .S[data-k="' + it.k + '"]' : '');
+      css += '{animation:' + name + ' ' + Tms + 'ms linear ' + iter + ' both}';
+    });
+  }
+
+  // The typewriter's caret.
+  let caret = '';
+  if (!still && t.preset === 'type') {
+    const pen = layout.pen;
+    const { asc, desc } = layout.m;
+    const last = layout.letters.length ? layout.letters[layout.letters.length - 1] : null;
+    const rest = last ? Math.round(last.x + last.adv) : 0;
+    caret =
+      '<g class="caret" transform="translate(' + rest + ')"><rect x="' + Math.round(0.4 * pen) + '" y="' + fmt(-asc) +
+      '" width="' + Math.round(0.6 * pen) + '" height="' + fmt(asc - 0.4 * desc) + '" rx="' + Math.round(0.3 * pen) +
+      '" fill="currentColor" stroke="none"/></g>';
+    let k = '@keyframes ' + id + 'c{0%{transform:translateX(0);animation-timing-function:step-end}';
+    plan.items.forEach((it) => {
+      const l = layout.letters[it.i];
+      k += pct(it.s, T) + '{transform:translateX(' + Math.round(l.x + l.adv) + 'px);animation-timing-function:step-end}';
+    });
+    k += '100%{transform:translateX(' + rest + 'px)}}';
+    css += k + sel + ' .caret{animation:' + id + 'c ' + Tms + 'ms linear ' + iter + ' both}';
+    css += '@keyframes ' + id + 'b' + BLINK + sel + ' .caret rect{animation:' + id + 'b 900ms step-end infinite}';
+  }
+  if (!still) css += '@media (prefers-reduced-motion:reduce){' + sel + ' *{animation:none!important}}';
+
+  const head =
+    '<svg ' + (standalone ? 'xmlns="http://www.w3.org/2000/svg" ' : '') + 'viewBox="' + viewBox(layout, t.preset) +
+    '" class="kwm ' + id + '" role="img" aria-label="' + esc(label.replace(NOT_XML, '')) + '"' +
+    (standalone ? ' style="color:' + esc(colorOf(settings?.color)) + '"' : '') + '>';
+  let html =
+    head + '<style>' + css + '</style><g fill="none" stroke="currentColor" stroke-linecap="round" stroke-linejoin="round">' +
+    body + '</g>' + caret + '</svg>';
+  if (id === ID_MARK) html = html.split(ID_MARK).join('kwm-' + hash36(html));
+  return { html, duration: Tms, end: plan.end, loop: plan.loop };
+}
+
+/** Live text that moves, in any font, for the presets with an HTML form; null for the others. */
+export function liveCss(text: string, settings?: MotionSettings): string | null {
+  const t = readTiming(settings, { preset: 'rise', duration: 900 });
+  if (!isPreset(t.preset) || !PRESETS[t.preset].html) return null;
+  const key = t.preset;
+  const KEYFRAMES: Record<string, string> = {
+    wave: '@keyframes kw-wave{0%,100%{transform:none}50%{transform:translateY(-.22em)}}',
+    bounce:
+      '@keyframes kw-bounce{0%{transform:translateY(-.9em);opacity:0}10%{opacity:1}55%{transform:translateY(0) scale(1.1,.86)}78%{transform:scale(.97,1.05)}100%{transform:none;opacity:1}}',
+    rise: '@keyframes kw-rise{from{transform:translateY(.5em);opacity:0}to{transform:none;opacity:1}}',
+    type: '@keyframes kw-type{from{opacity:0}to{opacity:1}}',
+  };
+  const isType = key === 'type';
+  const duration = isType ? 1 : t.duration;
+  const tf = isType ? 'step-end' : t.ease;
+  const step = isType ? typeStep(t.stagger) : t.stagger;
+  const iter = t.loop && PRESETS[key].loopable ? 'infinite' : '1';
+  const str = String(text ?? '');
+  let spans = '';
+  Array.from(str).forEach((ch, i) => {
+    spans += ch === ' ' ? ' ' : '<span style="--i:' + i + '">' + esc(ch) + '</span>';
+  });
+  const rule =
+    '.kw-move span{display:inline-block;transform-origin:50% 100%;animation:kw-' + key + ' ' + duration + 'ms ' + tf +
+    ' calc(var(--i) * ' + step + 'ms) ' + iter + ' both}\n@media (prefers-reduced-motion:reduce){.kw-move span{animation:none}}';
+  return '<p class="kw-move" aria-label="' + esc(str) + '">' + spans + '</p>\n<style>\n' + KEYFRAMES[key] + '\n' + rule + '\n</style>';
+}
+
+type Animating = Element & { getAnimations?: (o?: { subtree?: boolean }) => Animation[] };
+
+function animationsOf(el: Element | null | undefined): Animation[] | null {
+  const e = el as Animating | null | undefined;
+  if (!e || typeof e.getAnimations !== 'function') return null;
+  try {
+    return e.getAnimations({ subtree: true });
+  } catch {
+    return null;
+  }
+}
+
+/**
+ * Pauses every animation on the element and inside it at t milliseconds. At a
+ * whole number of cycles of an endlessly repeating animation, the time is taken
+ * as the last moment of that cycle, so a looping word scrubbed to its duration
+ * shows finished rather than starting again.
+ */
+export function scrubAt(el: Element | null | undefined, t: number): void {
+  const list = animationsOf(el);
+  if (!list) return;
+  const time = Number(t);
+  if (!Number.isFinite(time)) return;
+  for (const a of list) {
+    try {
+      a.pause();
+      let at = time;
+      const timing = a.effect?.getComputedTiming();
+      const d = Number(timing?.duration);
+      if (timing && timing.iterations === Infinity && d > 0 && at > 0) {
+        const cycles = at / d;
+        if (Math.abs(cycles - Math.round(cycles)) < 1e-9) at = Math.max(0, at - 0.01);
+      }
+      a.currentTime = at;
+    } catch {
+      // An animation that cannot be set stays as it is.
+    }
+  }
+}
+
+/** Cancels every animation on the element and inside it and plays it from its start. */
+export function replayAll(el: Element | null | undefined): void {
+  const list = animationsOf(el);
+  if (!list) return;
+  for (const a of list) {
+    try {
+      a.cancel();
+      a.play();
+    } catch {
+      // An animation that cannot be replayed stays as it is.
+    }
+  }
+}
+
+/**
+ * A motion engine. House fonts are read from the scope's globals at the time
+ * of each call; the engine's only state is its SVG id counter.
+ */
+export function createMotion(scope: object = globalThis): PimMotionApi {
+  let counter = 0;
+  const nextId = () => 'kwm' + (++counter).toString(36);
+  const houseSource = (key?: string) => houseSourceFrom(scope, key);
+  return {
+    still(layout: Layout): string {
+      return buildSvg(layout, undefined, nextId(), true).html;
+    },
+    PRESETS,
+    EASE,
+    layout(text: string, source?: StrokeSource | null): Layout {
+      return layoutText(text, source ?? houseSource('display'));
+    },
+    svg(layout: Layout, settings?: MotionSettings): SvgResult {
+      const id = nextId();
+      return buildSvg(layout, settings, settings && settings.standalone === true ? ID_MARK : id, false);
+    },
+    css: liveCss,
+    scrub: scrubAt,
+    replay: replayAll,
+    pimSource: () => houseSource('display'),
+    houseSource,
+    studioSource: studioSourceOf,
+  };
+}
+
+/**
+ * Publishes the engine on a window as `PimMotion`, once: a page that loads the
+ * engine twice keeps the first, and with it its counter.
+ */
+export function installMotion(win: object = globalThis): PimMotionApi {
+  const w = win as { PimMotion?: PimMotionApi };
+  if (w.PimMotion && typeof w.PimMotion.svg === 'function') return w.PimMotion;
+  const api = createMotion(win);
+  w.PimMotion = api;
+  return api;
+}

@@ -1,0 +1,52 @@
+// The SVG drawing reader with its parse cache, for the studio, the builder and the import.
+import type { GlyphRec, ProjectLike } from '../glyphs/types';
+import { cpFromFileName, cpFromText } from './codepoints';
+import { fitDefaults, placeDrawing } from './place';
+import { readSvg } from './read';
+import { drawingTemplate } from './template';
+import type { PlacedDrawing, SvgDomParser, SvgParse, SvgReaderApi } from './types';
+
+export { readSvg, MSG_LEFT_OUT, MSG_NO_SHAPES, MSG_ONLY_LINES, MSG_ONLY_TEXT, MSG_UNREADABLE } from './read';
+export { parsePath, arcToCubics } from './pathdata';
+export { cpFromFileName, cpFromText, drawingTemplate, fitDefaults, placeDrawing };
+export type * from './types';
+
+type Entry = { text: string; parse: SvgParse | null; error: string };
+
+/**
+ * A reader bound to a DOM parser. Parse results are kept per glyph key (the code point,
+ * the style key and code point, or a ligature or alternate key) while the text is the same.
+ */
+export function createSvgReader(parser: SvgDomParser): SvgReaderApi {
+  const cache = new Map<string, Entry>();
+
+  function parsed(key: string, text: string): Entry {
+    const hit = cache.get(key);
+    if (hit && hit.text === text) return hit;
+    let entry: Entry;
+    try {
+      entry = { text, parse: readSvg(text, parser), error: '' };
+    } catch (e) {
+      entry = { text, parse: null, error: e instanceof Error && e.message ? e.message : "This file isn't a readable SVG." };
+    }
+    cache.set(key, entry);
+    return entry;
+  }
+
+  function drawingOutline(key: string, cp: number, g: GlyphRec, project: ProjectLike): PlacedDrawing {
+    if (!g || typeof g.svg !== 'string') return { outline: null, error: 'No drawing.' };
+    const e = parsed(key, g.svg);
+    if (!e.parse) return { outline: null, error: e.error };
+    const outline = placeDrawing(e.parse, cp, g, project);
+    return outline ? { outline, warning: e.parse.warning, parse: e.parse } : { outline: null, error: 'No filled shapes were found in this SVG.', parse: e.parse };
+  }
+
+  return {
+    readSvg: (text) => readSvg(text, parser),
+    drawingOutline,
+    cpFromFileName,
+    cpFromText,
+    drawingTemplate,
+    fitDefaults,
+  };
+}

@@ -1,0 +1,83 @@
+// Drives the real application through WebKitWebDriver: each session starts the
+// kernwell executable with --automation, so what runs is what people run.
+import { spawn } from 'node:child_process';
+import { mkdtempSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join, resolve } from 'node:path';
+import net from 'node:net';
+import { Builder } from 'selenium-webdriver';
+
+export const ROOT = resolve(import.meta.dirname, '../..');
+export const BINARY = process.env.KERNWELL_BINARY ?? join(ROOT, 'build/host/kernwell');
+export const ORIGIN = 'kernwell://localhost';
+
+async function freePort() {
+  return new Promise((ok, fail) => {
+    const server = net.createServer();
+    server.listen(0, '127.0.0.1', () => {
+      const { port } = server.address();
+      server.close(() => ok(port));
+    });
+    server.on('error', fail);
+  });
+}
+
+async function waitForPort(port, ms = 15000) {
+  const until = Date.now() + ms;
+  while (Date.now() < until) {
+    const open = await new Promise((ok) => {
+      const s = net.connect(port, '127.0.0.1', () => { s.end(); ok(true); });
+      s.on('error', () => ok(false));
+    });
+    if (open) return;
+    await new Promise((r) => setTimeout(r, 100));
+  }
+  throw new Error(`WebKitWebDriver did not listen on ${port}`);
+}
+
+export function dataDir() {
+  return mkdtempSync(join(tmpdir(), 'kernwell-desktop-'));
+}
+
+/** Starts the application on a data folder; `env` is added to the host's environment. */
+export async function launch({ data = dataDir(), env = {}, args = [] } = {}) {
+  const port = await freePort();
+  const driverProcess = spawn('WebKitWebDriver', [`--port=${port}`], {
+    stdio: ['ignore', 'ignore', 'pipe'],
+    env: { ...process.env, KERNWELL_SOFTWARE_RENDERING: '1', ...env },
+  });
+  let log = '';
+  driverProcess.stderr.on('data', (d) => { log += d; });
+  await waitForPort(port);
+  const capabilities = {
+    browserName: 'kernwell',
+    'webkitgtk:browserOptions': { binary: BINARY, args: ['--automation', `--data-dir=${data}`, ...args] },
+  };
+  let driver;
+  try {
+    driver = await new Builder().usingServer(`http://127.0.0.1:${port}`).withCapabilities(capabilities).build();
+  } catch (err) {
+    driverProcess.kill();
+    throw new Error(`${err.message}\n${log}`);
+  }
+  const quit = async () => {
+    try { await driver.quit(); } catch { /* already gone */ }
+    driverProcess.kill();
+    await new Promise((r) => driverProcess.once('exit', r).once('error', r));
+  };
+  return { driver, data, quit };
+}
+
+/** Waits until a script (returning a truthy value) holds in the current page. */
+export async function until(driver, script, ms = 10000, ...args) {
+  const end = Date.now() + ms;
+  let last;
+  while (Date.now() < end) {
+    try {
+      last = await driver.executeScript(script, ...args);
+      if (last) return last;
+    } catch (err) { last = err; }
+    await new Promise((r) => setTimeout(r, 100));
+  }
+  throw new Error(`timed out waiting for: ${script} (last: ${last})`);
+}
