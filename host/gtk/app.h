@@ -5,9 +5,12 @@
 #include <webkit2/webkit2.h>
 
 #include <filesystem>
+#include <functional>
+#include <vector>
 #include <string>
 
 #include "../core/asset_table.h"
+#include "../core/commands.h"
 #include "../core/window_state.h"
 
 namespace kernwell {
@@ -33,6 +36,9 @@ struct App {
   GtkWindow* window = nullptr;
   WindowState state;
   guint save_timer = 0;
+  CommandTable commands;
+  /// Run once the event loop has ended, before the process exits.
+  std::vector<std::function<void(App&)>> at_exit;
 };
 
 Folders resolve_folders(const Options& options);
@@ -43,6 +49,14 @@ void register_scheme(App& app);
 void create_window(App& app);
 /// Writes the remembered state now (on quit, and shortly after changes).
 void save_state_now(App& app);
+/// The four page commands: save_file, open_external, app_version, leave_fullscreen.
+void register_page_commands(App& app);
+/// The update commands, and the update loop when the build has an updater section.
+void start_updater(App& app);
+/// Answers a POST to /__cmd/<name> from a page.
+void handle_command(App& app, WebKitURISchemeRequest* request, const std::string& name);
+/// Native boxes for alert and confirm; the navigation policy; new windows.
+void connect_page_policies(App& app);
 
 std::string own_url(const std::string& path);
 

@@ -97,6 +97,8 @@ void setup(App& app) {
     g_signal_connect(app.context, "automation-started", G_CALLBACK(on_automation_started), &app);
   }
   register_scheme(app);
+  register_page_commands(app);
+  start_updater(app);
 
   app.content = webkit_user_content_manager_new();
   add_script(app.content, embedded_text(kernwell_channel, kernwell_channel_end), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME);
@@ -130,5 +132,6 @@ int main(int argc, char** argv) {
     }, &app);
   gtk_main();
   save_state_now(app);
+  for (auto& run : app.at_exit) run(app);
   return 0;
 }

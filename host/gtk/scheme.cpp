@@ -41,6 +41,9 @@ void on_request(WebKitURISchemeRequest* request, gpointer data) {
   std::string path = parsed ? g_uri_get_path(parsed) : "";
   if (parsed) g_uri_unref(parsed);
   if (!own_host) return finish_text(request, 404, "not found");
+  static constexpr std::string_view kCommands = "/__cmd/";
+  if (g_strcmp0(webkit_uri_scheme_request_get_http_method(request), "POST") == 0 && path.rfind(kCommands, 0) == 0)
+    return handle_command(app, request, path.substr(kCommands.size()));
 
   Resolved found = resolve(app.assets, path);
   if (found.status != Resolved::Status::found) return finish_text(request, 404, "not found");

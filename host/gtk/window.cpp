@@ -103,6 +103,7 @@ void create_window(App& app) {
                                           app.options.automation ? TRUE : FALSE, nullptr));
   g_object_unref(settings);
   g_signal_connect(app.view, "web-process-terminated", G_CALLBACK(on_web_process_terminated), &app);
+  connect_page_policies(app);
 
   app.window = GTK_WINDOW(gtk_window_new(GTK_WINDOW_TOPLEVEL));
   gtk_widget_set_name(GTK_WIDGET(app.window), "main");

@@ -65,7 +65,7 @@ export async function launch({ data = dataDir(), env = {}, args = [] } = {}) {
     driverProcess.kill();
     await new Promise((r) => driverProcess.once('exit', r).once('error', r));
   };
-  return { driver, data, quit };
+  return { driver, data, quit, log: () => log };
 }
 
 /** Waits until a script (returning a truthy value) holds in the current page. */

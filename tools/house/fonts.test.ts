@@ -10,7 +10,7 @@ import vm from 'node:vm';
 import type { Stroke, StrokeFont } from '../../shared/house/types';
 
 const ROOT = resolve(__dirname, '../..');
-const FONTS = resolve(ROOT, 'public/app/fonts');
+const FONTS = resolve(ROOT, 'public/app');
 
 function python(): string {
   for (const p of ['python3', '/usr/bin/python3']) {
@@ -211,7 +211,7 @@ describe('the built house font files', () => {
     const dir = mkdtempSync(join(tmpdir(), 'house-gen-'));
     try {
       execFileSync(process.execPath, [resolve(__dirname, 'generate.mjs'), '--out', dir], { stdio: 'pipe' });
-      const files = [...HOUSE.flatMap((h) => FORMATS.map((f) => `public/app/fonts/${h.file}.${f}`)), 'shared/house/glyphs.js', 'shared/house/nib.js'];
+      const files = [...HOUSE.flatMap((h) => FORMATS.map((f) => `public/app/${h.file}.${f}`)), 'shared/house/glyphs.js', 'shared/house/nib.js'];
       for (const f of files) {
         expect(existsSync(join(dir, f)), f).toBe(true);
         expect(Buffer.compare(readFileSync(join(dir, f)), readFileSync(join(ROOT, f))), f).toBe(0);

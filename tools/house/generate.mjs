@@ -1,8 +1,8 @@
 // Regenerates the house fonts from their skeleton sources:
 //   shared/house/glyphs.js       assigns PIM_GLYPHS (Pim Display)
 //   shared/house/nib.js          assigns PIM_NIB and PIM_TEXTURA
-//   public/app/fonts/pim-*.otf   the built fonts (CFF outlines, 1000 units to the em)
-//   public/app/fonts/pim-*.woff2 the same, as web fonts
+//   public/app/pim-*.otf   the built fonts (CFF outlines, 1000 units to the em)
+//   public/app/pim-*.woff2 the same, as web fonts
 // Run from anywhere: node tools/house/generate.mjs [--out DIR]
 // With --out, everything is written under DIR (same relative paths) instead of the tree.
 
@@ -37,8 +37,8 @@ export function generate() {
     const otf = buildOtf(font);
     if (!font.adv) font.shift = shiftsFromFile(font, otf);
     fonts[h.key] = font;
-    files[`public/app/fonts/${h.file}.otf`] = otf;
-    files[`public/app/fonts/${h.file}.woff2`] = buildWoff2(otf);
+    files[`public/app/${h.file}.otf`] = otf;
+    files[`public/app/${h.file}.woff2`] = buildWoff2(otf);
   }
   files['shared/house/glyphs.js'] = HEADER('PIM_GLYPHS') + fontText('PIM_GLYPHS', fonts.display);
   files['shared/house/nib.js'] = HEADER('PIM_NIB, PIM_TEXTURA') + fontText('PIM_NIB', fonts.nib) + fontText('PIM_TEXTURA', fonts.textura);

@@ -72,7 +72,7 @@ export function specimenSvg(root = ROOT) {
   ];
   for (const sec of sections) {
     const font = data[sec.key];
-    const bytes = readFileSync(resolve(root, `public/app/fonts/${FILES[sec.key]}.otf`));
+    const bytes = readFileSync(resolve(root, `public/app/${FILES[sec.key]}.otf`));
     const otf = opentype.parse(bytes.buffer.slice(bytes.byteOffset, bytes.byteOffset + bytes.byteLength));
     body += `<text x="40" y="${y + 26}" font-family="sans-serif" font-size="22" fill="#555">${sec.title}</text>`;
     y += 50;

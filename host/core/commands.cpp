@@ -1,0 +1,219 @@
+#include "commands.h"
+
+#include <algorithm>
+#include <cctype>
+
+#include "app_config.h"
+#include "serve.h"
+
+namespace kernwell {
+
+namespace {
+
+std::string lower(std::string_view s) {
+  std::string out(s);
+  std::transform(out.begin(), out.end(), out.begin(), [](unsigned char c) { return std::tolower(c); });
+  return out;
+}
+
+bool starts_with(std::string_view s, std::string_view prefix) { return s.substr(0, prefix.size()) == prefix; }
+
+// Decodes UTF-8 into scalar values; nullopt on any malformed sequence.
+std::optional<std::u32string> utf8_decode(std::string_view s) {
+  std::u32string out;
+  for (size_t i = 0; i < s.size();) {
+    unsigned char c = s[i];
+    int extra = c < 0x80 ? 0 : (c >> 5) == 6 ? 1 : (c >> 4) == 14 ? 2 : (c >> 3) == 30 ? 3 : -1;
+    if (extra < 0 || i + extra >= s.size()) return std::nullopt;
+    char32_t cp = extra == 0 ? c : extra == 1 ? (c & 0x1f) : extra == 2 ? (c & 0x0f) : (c & 0x07);
+    for (int k = 1; k <= extra; ++k) {
+      unsigned char n = s[i + k];
+      if ((n >> 6) != 2) return std::nullopt;
+      cp = (cp << 6) | (n & 0x3f);
+    }
+    static constexpr char32_t least[] = {0, 0x80, 0x800, 0x10000};
+    if (cp < least[extra] || cp > 0x10ffff || (cp >= 0xd800 && cp <= 0xdfff)) return std::nullopt;
+    out.push_back(cp);
+    i += extra + 1;
+  }
+  return out;
+}
+
+std::string utf8_encode(const std::u32string& s) {
+  std::string out;
+  for (char32_t cp : s) {
+    if (cp < 0x80) {
+      out.push_back(static_cast<char>(cp));
+    } else if (cp < 0x800) {
+      out.push_back(static_cast<char>(0xc0 | (cp >> 6)));
+      out.push_back(static_cast<char>(0x80 | (cp & 0x3f)));
+    } else if (cp < 0x10000) {
+      out.push_back(static_cast<char>(0xe0 | (cp >> 12)));
+      out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3f)));
+      out.push_back(static_cast<char>(0x80 | (cp & 0x3f)));
+    } else {
+      out.push_back(static_cast<char>(0xf0 | (cp >> 18)));
+      out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3f)));
+      out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3f)));
+      out.push_back(static_cast<char>(0x80 | (cp & 0x3f)));
+    }
+  }
+  return out;
+}
+
+bool is_space(char32_t c) {
+  return c == U' ' || c == U'\t' || c == U'\n' || c == U'\r' || c == 0x0b || c == 0x0c || c == 0x85 || c == 0xa0 ||
+         c == 0x1680 || (c >= 0x2000 && c <= 0x200a) || c == 0x2028 || c == 0x2029 || c == 0x202f || c == 0x205f ||
+         c == 0x3000 || c == 0xfeff;
+}
+
+void trim_space(std::u32string& s) {
+  while (!s.empty() && is_space(s.front())) s.erase(s.begin());
+  while (!s.empty() && is_space(s.back())) s.pop_back();
+}
+
+}  // namespace
+
+std::string CommandCall::header(const std::string& name) const {
+  auto it = headers.find(name);
+  return it == headers.end() ? std::string() : it->second;
+}
+
+void CommandTable::dispatch(const CommandCall& call, Reply reply) const {
+  auto it = handlers_.find(call.name);
+  if (it == handlers_.end()) return reply(CommandResult::error("unknown command " + call.name));
+  it->second(call, std::move(reply));
+}
+
+bool is_own_sender(const std::optional<std::string>& origin, const std::optional<std::string>& referer,
+                   std::string_view own_origin) {
+  if (origin && *origin != own_origin) return false;
+  if (!referer) return false;
+  std::string base = std::string(own_origin) + "/";
+  return starts_with(*referer, base);
+}
+
+std::string clean_file_name(const std::optional<std::string>& header) {
+  std::u32string name;
+  if (header) {
+    bool printable = std::all_of(header->begin(), header->end(), [](char c) {
+      auto u = static_cast<unsigned char>(c);
+      return u == '\t' || (u >= 0x20 && u <= 0x7e);
+    });
+    // Percent escapes only: a "+" stays a "+"; a stray "%" stays as it is.
+    std::optional<std::string> decoded;
+    if (printable) {
+      auto hex = [](char h) -> int {
+        if (h >= '0' && h <= '9') return h - '0';
+        h = static_cast<char>(std::tolower(static_cast<unsigned char>(h)));
+        return h >= 'a' && h <= 'f' ? h - 'a' + 10 : -1;
+      };
+      std::string out;
+      for (size_t i = 0; i < header->size(); ++i) {
+        char c = (*header)[i];
+        int a = c == '%' && i + 2 < header->size() ? hex((*header)[i + 1]) : -1;
+        int b = a >= 0 ? hex((*header)[i + 2]) : -1;
+        if (b < 0) {
+          out.push_back(c);
+          continue;
+        }
+        out.push_back(static_cast<char>(a * 16 + b));
+        i += 2;
+      }
+      decoded = out;
+    }
+    if (decoded) {
+      if (auto text = utf8_decode(*decoded)) name = *text;
+    }
+  }
+  // Only what follows the last "/" or "\".
+  size_t cut = name.find_last_of(U"/\\");
+  if (cut != std::u32string::npos) name = name.substr(cut + 1);
+  std::u32string kept;
+  for (char32_t c : name) {
+    if (c < 0x20 || (c >= 0x7f && c <= 0x9f)) continue;
+    if (std::u32string_view(U"\"*:<>?|").find(c) != std::u32string_view::npos) continue;
+    kept.push_back(c);
+  }
+  trim_space(kept);
+  while (!kept.empty() && kept.front() == U'.') kept.erase(kept.begin());
+  while (!kept.empty() && kept.back() == U'.') kept.pop_back();
+  trim_space(kept);
+  if (kept.empty()) return "kernwell";
+  if (kept.size() > 120) kept.resize(120);
+  // Cutting may leave white space or a dot at the end again.
+  while (!kept.empty() && (is_space(kept.back()) || kept.back() == U'.')) kept.pop_back();
+  return kept.empty() ? "kernwell" : utf8_encode(kept);
+}
+
+std::optional<std::string> file_extension(const std::string& name) {
+  size_t dot = name.rfind('.');
+  if (dot == std::string::npos || dot == 0 || dot + 1 >= name.size()) return std::nullopt;
+  return name.substr(dot + 1);
+}
+
+std::optional<std::string> url_scheme(std::string_view url) {
+  size_t colon = url.find(':');
+  if (colon == std::string_view::npos || colon == 0) return std::nullopt;
+  if (!std::isalpha(static_cast<unsigned char>(url[0]))) return std::nullopt;
+  for (size_t i = 1; i < colon; ++i) {
+    unsigned char c = url[i];
+    if (!std::isalnum(c) && c != '+' && c != '-' && c != '.') return std::nullopt;
+  }
+  return lower(url.substr(0, colon));
+}
+
+namespace {
+
+// Host of a hierarchical address ("scheme://host[:port]/..."), in lower case.
+std::optional<std::string> url_host(std::string_view url) {
+  size_t start = url.find("://");
+  if (start == std::string_view::npos) return std::nullopt;
+  std::string_view rest = url.substr(start + 3);
+  size_t end = rest.find_first_of("/?#");
+  std::string_view authority = rest.substr(0, end);
+  if (authority.find('@') != std::string_view::npos) authority = authority.substr(authority.rfind('@') + 1);
+  size_t colon = authority.rfind(':');
+  if (colon != std::string_view::npos && authority.find(']') == std::string_view::npos) authority = authority.substr(0, colon);
+  return lower(authority);
+}
+
+std::string_view url_path_and_more(std::string_view url) {
+  size_t start = url.find("://");
+  std::string_view rest = url.substr(start + 3);
+  size_t end = rest.find_first_of("/?#");
+  return end == std::string_view::npos ? std::string_view("/") : rest.substr(end);
+}
+
+}  // namespace
+
+Navigation navigation_policy(std::string_view url, std::string* own) {
+  auto scheme = url_scheme(url);
+  if (!scheme) return Navigation::cancel;
+  if (*scheme == "about" || *scheme == "blob" || *scheme == "data") return Navigation::allow;
+  auto host = url_host(url);
+  if (*scheme == config::kScheme) return host && *host == config::kHost ? Navigation::allow : Navigation::cancel;
+  if (*scheme == "http" || *scheme == "https") {
+    if (host && *host == config::kReservedHost) {
+      if (own) *own = std::string(config::kScheme) + "://" + config::kHost + std::string(url_path_and_more(url));
+      return Navigation::load_own;
+    }
+    return host && !host->empty() ? Navigation::open_outside : Navigation::cancel;
+  }
+  if (*scheme == "mailto") return Navigation::open_outside;
+  return Navigation::cancel;
+}
+
+std::optional<std::string> external_link_error(std::string_view url) {
+  auto scheme = url_scheme(url);
+  if (!scheme || url.size() == scheme->size() + 1) return std::string("not a link");
+  if (*scheme == "http" || *scheme == "https") {
+    auto host = url_host(url);
+    if (!host || host->empty()) return std::string("not a link");
+    return std::nullopt;
+  }
+  if (*scheme == "mailto") return std::nullopt;
+  return std::string("only web and mail links open outside kernwell");
+}
+
+}  // namespace kernwell

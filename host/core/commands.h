@@ -1,0 +1,77 @@
+// The command channel's portable half: which senders may call, the table of
+// named commands, and the rules of the file and link commands.
+#pragma once
+
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace kernwell {
+
+/// One command as it arrived: its name, its body (JSON text or raw bytes) and
+/// its request headers (names in lower case).
+struct CommandCall {
+  std::string name;
+  std::vector<uint8_t> body;
+  bool raw = false;  // the body is the page's bytes, not JSON arguments
+  std::map<std::string, std::string> headers;
+  std::string header(const std::string& name) const;
+  bool has_header(const std::string& name) const { return headers.count(name) > 0; }
+};
+
+/// A command's answer: a JSON value, or a message text for people.
+struct CommandResult {
+  bool ok = true;
+  std::string text;  // JSON when ok, the message otherwise
+  static CommandResult value(std::string json) { return {true, std::move(json)}; }
+  static CommandResult error(std::string message) { return {false, std::move(message)}; }
+};
+
+using Reply = std::function<void(CommandResult)>;
+using Handler = std::function<void(const CommandCall&, Reply)>;
+
+/// Named commands. A handler answers through `reply` exactly once, now or
+/// later (commands that wait for a dialog or the network answer later).
+class CommandTable {
+ public:
+  void add(const std::string& name, Handler handler) { handlers_[name] = std::move(handler); }
+  bool has(const std::string& name) const { return handlers_.count(name) > 0; }
+  void dispatch(const CommandCall& call, Reply reply) const;
+
+ private:
+  std::map<std::string, Handler> handlers_;
+};
+
+/// Requests come only from the application's own pages: an Origin, when
+/// present, must be the own origin, and the Referer must lie under it.
+bool is_own_sender(const std::optional<std::string>& origin, const std::optional<std::string>& referer,
+                   std::string_view own_origin);
+
+/// The name `save_file` writes under: the "x-filename" header percent-decoded,
+/// its last path part, control and reserved characters dropped, white space
+/// and dots trimmed, at most 120 characters; "kernwell" when nothing is left.
+std::string clean_file_name(const std::optional<std::string>& header);
+
+/// The file-type filter a Save dialog offers for a name: its extension, or
+/// nothing when the name has none.
+std::optional<std::string> file_extension(const std::string& name);
+
+/// A URL's scheme in lower case, when the text is an absolute address.
+std::optional<std::string> url_scheme(std::string_view url);
+
+enum class Navigation { allow, open_outside, cancel, load_own };
+
+/// The policy for navigations of the window's page: the own origin (and
+/// about:, blob:, data:) stays; other web and mail addresses open outside;
+/// anything else is cancelled. An address on the reserved local host name is
+/// taken to the same path on the own scheme (`own` receives it).
+Navigation navigation_policy(std::string_view url, std::string* own = nullptr);
+
+/// `open_external`'s check: nullopt when the link may open outside, else the
+/// message for people.
+std::optional<std::string> external_link_error(std::string_view url);
+
+}  // namespace kernwell

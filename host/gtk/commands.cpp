@@ -1,0 +1,243 @@
+// The command channel's GTK half: reading a command from a page's request,
+// answering it, and the four page commands.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <nlohmann/json.hpp>
+
+#include "app.h"
+#include "app_config.h"
+
+namespace kernwell {
+
+namespace {
+
+std::string own_origin() { return std::string(config::kScheme) + "://" + config::kHost; }
+
+void answer(WebKitURISchemeRequest* request, const CommandResult& result) {
+  const std::string& text = result.text;
+  GBytes* body = g_bytes_new(text.data(), text.size());
+  GInputStream* stream = g_memory_input_stream_new_from_bytes(body);
+  WebKitURISchemeResponse* response = webkit_uri_scheme_response_new(stream, static_cast<gint64>(text.size()));
+  const char* type = result.ok ? "application/json" : "text/plain; charset=utf-8";
+  webkit_uri_scheme_response_set_status(response, result.ok ? 200 : 400, nullptr);
+  webkit_uri_scheme_response_set_content_type(response, type);
+  SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
+  soup_message_headers_append(headers, "Content-Type", type);
+  soup_message_headers_append(headers, "Cache-Control", "no-store");
+  webkit_uri_scheme_response_set_http_headers(response, headers);
+  webkit_uri_scheme_request_finish_with_response(request, response);
+  g_object_unref(response);
+  g_object_unref(stream);
+  g_bytes_unref(body);
+}
+
+struct Pending {
+  App* app;
+  WebKitURISchemeRequest* request;
+  CommandCall call;
+  GOutputStream* sink = nullptr;
+};
+
+void dispatch(std::unique_ptr<Pending> p) {
+  WebKitURISchemeRequest* request = p->request;
+  p->app->commands.dispatch(p->call, [request](CommandResult result) {
+    answer(request, result);
+    g_object_unref(request);
+  });
+}
+
+void on_body_read(GObject* source, GAsyncResult* result, gpointer data) {
+  std::unique_ptr<Pending> p(static_cast<Pending*>(data));
+  GError* error = nullptr;
+  g_output_stream_splice_finish(G_OUTPUT_STREAM(source), result, &error);
+  if (error) {
+    answer(p->request, CommandResult::error("the command's body could not be read"));
+    g_error_free(error);
+    g_object_unref(p->sink);
+    g_object_unref(p->request);
+    return;
+  }
+  auto* memory = G_MEMORY_OUTPUT_STREAM(p->sink);
+  auto* bytes = static_cast<const uint8_t*>(g_memory_output_stream_get_data(memory));
+  p->call.body.assign(bytes, bytes + g_memory_output_stream_get_data_size(memory));
+  g_object_unref(p->sink);
+  dispatch(std::move(p));
+}
+
+}  // namespace
+
+void handle_command(App& app, WebKitURISchemeRequest* request, const std::string& name) {
+  SoupMessageHeaders* headers = webkit_uri_scheme_request_get_http_headers(request);
+  auto header = [&](const char* key) -> std::optional<std::string> {
+    const char* v = headers ? soup_message_headers_get_one(headers, key) : nullptr;
+    return v ? std::optional<std::string>(v) : std::nullopt;
+  };
+  if (!is_own_sender(header("Origin"), header("Referer"), own_origin()))
+    return answer(request, CommandResult::error("kernwell takes commands only from its own pages"));
+  if (!app.commands.has(name)) return answer(request, CommandResult::error("unknown command " + name));
+
+  auto p = std::make_unique<Pending>();
+  p->app = &app;
+  p->request = WEBKIT_URI_SCHEME_REQUEST(g_object_ref(request));
+  p->call.name = name;
+  if (headers) {
+    SoupMessageHeadersIter it;
+    soup_message_headers_iter_init(&it, headers);
+    const char *key, *value;
+    while (soup_message_headers_iter_next(&it, &key, &value)) {
+      std::string k(key);
+      for (auto& c : k) c = static_cast<char>(g_ascii_tolower(c));
+      p->call.headers[k] = value;
+    }
+  }
+  std::string type = p->call.header("content-type");
+  p->call.raw = type.rfind("application/json", 0) != 0;
+  GInputStream* body = webkit_uri_scheme_request_get_http_body(request);
+  if (!body) return dispatch(std::move(p));
+  Pending* pending = p.release();  // owned by on_body_read from here
+  pending->sink = g_memory_output_stream_new_resizable();
+  g_output_stream_splice_async(pending->sink, body, G_OUTPUT_STREAM_SPLICE_CLOSE_SOURCE, G_PRIORITY_DEFAULT, nullptr,
+                               on_body_read, pending);
+  g_object_unref(body);
+}
+
+namespace {
+
+using nlohmann::json;
+
+// Writing a file happens on a worker thread; its answer comes back to the loop.
+struct SaveJob {
+  std::string path;
+  std::vector<uint8_t> bytes;
+  Reply reply;
+  std::optional<std::string> error;
+};
+
+void write_file(GTask* task, gpointer, gpointer data, GCancellable*) {
+  auto* job = static_cast<SaveJob*>(data);
+  int fd = ::open(job->path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  int err = fd < 0 ? errno : 0;
+  size_t done = 0;
+  while (!err && done < job->bytes.size()) {
+    ssize_t n = ::write(fd, job->bytes.data() + done, job->bytes.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) err = errno;
+    else done += static_cast<size_t>(n);
+  }
+  if (fd >= 0 && ::close(fd) != 0 && !err) err = errno;
+  if (err) {
+    gchar* shown = g_filename_display_name(job->path.c_str());
+    job->error = std::string("couldn't save ") + shown + ": " + g_strerror(err);
+    g_free(shown);
+  }
+  g_task_return_boolean(task, TRUE);
+}
+
+void save_to(const std::string& path, std::vector<uint8_t> bytes, Reply reply) {
+  auto* job = new SaveJob{path, std::move(bytes), std::move(reply), std::nullopt};
+  GTask* task = g_task_new(nullptr, nullptr, +[](GObject*, GAsyncResult* result, gpointer) {
+    auto* job = static_cast<SaveJob*>(g_task_get_task_data(G_TASK(result)));
+    if (job->error) {
+      job->reply(CommandResult::error(*job->error));
+    } else {
+      gchar* shown = g_filename_display_name(job->path.c_str());
+      job->reply(CommandResult::value(json(std::string(shown)).dump()));
+      g_free(shown);
+    }
+  }, nullptr);
+  g_task_set_task_data(task, job, [](gpointer d) { delete static_cast<SaveJob*>(d); });
+  g_task_run_in_thread(task, write_file);
+  g_object_unref(task);
+}
+
+struct DialogJob {
+  GtkFileChooserNative* dialog;
+  std::vector<uint8_t> bytes;
+  Reply reply;
+};
+
+void on_save_response(GtkNativeDialog* dialog, gint response, gpointer data) {
+  std::unique_ptr<DialogJob> job(static_cast<DialogJob*>(data));
+  if (response == GTK_RESPONSE_ACCEPT) {
+    gchar* file = gtk_file_chooser_get_filename(GTK_FILE_CHOOSER(dialog));
+    if (file) {
+      save_to(file, std::move(job->bytes), std::move(job->reply));
+      g_free(file);
+    } else {
+      job->reply(CommandResult::value("null"));
+    }
+  } else {
+    job->reply(CommandResult::value("null"));  // the person closed the dialog: nothing is written
+  }
+  g_object_unref(dialog);
+}
+
+void save_file(App& app, const CommandCall& call, Reply reply) {
+  if (!call.raw) return reply(CommandResult::error("save_file takes the file's bytes"));
+  std::string name = clean_file_name(call.has_header("x-filename") ? std::optional(call.header("x-filename")) : std::nullopt);
+  if (const char* folder = g_getenv("KERNWELL_SAVE_DIR"))
+    return save_to((std::filesystem::path(folder) / name).string(), call.body, std::move(reply));
+
+  GtkFileChooserNative* dialog =
+      gtk_file_chooser_native_new(nullptr, app.window, GTK_FILE_CHOOSER_ACTION_SAVE, nullptr, nullptr);
+  GtkFileChooser* chooser = GTK_FILE_CHOOSER(dialog);
+  gtk_file_chooser_set_do_overwrite_confirmation(chooser, TRUE);
+  if (const char* downloads = g_get_user_special_dir(G_USER_DIRECTORY_DOWNLOAD))
+    if (g_file_test(downloads, G_FILE_TEST_IS_DIR)) gtk_file_chooser_set_current_folder(chooser, downloads);
+  gtk_file_chooser_set_current_name(chooser, name.c_str());
+  if (auto ext = file_extension(name); ext && g_utf8_validate(ext->c_str(), -1, nullptr)) {
+    GtkFileFilter* filter = gtk_file_filter_new();
+    gtk_file_filter_set_name(filter, ext->c_str());
+    gtk_file_filter_add_pattern(filter, ("*." + *ext).c_str());
+    gtk_file_chooser_add_filter(chooser, filter);
+  }
+  auto* job = new DialogJob{dialog, call.body, std::move(reply)};
+  g_signal_connect(dialog, "response", G_CALLBACK(on_save_response), job);
+  gtk_native_dialog_show(GTK_NATIVE_DIALOG(dialog));
+}
+
+std::optional<std::string> open_outside(App& app, const std::string& url) {
+  GError* error = nullptr;
+  if (gtk_show_uri_on_window(app.window, url.c_str(), GDK_CURRENT_TIME, &error)) return std::nullopt;
+  std::string text = error ? error->message : "the link couldn't be opened";
+  if (error) g_error_free(error);
+  return text;
+}
+
+}  // namespace
+
+std::optional<std::string> open_link_outside(App& app, const std::string& url) { return open_outside(app, url); }
+
+void register_page_commands(App& app) {
+  app.commands.add("app_version", [](const CommandCall&, Reply reply) {
+    reply(CommandResult::value(json(config::kVersion).dump()));
+  });
+  app.commands.add("save_file", [&app](const CommandCall& call, Reply reply) { save_file(app, call, std::move(reply)); });
+  app.commands.add("open_external", [&app](const CommandCall& call, Reply reply) {
+    json args = call.raw ? json() : json::parse(call.body.begin(), call.body.end(), nullptr, false);
+    if (!args.is_object() || !args.contains("url") || !args["url"].is_string())
+      return reply(CommandResult::error("not a link"));
+    std::string url = args["url"].get<std::string>();
+    if (auto problem = external_link_error(url)) return reply(CommandResult::error(*problem));
+    GUri* parsed = g_uri_parse(url.c_str(), G_URI_FLAGS_ENCODED, nullptr);
+    if (!parsed) return reply(CommandResult::error("not a link"));
+    gchar* normal = g_uri_to_string(parsed);
+    std::string target = normal;
+    g_free(normal);
+    g_uri_unref(parsed);
+    if (auto failure = open_outside(app, target)) return reply(CommandResult::error(*failure));
+    reply(CommandResult::value("null"));
+  });
+  app.commands.add("leave_fullscreen", [&app](const CommandCall&, Reply reply) {
+    if (!app.window || !app.state.fullscreen) return reply(CommandResult::value("false"));
+    gtk_window_unfullscreen(app.window);
+    reply(CommandResult::value("true"));
+  });
+}
+
+}  // namespace kernwell

@@ -1,0 +1,136 @@
+// The host's commands and the page bridge, in the real application.
+import { test } from 'node:test';
+import assert from 'node:assert/strict';
+import { existsSync, mkdirSync, readFileSync, writeFileSync, readdirSync } from 'node:fs';
+import { join } from 'node:path';
+import { launch, dataDir, until, ORIGIN } from './harness.mjs';
+
+/** A link opener that writes each opened address to a file instead of starting a browser. */
+function fakeLinkOpener(root) {
+  const log = join(root, 'opened.log');
+  mkdirSync(join(root, 'xdg-data/applications'), { recursive: true });
+  mkdirSync(join(root, 'xdg-config'), { recursive: true });
+  const script = join(root, 'opener.sh');
+  writeFileSync(script, `#!/bin/sh\nprintf '%s\\n' "$1" >> '${log}'\n`, { mode: 0o755 });
+  writeFileSync(join(root, 'xdg-data/applications/kernwell-test-opener.desktop'),
+    `[Desktop Entry]\nType=Application\nName=Opener\nExec=${script} %u\nMimeType=x-scheme-handler/http;x-scheme-handler/https;x-scheme-handler/mailto;x-scheme-handler/tel;\nNoDisplay=true\n`);
+  writeFileSync(join(root, 'xdg-config/mimeapps.list'),
+    '[Default Applications]\n' + ['http', 'https', 'mailto', 'tel'].map((s) => `x-scheme-handler/${s}=kernwell-test-opener.desktop`).join('\n') + '\n');
+  return {
+    env: { XDG_DATA_HOME: join(root, 'xdg-data'), XDG_CONFIG_HOME: join(root, 'xdg-config') },
+    opened: () => (existsSync(log) ? readFileSync(log, 'utf8').trim().split('\n').filter(Boolean) : []),
+  };
+}
+
+const invoke = `
+  const [name, args, options, done] = arguments;
+  window.__KERNWELL__.core.invoke(name, args, options).then((v) => done({ ok: v }), (e) => done({ error: e.message }));`;
+
+async function openShell(driver) {
+  await driver.get(`${ORIGIN}/app/shell.html`);
+  await until(driver, 'return document.readyState === "complete" && !!window.__KERNWELL__');
+}
+
+test('commands: version, saving with the save folder, leaving links, full screen', async () => {
+  const root = dataDir();
+  const saveDir = join(root, 'saved');
+  mkdirSync(saveDir);
+  const opener = fakeLinkOpener(root);
+  const app = await launch({ data: join(root, 'app'), env: { KERNWELL_SAVE_DIR: saveDir, ...opener.env } });
+  try {
+    const { driver } = app;
+    await openShell(driver);
+    assert.deepEqual(await driver.executeAsyncScript(invoke, 'app_version', null, {}), { ok: '0.4.1' });
+    assert.match((await driver.executeAsyncScript(invoke, 'format_disk', null, {})).error, /unknown command/);
+    assert.deepEqual(await driver.executeAsyncScript(invoke, 'leave_fullscreen', null, {}), { ok: false });
+
+    // Bytes through the bridge's downloads capability, under a name that needs cleaning.
+    const saved = await driver.executeAsyncScript(`
+      const done = arguments[0];
+      const bytes = new Uint8Array(256).map((_, i) => i);
+      window.ostra.use('downloads').then((d) => d.save({ filename: '../../Pim: Regular?.otf', data: bytes })).then((v) => done({ ok: v ?? null }), (e) => done({ error: e.message }));`);
+    assert.equal(saved.error, undefined, saved.error);
+    const file = join(saveDir, 'Pim Regular.otf');
+    assert.deepEqual([...readFileSync(file)], [...Array(256).keys()]);
+    // An existing file of the same name is overwritten without asking.
+    await driver.executeAsyncScript(`
+      const done = arguments[0];
+      window.ostra.use('downloads').then((d) => d.save({ filename: 'Pim Regular.otf', data: new Uint8Array([7]) })).then(done, done);`);
+    assert.deepEqual([...readFileSync(file)], [7]);
+    assert.equal((await driver.executeAsyncScript(invoke, 'save_file', { name: 'x' }, {})).error, "save_file takes the file's bytes");
+
+    // Leaving links go to the system's opener; others are refused.
+    assert.deepEqual(await driver.executeAsyncScript(invoke, 'open_external', { url: 'https://example.com/a b' }, {}), { ok: null });
+    assert.equal((await driver.executeAsyncScript(invoke, 'open_external', { url: 'javascript:alert(1)' }, {})).error,
+      'only web and mail links open outside kernwell');
+    assert.equal((await driver.executeAsyncScript(invoke, 'open_external', { url: 'file:///etc/passwd' }, {})).error,
+      'only web and mail links open outside kernwell');
+    assert.equal((await driver.executeAsyncScript(invoke, 'open_external', { url: 'nowhere' }, {})).error, 'not a link');
+    await until(driver, 'return true');
+    const started = Date.now();
+    while (!opener.opened().length && Date.now() - started < 5000) await new Promise((r) => setTimeout(r, 100));
+    assert.deepEqual(opener.opened(), ['https://example.com/a%20b']);
+
+    // A page that sends the window elsewhere stays; the address opens outside.
+    await driver.executeScript('window.location.href = "https://example.org/elsewhere"');
+    while (opener.opened().length < 2 && Date.now() - started < 10000) await new Promise((r) => setTimeout(r, 100));
+    assert.equal(opener.opened()[1], 'https://example.org/elsewhere');
+    assert.equal(await driver.executeScript('return location.href'), `${ORIGIN}/app/shell.html`);
+  } finally {
+    await app.quit();
+  }
+});
+
+test('a save into a folder that does not exist fails with the system text; a sandboxed frame cannot call', async () => {
+  const root = dataDir();
+  const missing = join(root, 'no-such-folder');
+  const app = await launch({ data: join(root, 'app'), env: { KERNWELL_SAVE_DIR: missing } });
+  try {
+    const { driver } = app;
+    await openShell(driver);
+    const result = await driver.executeAsyncScript(`
+      const done = arguments[0];
+      window.__KERNWELL__.core.invoke('save_file', new Uint8Array([1, 2, 3]), { headers: { 'x-filename': 'a.txt' } })
+        .then((v) => done({ ok: v }), (e) => done({ error: e.message }));`);
+    assert.equal(result.error, `couldn't save ${join(missing, 'a.txt')}: No such file or directory`);
+
+    // A frame with an opaque origin posts straight to the command address: refused, nothing written.
+    mkdirSync(missing);
+    const status = await driver.executeAsyncScript(`
+      const done = arguments[0];
+      const frame = document.createElement('iframe');
+      frame.sandbox = 'allow-scripts';
+      frame.srcdoc = '<script>fetch("kernwell://localhost/__cmd/save_file", {method: "POST", body: new Uint8Array([9]), headers: {"x-filename": "sneaky.txt"}}).then(r => parent.postMessage(r.status, "*"), () => parent.postMessage("blocked", "*"))<\\/script>';
+      addEventListener('message', (e) => done(e.data), { once: true });
+      document.body.append(frame);`);
+    assert.notEqual(status, 200);
+    assert.deepEqual(readdirSync(missing), []);
+  } finally {
+    await app.quit();
+  }
+});
+
+test('the bridge marks the application and lends frames the command channel', async () => {
+  const app = await launch();
+  try {
+    const { driver } = app;
+    await openShell(driver);
+    assert.equal(await driver.executeScript('return document.documentElement.dataset.shell'), 'desktop');
+    const fromFrame = await driver.executeAsyncScript(`
+      const done = arguments[0];
+      const frame = document.createElement('iframe');
+      frame.src = '/app/index.html';
+      frame.onload = () => {
+        const w = frame.contentWindow;
+        const marks = { shell: w.document.documentElement.dataset.shell, frame: w.document.documentElement.dataset.frame };
+        if (!w.__KERNWELL__) return done({ marks, error: 'no channel in the frame' });
+        w.__KERNWELL__.core.invoke('app_version').then((v) => done({ marks, version: v }), (e) => done({ marks, error: e.message }));
+      };
+      document.body.append(frame);`);
+    assert.equal(fromFrame.error, undefined, fromFrame.error);
+    assert.equal(fromFrame.version, '0.4.1');
+    assert.equal(fromFrame.marks.shell, 'desktop');
+  } finally {
+    await app.quit();
+  }
+});
