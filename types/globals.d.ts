@@ -9,6 +9,12 @@ import type { PimLibraryApi } from '../shared/library/types';
 import type { PimDocsApi } from '../desktop/docs-store/types';
 import type { PimMotionsApi } from '../desktop/motion-store/types';
 import type { PimMotionApi } from '../shared/motion/types';
+import type { KernwellApi } from '../studio/engine/types';
+import type { PimShellApi, KernwellMotionFn } from '../studio/shell/types';
+import type { PimFontCoreApi } from '../desktop/fontcore/types';
+import type { PimLibFn } from '../studio/package/lazy';
+import type { PimTabsApi, PimAppStudioApi, PimDocApi, PimMotionPageApi } from '../desktop/shell/types';
+import type { PimHomeApi } from '../desktop/home/types';
 
 export {};
 
@@ -28,6 +34,20 @@ declare global {
     PimDocs?: PimDocsApi;
     PimMotions?: PimMotionsApi;
     PimMotion?: PimMotionApi;
+
+    /** The studio engine. */
+    KERNWELL?: KernwellApi;
+    KERNWELL_STEPS?: number[];
+    KERNWELL_MOTION?: KernwellMotionFn;
+    PimShell?: PimShellApi;
+    PimFontCore?: PimFontCoreApi;
+    pimLib?: PimLibFn;
+
+    PimTabs?: PimTabsApi;
+    PimHome?: PimHomeApi;
+    PimAppStudio?: PimAppStudioApi;
+    PimDoc?: PimDocApi;
+    PimMotionPage?: PimMotionPageApi;
 
     PimUpgrade?: PimUpgradeApi;
     PimTip?: PimTipApi;

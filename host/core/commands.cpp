@@ -79,10 +79,10 @@ std::string CommandCall::header(const std::string& name) const {
   return it == headers.end() ? std::string() : it->second;
 }
 
-void CommandTable::dispatch(const CommandCall& call, Reply reply) const {
+void CommandTable::dispatch(CommandCall call, Reply reply) const {
   auto it = handlers_.find(call.name);
   if (it == handlers_.end()) return reply(CommandResult::error("unknown command " + call.name));
-  it->second(call, std::move(reply));
+  it->second(std::move(call), std::move(reply));
 }
 
 bool is_own_sender(const std::optional<std::string>& origin, const std::optional<std::string>& referer,
@@ -141,9 +141,23 @@ std::string clean_file_name(const std::optional<std::string>& header) {
   trim_space(kept);
   if (kept.empty()) return "kernwell";
   if (kept.size() > 120) kept.resize(120);
+  // Within 255 bytes of UTF-8, the most a file system allows in one name.
+  while (utf8_encode(kept).size() > 255) kept.pop_back();
   // Cutting may leave white space or a dot at the end again.
   while (!kept.empty() && (is_space(kept.back()) || kept.back() == U'.')) kept.pop_back();
-  return kept.empty() ? "kernwell" : utf8_encode(kept);
+  if (kept.empty()) return "kernwell";
+  std::string result = utf8_encode(kept);
+#ifdef _WIN32
+  if (is_reserved_device_name(result)) result = "_" + result;
+#endif
+  return result;
+}
+
+bool is_reserved_device_name(const std::string& name) {
+  std::string stem = lower(name.substr(0, name.find('.')));
+  while (!stem.empty() && stem.back() == ' ') stem.pop_back();
+  if (stem == "con" || stem == "prn" || stem == "aux" || stem == "nul") return true;
+  return stem.size() == 4 && (stem.rfind("com", 0) == 0 || stem.rfind("lpt", 0) == 0) && stem[3] >= '1' && stem[3] <= '9';
 }
 
 std::optional<std::string> file_extension(const std::string& name) {
@@ -178,28 +192,22 @@ std::optional<std::string> url_host(std::string_view url) {
   return lower(authority);
 }
 
-std::string_view url_path_and_more(std::string_view url) {
-  size_t start = url.find("://");
-  std::string_view rest = url.substr(start + 3);
-  size_t end = rest.find_first_of("/?#");
-  return end == std::string_view::npos ? std::string_view("/") : rest.substr(end);
-}
-
 }  // namespace
 
-Navigation navigation_policy(std::string_view url, std::string* own) {
+Navigation navigation_policy(std::string_view url) {
   auto scheme = url_scheme(url);
   if (!scheme) return Navigation::cancel;
-  if (*scheme == "about" || *scheme == "blob" || *scheme == "data") return Navigation::allow;
+  std::string rest = lower(url.substr(scheme->size() + 1));
+  if (*scheme == "about") return rest == "blank" || rest == "srcdoc" ? Navigation::allow : Navigation::cancel;
+  if (*scheme == "data") return Navigation::allow;
+  if (*scheme == "blob") {
+    // A blob address counts only when its inner origin is ours.
+    std::string own = std::string(config::kScheme) + "://" + config::kHost + "/";
+    return rest.rfind(own, 0) == 0 ? Navigation::allow : Navigation::cancel;
+  }
   auto host = url_host(url);
   if (*scheme == config::kScheme) return host && *host == config::kHost ? Navigation::allow : Navigation::cancel;
-  if (*scheme == "http" || *scheme == "https") {
-    if (host && *host == config::kReservedHost) {
-      if (own) *own = std::string(config::kScheme) + "://" + config::kHost + std::string(url_path_and_more(url));
-      return Navigation::load_own;
-    }
-    return host && !host->empty() ? Navigation::open_outside : Navigation::cancel;
-  }
+  if (*scheme == "http" || *scheme == "https") return host && !host->empty() ? Navigation::open_outside : Navigation::cancel;
   if (*scheme == "mailto") return Navigation::open_outside;
   return Navigation::cancel;
 }

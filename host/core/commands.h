@@ -31,7 +31,7 @@ struct CommandResult {
 };
 
 using Reply = std::function<void(CommandResult)>;
-using Handler = std::function<void(const CommandCall&, Reply)>;
+using Handler = std::function<void(CommandCall, Reply)>;
 
 /// Named commands. A handler answers through `reply` exactly once, now or
 /// later (commands that wait for a dialog or the network answer later).
@@ -39,7 +39,7 @@ class CommandTable {
  public:
   void add(const std::string& name, Handler handler) { handlers_[name] = std::move(handler); }
   bool has(const std::string& name) const { return handlers_.count(name) > 0; }
-  void dispatch(const CommandCall& call, Reply reply) const;
+  void dispatch(CommandCall call, Reply reply) const;
 
  private:
   std::map<std::string, Handler> handlers_;
@@ -52,8 +52,13 @@ bool is_own_sender(const std::optional<std::string>& origin, const std::optional
 
 /// The name `save_file` writes under: the "x-filename" header percent-decoded,
 /// its last path part, control and reserved characters dropped, white space
-/// and dots trimmed, at most 120 characters; "kernwell" when nothing is left.
+/// and dots trimmed, at most 120 characters and 255 bytes; "kernwell" when
+/// nothing is left.
 std::string clean_file_name(const std::optional<std::string>& header);
+
+/// CON, PRN, AUX, NUL, COM1-9 and LPT1-9, in any case, with or without an
+/// extension: names Windows keeps for devices (they get a leading "_" there).
+bool is_reserved_device_name(const std::string& name);
 
 /// The file-type filter a Save dialog offers for a name: its extension, or
 /// nothing when the name has none.
@@ -62,13 +67,13 @@ std::optional<std::string> file_extension(const std::string& name);
 /// A URL's scheme in lower case, when the text is an absolute address.
 std::optional<std::string> url_scheme(std::string_view url);
 
-enum class Navigation { allow, open_outside, cancel, load_own };
+enum class Navigation { allow, open_outside, cancel };
 
-/// The policy for navigations of the window's page: the own origin (and
-/// about:, blob:, data:) stays; other web and mail addresses open outside;
-/// anything else is cancelled. An address on the reserved local host name is
-/// taken to the same path on the own scheme (`own` receives it).
-Navigation navigation_policy(std::string_view url, std::string* own = nullptr);
+/// The policy for navigations of the window's page: the own origin
+/// (kernwell://localhost, about:blank, about:srcdoc, data: and blob:
+/// addresses of the own origin) stays; other web and mail addresses open
+/// outside; anything else is cancelled.
+Navigation navigation_policy(std::string_view url);
 
 /// `open_external`'s check: nullopt when the link may open outside, else the
 /// message for people.

@@ -1,14 +1,12 @@
 // The command channel's GTK half: reading a command from a page's request,
 // answering it, and the four page commands.
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstring>
+#include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <nlohmann/json.hpp>
 
+#include "../core/files.h"
 #include "app.h"
 #include "app_config.h"
 
@@ -39,34 +37,51 @@ void answer(WebKitURISchemeRequest* request, const CommandResult& result) {
 struct Pending {
   App* app;
   WebKitURISchemeRequest* request;
+  GInputStream* body = nullptr;
   CommandCall call;
-  GOutputStream* sink = nullptr;
+  size_t filled = 0;
 };
 
 void dispatch(std::unique_ptr<Pending> p) {
   WebKitURISchemeRequest* request = p->request;
-  p->app->commands.dispatch(p->call, [request](CommandResult result) {
+  if (p->body) g_object_unref(p->body);
+  p->app->commands.dispatch(std::move(p->call), [request](CommandResult result) {
     answer(request, result);
     g_object_unref(request);
   });
 }
 
-void on_body_read(GObject* source, GAsyncResult* result, gpointer data) {
-  std::unique_ptr<Pending> p(static_cast<Pending*>(data));
+// The body is read in large pieces straight into the command's buffer: a
+// page's file arrives with one copy, without a trip round the loop per 8 KiB.
+constexpr size_t kReadPiece = 4 << 20;
+
+void read_more(Pending* p);
+
+void on_body_piece(GObject* source, GAsyncResult* result, gpointer data) {
+  auto* p = static_cast<Pending*>(data);
   GError* error = nullptr;
-  g_output_stream_splice_finish(G_OUTPUT_STREAM(source), result, &error);
-  if (error) {
+  gssize n = g_input_stream_read_finish(G_INPUT_STREAM(source), result, &error);
+  if (n < 0) {
     answer(p->request, CommandResult::error("the command's body could not be read"));
     g_error_free(error);
-    g_object_unref(p->sink);
+    g_object_unref(p->body);
     g_object_unref(p->request);
+    delete p;
     return;
   }
-  auto* memory = G_MEMORY_OUTPUT_STREAM(p->sink);
-  auto* bytes = static_cast<const uint8_t*>(g_memory_output_stream_get_data(memory));
-  p->call.body.assign(bytes, bytes + g_memory_output_stream_get_data_size(memory));
-  g_object_unref(p->sink);
-  dispatch(std::move(p));
+  p->filled += static_cast<size_t>(n);
+  if (n == 0) {
+    p->call.body.resize(p->filled);
+    return dispatch(std::unique_ptr<Pending>(p));
+  }
+  read_more(p);
+}
+
+void read_more(Pending* p) {
+  std::vector<uint8_t>& body = p->call.body;
+  if (body.size() - p->filled < kReadPiece / 4) body.resize(std::max(body.size() * 2, p->filled + kReadPiece));
+  g_input_stream_read_async(p->body, body.data() + p->filled, std::min(body.size() - p->filled, kReadPiece * 4),
+                            G_PRIORITY_DEFAULT, nullptr, on_body_piece, p);
 }
 
 }  // namespace
@@ -97,13 +112,11 @@ void handle_command(App& app, WebKitURISchemeRequest* request, const std::string
   }
   std::string type = p->call.header("content-type");
   p->call.raw = type.rfind("application/json", 0) != 0;
-  GInputStream* body = webkit_uri_scheme_request_get_http_body(request);
-  if (!body) return dispatch(std::move(p));
-  Pending* pending = p.release();  // owned by on_body_read from here
-  pending->sink = g_memory_output_stream_new_resizable();
-  g_output_stream_splice_async(pending->sink, body, G_OUTPUT_STREAM_SPLICE_CLOSE_SOURCE, G_PRIORITY_DEFAULT, nullptr,
-                               on_body_read, pending);
-  g_object_unref(body);
+  p->body = webkit_uri_scheme_request_get_http_body(request);
+  if (!p->body) return dispatch(std::move(p));
+  size_t expected = std::strtoull(p->call.header("content-length").c_str(), nullptr, 10);
+  p->call.body.resize(std::min<size_t>(expected, size_t{1} << 31) + 1);  // one more byte: the end is seen at once
+  read_more(p.release());  // owned by the reads from here
 }
 
 namespace {
@@ -120,19 +133,9 @@ struct SaveJob {
 
 void write_file(GTask* task, gpointer, gpointer data, GCancellable*) {
   auto* job = static_cast<SaveJob*>(data);
-  int fd = ::open(job->path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  int err = fd < 0 ? errno : 0;
-  size_t done = 0;
-  while (!err && done < job->bytes.size()) {
-    ssize_t n = ::write(fd, job->bytes.data() + done, job->bytes.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) err = errno;
-    else done += static_cast<size_t>(n);
-  }
-  if (fd >= 0 && ::close(fd) != 0 && !err) err = errno;
-  if (err) {
+  if (auto failure = write_file_atomically(job->path, job->bytes)) {
     gchar* shown = g_filename_display_name(job->path.c_str());
-    job->error = std::string("couldn't save ") + shown + ": " + g_strerror(err);
+    job->error = std::string("couldn't save ") + shown + ": " + *failure;
     g_free(shown);
   }
   g_task_return_boolean(task, TRUE);
@@ -177,11 +180,11 @@ void on_save_response(GtkNativeDialog* dialog, gint response, gpointer data) {
   g_object_unref(dialog);
 }
 
-void save_file(App& app, const CommandCall& call, Reply reply) {
+void save_file(App& app, CommandCall call, Reply reply) {
   if (!call.raw) return reply(CommandResult::error("save_file takes the file's bytes"));
   std::string name = clean_file_name(call.has_header("x-filename") ? std::optional(call.header("x-filename")) : std::nullopt);
   if (const char* folder = g_getenv("KERNWELL_SAVE_DIR"))
-    return save_to((std::filesystem::path(folder) / name).string(), call.body, std::move(reply));
+    return save_to((std::filesystem::path(folder) / name).string(), std::move(call.body), std::move(reply));
 
   GtkFileChooserNative* dialog =
       gtk_file_chooser_native_new(nullptr, app.window, GTK_FILE_CHOOSER_ACTION_SAVE, nullptr, nullptr);
@@ -196,7 +199,7 @@ void save_file(App& app, const CommandCall& call, Reply reply) {
     gtk_file_filter_add_pattern(filter, ("*." + *ext).c_str());
     gtk_file_chooser_add_filter(chooser, filter);
   }
-  auto* job = new DialogJob{dialog, call.body, std::move(reply)};
+  auto* job = new DialogJob{dialog, std::move(call.body), std::move(reply)};
   g_signal_connect(dialog, "response", G_CALLBACK(on_save_response), job);
   gtk_native_dialog_show(GTK_NATIVE_DIALOG(dialog));
 }
@@ -217,7 +220,7 @@ void register_page_commands(App& app) {
   app.commands.add("app_version", [](const CommandCall&, Reply reply) {
     reply(CommandResult::value(json(config::kVersion).dump()));
   });
-  app.commands.add("save_file", [&app](const CommandCall& call, Reply reply) { save_file(app, call, std::move(reply)); });
+  app.commands.add("save_file", [&app](CommandCall call, Reply reply) { save_file(app, std::move(call), std::move(reply)); });
   app.commands.add("open_external", [&app](const CommandCall& call, Reply reply) {
     json args = call.raw ? json() : json::parse(call.body.begin(), call.body.end(), nullptr, false);
     if (!args.is_object() || !args.contains("url") || !args["url"].is_string())

@@ -39,7 +39,7 @@ const char* request_uri(WebKitNavigationAction* action) {
   return request ? webkit_uri_request_get_uri(request) : nullptr;
 }
 
-gboolean on_decide_policy(WebKitWebView* view, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
+gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
                           gpointer data) {
   App& app = *static_cast<App*>(data);
   if (type == WEBKIT_POLICY_DECISION_TYPE_RESPONSE) return FALSE;
@@ -59,17 +59,12 @@ gboolean on_decide_policy(WebKitWebView* view, WebKitPolicyDecision* decision, W
     return TRUE;
   }
 
-  std::string own;
-  switch (navigation_policy(url, &own)) {
+  switch (navigation_policy(url)) {
     case Navigation::allow:
       return FALSE;
     case Navigation::open_outside:
       webkit_policy_decision_ignore(decision);
       open_link_outside(app, url);  // a failure to open is ignored
-      return TRUE;
-    case Navigation::load_own:
-      webkit_policy_decision_ignore(decision);
-      webkit_web_view_load_uri(view, own.c_str());
       return TRUE;
     case Navigation::cancel:
       webkit_policy_decision_ignore(decision);

@@ -41,6 +41,25 @@ TEST(CleanFileName, CutsAt120CharactersNotBytes) {
   EXPECT_EQ(kept.substr(0, 2), "\xC3\xA9");
 }
 
+TEST(CleanFileName, StaysWithin255BytesOnACharacterBoundary) {
+  std::string cjk;
+  for (int i = 0; i < 110; ++i) cjk += "%E6%96%87";  // 文, three bytes each: 330 bytes
+  std::string kept = clean_file_name(cjk + ".otf");
+  EXPECT_LE(kept.size(), 255u);
+  EXPECT_EQ(kept.size() % 3, 0u);  // whole characters only
+  EXPECT_EQ(kept, clean_file_name(cjk).substr(0, kept.size()));
+  // A cut that lands on a space or a dot trims again.
+  EXPECT_EQ(clean_file_name(std::string(119, 'a') + " b"), std::string(119, 'a'));
+  EXPECT_EQ(clean_file_name(std::string(119, 'a') + ".b"), std::string(119, 'a'));
+}
+
+TEST(CleanFileName, KnowsTheNamesWindowsKeepsForDevices) {
+  for (const char* name : {"CON", "con.txt", "Nul", "aux.tar.gz", "COM1", "lpt9.pdf", "prn "})
+    EXPECT_TRUE(is_reserved_device_name(name)) << name;
+  for (const char* name : {"console", "COM0", "com10", "lpt", "icon.txt", "nul-byte.txt"})
+    EXPECT_FALSE(is_reserved_device_name(name)) << name;
+}
+
 TEST(FileExtension, IsWhatFollowsTheLastDot) {
   EXPECT_EQ(file_extension("Pim-Regular.otf"), "otf");
   EXPECT_EQ(file_extension("archive.tar.gz"), "gz");
@@ -68,14 +87,16 @@ TEST(NavigationPolicy, KeepsTheWindowOnItsOwnPages) {
       {"KERNWELL://LOCALHOST/studio.html", Navigation::allow},
       {"kernwell://elsewhere/app/shell.html", Navigation::cancel},
       {"about:blank", Navigation::allow},
+      {"about:srcdoc", Navigation::allow},
+      {"about:config", Navigation::cancel},
       {"blob:kernwell://localhost/5f0e", Navigation::allow},
+      {"blob:https://evil.example/5f0e", Navigation::cancel},
       {"data:text/html,hi", Navigation::allow},
       {"https://example.com/fonts", Navigation::open_outside},
       {"http://example.com:8080/", Navigation::open_outside},
       {"mailto:hello@example.com", Navigation::open_outside},
-      {"https://kernwell.localhost/app/index.html", Navigation::load_own},
-      {"http://kernwell.localhost:1430/studio", Navigation::load_own},
-      {"https://kernwell.localhost.example.com/", Navigation::open_outside},
+      {"https://kernwell.localhost/app/index.html", Navigation::open_outside},  // no web address is ours
+      {"http://localhost:1430/studio", Navigation::open_outside},
       {"javascript:alert(1)", Navigation::cancel},
       {"file:///etc/passwd", Navigation::cancel},
       {"tel:+441234", Navigation::cancel},
@@ -83,11 +104,6 @@ TEST(NavigationPolicy, KeepsTheWindowOnItsOwnPages) {
       {"", Navigation::cancel},
   };
   for (const Case& c : cases) EXPECT_EQ(navigation_policy(c.url), c.decision) << c.url;
-  std::string own;
-  navigation_policy("https://kernwell.localhost/app/index.html?x=1#top", &own);
-  EXPECT_EQ(own, "kernwell://localhost/app/index.html?x=1#top");
-  navigation_policy("http://kernwell.localhost", &own);
-  EXPECT_EQ(own, "kernwell://localhost/");
 }
 
 TEST(ExternalLinks, OnlyWebAndMailLinksLeave) {

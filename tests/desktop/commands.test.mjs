@@ -134,3 +134,49 @@ test('the bridge marks the application and lends frames the command channel', as
     await app.quit();
   }
 });
+
+test('frames save through ostra, download links save their file, a missing one saves nothing', async () => {
+  const root = dataDir();
+  const saveDir = join(root, 'saved');
+  mkdirSync(saveDir);
+  const app = await launch({ data: join(root, 'app'), env: { KERNWELL_SAVE_DIR: saveDir } });
+  try {
+    const { driver } = app;
+    await openShell(driver);
+    assert.equal(await driver.executeScript('return localStorage.getItem("kernwell:pim-off")'), '1'); // the mascot rests by default
+    const result = await driver.executeAsyncScript(`
+      const done = arguments[0];
+      const frame = document.createElement('iframe');
+      frame.src = '/app/index.html';
+      frame.onload = async () => {
+        try {
+          const w = frame.contentWindow;
+          const downloads = await w.ostra.use('downloads');
+          const fromFrame = await downloads.save({ filename: 'frame ☺.txt', data: new w.TextEncoder().encode('from a frame') });
+          // A download link with a blob address, released right after the click.
+          const a = w.document.createElement('a');
+          a.download = 'link.txt';
+          a.href = w.URL.createObjectURL(new w.Blob(['from a link']));
+          a.click();
+          w.URL.revokeObjectURL(a.href);
+          const missing = w.document.createElement('a');
+          missing.download = 'ghost.webp';
+          missing.href = '/assets/ghost.webp';
+          w.document.body.append(missing);
+          missing.click();
+          done({ fromFrame });
+        } catch (e) { done({ error: e.message }); }
+      };
+      document.body.append(frame);`);
+    assert.equal(result.error, undefined, result.error);
+    assert.equal(result.fromFrame, join(saveDir, 'frame ☺.txt'));
+    assert.equal(readFileSync(join(saveDir, 'frame ☺.txt'), 'utf8'), 'from a frame');
+    const started = Date.now();
+    while (!existsSync(join(saveDir, 'link.txt')) && Date.now() - started < 5000) await new Promise((r) => setTimeout(r, 100));
+    assert.equal(readFileSync(join(saveDir, 'link.txt'), 'utf8'), 'from a link');
+    await new Promise((r) => setTimeout(r, 500));
+    assert.deepEqual(readdirSync(saveDir).sort(), ['frame ☺.txt', 'link.txt']);
+  } finally {
+    await app.quit();
+  }
+});

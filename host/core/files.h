@@ -1,0 +1,16 @@
+// Writing a file the person chose, without ever destroying what was there.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace kernwell {
+
+/// Writes `bytes` to a temporary file beside `path`, flushes it and renames
+/// it over `path`. On failure nothing at `path` changes, the temporary file
+/// is removed, and the system's text for the error is returned.
+std::optional<std::string> write_file_atomically(const std::string& path, const std::vector<uint8_t>& bytes);
+
+}  // namespace kernwell

@@ -1,0 +1,64 @@
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "files.h"
+
+namespace fs = std::filesystem;
+using namespace kernwell;
+
+namespace {
+fs::path fresh_dir(const std::string& name) {
+  fs::path dir = fs::temp_directory_path() / ("kernwell-files-" + std::to_string(::getpid()) + "-" + name);
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  return dir;
+}
+std::string read(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+}  // namespace
+
+TEST(AtomicWrite, WritesAndOverwrites) {
+  fs::path dir = fresh_dir("ok");
+  std::vector<uint8_t> bytes{0, 1, 2, 255};
+  ASSERT_FALSE(write_file_atomically((dir / "a.bin").string(), bytes));
+  EXPECT_EQ(read(dir / "a.bin"), std::string("\0\1\2\xff", 4));
+  ASSERT_FALSE(write_file_atomically((dir / "a.bin").string(), {'x'}));
+  EXPECT_EQ(read(dir / "a.bin"), "x");
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1);  // no temporary left
+  fs::remove_all(dir);
+}
+
+TEST(AtomicWrite, AFailedOverwriteLeavesTheOldFileWhole) {
+  fs::path dir = fresh_dir("full");
+  std::ofstream(dir / "font.otf") << "the only copy";
+  // A disk that fills up half way: the process may not write past 4 KiB.
+  std::signal(SIGXFSZ, SIG_IGN);
+  rlimit old{};
+  getrlimit(RLIMIT_FSIZE, &old);
+  rlimit small = old;
+  small.rlim_cur = 4096;
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+  auto failure = write_file_atomically((dir / "font.otf").string(), std::vector<uint8_t>(100000, 'z'));
+  setrlimit(RLIMIT_FSIZE, &old);
+  ASSERT_TRUE(failure);
+  EXPECT_EQ(*failure, "File too large");
+  EXPECT_EQ(read(dir / "font.otf"), "the only copy");
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1);
+  fs::remove_all(dir);
+}
+
+TEST(AtomicWrite, AMissingFolderIsNotCreated) {
+  fs::path dir = fresh_dir("missing");
+  auto failure = write_file_atomically((dir / "nope" / "a.txt").string(), {'a'});
+  ASSERT_TRUE(failure);
+  EXPECT_EQ(*failure, "No such file or directory");
+  EXPECT_FALSE(fs::exists(dir / "nope"));
+  fs::remove_all(dir);
+}

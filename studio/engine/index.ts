@@ -1,0 +1,9 @@
+// Page entry of the studio engine: the library and the site's helpers first, then `KERNWELL`.
+import '../../shared/library/install';
+import '../../shared/tips/tip';
+import '../../shared/tips/sheet';
+import { startEngine } from './engine';
+import { wireStudioDownload } from '../package/wire';
+
+startEngine();
+wireStudioDownload(window, document.getElementById('download') as HTMLButtonElement | null);

@@ -1,0 +1,31 @@
+// The studio's download button: the package built from the working project
+// with the studio's own outline engine, saved through the engine's `save`.
+import * as opentype from 'opentype.js';
+import type { KernwellApi } from '../engine/types';
+import type { Serialiser } from '../builder/types';
+import { createGlyphEngine } from '../glyphs/engine';
+import type { ProjectLike } from '../glyphs/types';
+import { createSvgReader } from '../svg/index';
+import { wireDownload } from './download';
+import { brotliEncoder, installPimLib } from './lazy';
+import { deflate, canDeflate } from './woff';
+
+export function wireStudioDownload(win: Window & { KERNWELL?: KernwellApi }, button: HTMLButtonElement | null): void {
+  const lib = installPimLib(win);
+  const k = win.KERNWELL;
+  if (!button || !k) return;
+  const reader = typeof DOMParser === 'function' ? createSvgReader(new DOMParser()) : null;
+  const press = wireDownload({
+    button,
+    project: () => k.state(),
+    engine: () => createGlyphEngine(k.state() as unknown as ProjectLike, reader ? { drawing: reader.drawingOutline } : {}),
+    serialiser: () => opentype as unknown as Serialiser,
+    lib,
+    brotli: brotliEncoder,
+    toast: (text, ms) => k.toast(text, ms),
+    save: (name, blob) => k.save(name, blob),
+    send: (type, detail) => win.document.dispatchEvent(new CustomEvent(type, { detail })),
+    deflate: canDeflate() ? deflate : null,
+  });
+  button.addEventListener('click', () => void press());
+}

@@ -1,0 +1,854 @@
+// The studio shell and its states: the mode picker, the rail and top bar, the
+// estimate, the next letter after a pause, mirroring into the font library,
+// versions, the proof sheet, the launch, the save pill, the first-letter card,
+// the building wait, publishing and the sheets. It works only through
+// `KERNWELL`, its events and the page's own elements.
+import type { PimLibraryApi, VersionRecord } from '../../shared/library/types';
+import { type KeyStore, isRecord, pageStorage, readJson, readText, writeJson, writeText } from '../../shared/store-kit/storage';
+import { makeId } from '../../shared/store-kit/ids';
+import type { PimTipApi } from '../../shared/tips/types';
+import { STEP_NAMES } from '../engine/project-file';
+import type { KernwellApi } from '../engine/types';
+import {
+  type Mode, type ModeKey, type PaceNote, MODES, PHASES, SHORT_NAMES, agoWords, buildingWords, dayOf, estimate, hasAlphabet, learnPace,
+  modeOf, modePatch, sketchPunctuation,
+} from './modes';
+import type { PimShellApi } from './types';
+
+export const MIRROR_MS = 1200;
+export const NEXT_MS = 2400;
+export const ARM_MS = 4000;
+
+interface Ranks { mark?(id: string, extra?: Record<string, unknown>): boolean }
+interface Stickers { flag?(id: string): void; mark?(id: string): void }
+type ShellWindow = Window & {
+  KERNWELL?: KernwellApi;
+  KERNWELL_STEPS?: number[];
+  KERNWELL_MOTION?: () => void;
+  PimShell?: PimShellApi;
+  PimLibrary?: PimLibraryApi;
+  PimTip?: PimTipApi;
+  PimRanks?: Ranks;
+  PimStickers?: Stickers;
+  PimZen?: { start?(): void; open?(): void };
+};
+
+const el = <K extends keyof HTMLElementTagNameMap>(tag: K, cls?: string, text?: string): HTMLElementTagNameMap[K] => {
+  const e = document.createElement(tag);
+  if (cls) e.className = cls;
+  if (text !== undefined) e.textContent = text;
+  return e;
+};
+const button = (cls: string, text: string, run: () => void): HTMLButtonElement => {
+  const b = el('button', cls, text);
+  b.type = 'button';
+  b.addEventListener('click', run);
+  return b;
+};
+const charOf = (cp: number): string => {
+  try {
+    return String.fromCodePoint(cp);
+  } catch {
+    return '?';
+  }
+};
+
+/** A button that acts only on a second tap within a few seconds. */
+function twoTap(b: HTMLButtonElement, armed: string, run: () => void): void {
+  const label = b.textContent ?? '';
+  let timer: ReturnType<typeof setTimeout> | null = null;
+  b.addEventListener('click', () => {
+    if (timer) {
+      clearTimeout(timer);
+      timer = null;
+      b.textContent = label;
+      b.classList.remove('armed');
+      run();
+      return;
+    }
+    b.textContent = armed;
+    b.classList.add('armed');
+    timer = setTimeout(() => {
+      timer = null;
+      b.textContent = label;
+      b.classList.remove('armed');
+    }, ARM_MS);
+  });
+}
+
+export interface ShellOptions {
+  storage?: KeyStore | null;
+  session?: KeyStore | null;
+  now?: () => number;
+}
+
+export function startShell(K: KernwellApi, opts: ShellOptions = {}): PimShellApi {
+  const win = window as ShellWindow;
+  const doc = document;
+  const store = opts.storage === undefined ? pageStorage() : opts.storage;
+  let session: KeyStore | null = null;
+  try {
+    session = opts.session === undefined ? window.sessionStorage : opts.session;
+  } catch {
+    session = null;
+  }
+  const now = opts.now ?? (() => Date.now());
+  const $ = <T extends HTMLElement = HTMLElement>(id: string): T | null => doc.getElementById(id) as T | null;
+  const reduced = (): boolean => {
+    try {
+      return window.matchMedia('(prefers-reduced-motion: reduce)').matches;
+    } catch {
+      return false;
+    }
+  };
+  const S = () => K.state();
+
+  let mode: Mode | null = null;
+  let pace = 18;
+  let paceNote: PaceNote | null = null;
+
+  // ---- modes ----
+
+  function takeMode(m: Mode | null): void {
+    mode = m;
+    win.KERNWELL_STEPS = m ? m.steps.slice() : undefined;
+    if (m) pace = m.pace;
+    doc.documentElement.dataset.mode = m ? m.key : '';
+  }
+
+  function chooseMode(key: ModeKey): void {
+    const m = modeOf(key);
+    if (!m) return;
+    const before = S().mode;
+    takeMode(m);
+    K.apply(modePatch(key, S()));
+    if (key === 'sketch') K.generate(sketchPunctuation(S()));
+    if (key === 'foundry' && !S().pid) S().pid = 'p' + now().toString(36);
+    closePicker();
+    const cur = K.step();
+    K.go(m.steps.includes(cur) ? cur : m.steps[0]);
+    if (before && before !== key) K.toast(m.name + ' mode. Your drawings stay.');
+    render();
+  }
+
+  function renderPicker(): void {
+    const list = $('modeList');
+    if (!list) return;
+    const rows: HTMLElement[] = [];
+    const row = (key: string, name: string, time: string, scope: string, desc: string, action: string, run: () => void, current: boolean): HTMLElement => {
+      const r = el('li', 'mode-row' + (current ? ' current' : ''));
+      r.dataset.mode = key;
+      const text = el('div', 'mode-t');
+      const h = el('h3', 'mode-name', name);
+      const meta = el('p', 'mode-meta');
+      meta.append(el('span', 'chip', time), el('span', 'mode-scope', scope));
+      text.append(h, meta, el('p', 'mode-desc', desc));
+      const b = button(current ? 'btn' : 'btn ink', action, run);
+      b.dataset.mode = key;
+      r.append(text, b);
+      return r;
+    };
+    for (const m of MODES) rows.push(row(m.key, m.name, m.time, m.scope, m.desc, mode?.key === m.key ? 'Current' : 'Start', () => chooseMode(m.key), mode?.key === m.key));
+    rows.push(row('zen', 'zen', '5 minutes', 'Practice, no font',
+      'Letters and words, one after another, with no pausing. Leaving the studio ends it. Five unbroken minutes count as a day of practice.',
+      'Begin', () => startZen(), false));
+    list.replaceChildren(...rows);
+    const back = $('modeBack');
+    if (back) back.hidden = !mode;
+  }
+  function openPicker(): void {
+    renderPicker();
+    const d = $<HTMLDialogElement>('modePicker');
+    if (!d) return;
+    if (!d.open) {
+      try {
+        d.showModal();
+      } catch {
+        d.setAttribute('open', '');
+      }
+    }
+  }
+  function closePicker(): void {
+    const d = $<HTMLDialogElement>('modePicker');
+    if (d?.open) d.close();
+  }
+  function startZen(): void {
+    const z = win.PimZen;
+    if (z && typeof z.start === 'function') z.start();
+    else if (z && typeof z.open === 'function') z.open();
+    else K.toast('Zen practice is not on this page yet.');
+  }
+  $('modeBack')?.addEventListener('click', closePicker);
+  $('modeOpen')?.addEventListener('click', () => $<HTMLInputElement>('projIn')?.click());
+  $('changeMode')?.addEventListener('click', openPicker);
+  $<HTMLDialogElement>('modePicker')?.addEventListener('cancel', (e) => {
+    if (!mode) e.preventDefault();
+  });
+
+  // ---- the rail and the top bar ----
+
+  let fwdWasReady = false;
+
+  function render(): void {
+    const c = K.counts();
+    const cur = K.step();
+    const steps = mode ? mode.steps : Array.from({ length: 14 }, (_, i) => i);
+    const pos = Math.max(0, steps.indexOf(cur)) + 1;
+    const est = mode ? estimate(mode, cur, c.todo, pace) : '';
+    const last = steps[steps.length - 1];
+
+    const list = $('railList');
+    if (list) {
+      const parts: HTMLElement[] = [];
+      for (const ph of PHASES) {
+        const inPhase = steps.filter((s) => s >= ph.from && s <= ph.to);
+        if (!inPhase.length) continue;
+        const g = el('li', 'rail-phase');
+        g.append(el('h3', 'rail-h', ph.name));
+        const ol = el('ol', 'rail-steps');
+        for (const s of inPhase) {
+          const n = String(steps.indexOf(s) + 1).padStart(2, '0');
+          const li = el('li');
+          const b = el('button', 'rail-step ' + (s < cur ? 'done' : s > cur ? 'next' : 'here'));
+          b.type = 'button';
+          b.dataset.step = String(s);
+          if (s === cur) b.setAttribute('aria-current', 'step');
+          b.append(el('span', 'rail-n', s < cur ? '✓' : n), el('span', 'rail-name', STEP_NAMES[s]));
+          b.addEventListener('click', () => {
+            K.go(s);
+            closeRail();
+          });
+          li.append(b);
+          ol.append(li);
+        }
+        g.append(ol);
+        parts.push(g);
+      }
+      list.replaceChildren(...parts);
+      $('rail')?.classList.toggle('finished', cur === last);
+    }
+    const set = (id: string, text: string): void => {
+      const e = $(id);
+      if (e && e.textContent !== text) e.textContent = text;
+    };
+    set('topStep', STEP_NAMES[cur]);
+    set('topPos', `${pos} / ${steps.length}`);
+    set('topMode', mode ? `${mode.name} · ${est}` : '');
+    set('railMode', mode ? mode.kicker : 'Choose how you want to work');
+    set('railEst', est);
+    set('stepLine', `${pos} of ${steps.length}` + (est ? ' · ' + est.replace(' to download', ' to go') : ''));
+    set('stepTitle', STEP_NAMES[cur]);
+    const title = STEP_NAMES[cur] + ' · kernwell Studio';
+    if (doc.title !== title) doc.title = title;
+
+    const fwd = $<HTMLButtonElement>('fwd');
+    if (fwd) {
+      const i = steps.indexOf(cur);
+      const nextStep = i >= 0 ? steps[i + 1] : steps.find((s) => s > cur);
+      fwd.hidden = nextStep === undefined || cur === last;
+      if (nextStep !== undefined) {
+        set('fwdName', SHORT_NAMES[nextStep] ?? STEP_NAMES[nextStep]);
+        fwd.dataset.step = String(nextStep);
+      }
+      const ready = !(cur === 4 && (c.todo > 0 || c.total === 0));
+      fwd.classList.toggle('ready', ready);
+      if (cur === 4 && ready && !fwdWasReady) {
+        fwd.classList.remove('pop');
+        void fwd.offsetWidth;
+        fwd.classList.add('pop');
+      }
+      fwdWasReady = cur === 4 ? ready : true;
+    }
+    const share = c.total ? (c.drawn + c.built) / c.total : 0;
+    const ring = $('ringArc');
+    if (ring) ring.setAttribute('stroke-dasharray', `${(share * 100).toFixed(1)} 100`);
+    set('ringText', Math.round(share * 100) + '%');
+    doc.querySelectorAll<SVGPathElement>('#studioMark .mk').forEach((p, k) => {
+      const part = Math.max(0, Math.min(1, share * 3 - k));
+      p.style.strokeDashoffset = String(1 - part);
+    });
+    const topName = $<HTMLInputElement>('topName');
+    if (topName && doc.activeElement !== topName) topName.value = S().name ?? '';
+    renderStates();
+  }
+
+  let renderQueued = false;
+  function queueRender(): void {
+    if (renderQueued) return;
+    renderQueued = true;
+    requestAnimationFrame(() => {
+      renderQueued = false;
+      render();
+    });
+  }
+  const watched = ['prog', 'sofar'].map((id) => $(id)).filter((e): e is HTMLElement => !!e);
+  if (typeof MutationObserver === 'function') {
+    const mo = new MutationObserver(queueRender);
+    for (const e of watched) mo.observe(e, { childList: true, subtree: true, characterData: true, attributes: true });
+  }
+
+  $('fwd')?.addEventListener('click', () => {
+    const s = Number($('fwd')?.dataset.step);
+    if (Number.isInteger(s)) K.go(s);
+  });
+
+  // The name field in the top bar mirrors the engine's own both ways.
+  const topName = $<HTMLInputElement>('topName');
+  topName?.addEventListener('input', () => {
+    const f = $<HTMLInputElement>('fName');
+    if (!f) return;
+    f.value = topName.value;
+    f.dispatchEvent(new Event('input', { bubbles: true }));
+  });
+  topName?.addEventListener('keydown', (e) => {
+    if (e.key === 'Enter' || e.key === 'Escape') topName.blur();
+  });
+
+  const wide = (): boolean => window.innerWidth >= 1081;
+  function applyRailPref(): void {
+    doc.body.classList.toggle('rail-hidden', readText(store, 'kernwell:rail') === 'hidden');
+  }
+  applyRailPref();
+  function closeRail(): void {
+    doc.body.classList.remove('rail-open');
+  }
+  $('railBtn')?.addEventListener('click', () => {
+    if (wide()) {
+      const hidden = !doc.body.classList.contains('rail-hidden');
+      doc.body.classList.toggle('rail-hidden', hidden);
+      writeText(store, 'kernwell:rail', hidden ? 'hidden' : 'shown');
+    } else doc.body.classList.toggle('rail-open');
+  });
+  $('railScrim')?.addEventListener('click', closeRail);
+  doc.addEventListener('keydown', (e) => {
+    if (e.key !== 'Escape') return;
+    if (doc.body.classList.contains('rail-open')) closeRail();
+    else if (mode && $<HTMLDialogElement>('modePicker')?.open) closePicker();
+  });
+
+  // ---- the next letter after a pause ----
+
+  let nextTimer: ReturnType<typeof setTimeout> | null = null;
+  const bar = $('nextBar');
+  function cancelNext(): void {
+    if (nextTimer) clearTimeout(nextTimer);
+    nextTimer = null;
+    bar?.classList.remove('run');
+  }
+  function startNext(): void {
+    cancelNext();
+    if (!mode || (mode.key !== 'sketch' && mode.key !== 'draft') || S().autoNext !== true || K.step() !== 4) return;
+    if (bar) {
+      void bar.offsetWidth;
+      bar.classList.add('run');
+    }
+    nextTimer = setTimeout(() => {
+      nextTimer = null;
+      bar?.classList.remove('run');
+      if (K.step() !== 4 || !K.hasInk(K.drawingCp())) return;
+      if (!K.drawNext()) {
+        K.toast('Every letter is drawn. Try your font.');
+        const fwd = $<HTMLButtonElement>('fwd');
+        fwd?.focus();
+        win.PimTip?.show({ anchor: fwd, title: 'Every letter is drawn', body: 'This turned solid because the step is done. Try your font next.' });
+      }
+    }, NEXT_MS);
+  }
+  const box = $('canvasBox');
+  box?.addEventListener('pointerdown', cancelNext);
+  box?.addEventListener('pointerup', () => {
+    startNext();
+    checkSoon();
+  });
+  const autoSw = $<HTMLInputElement>('autoNextSw');
+  autoSw?.addEventListener('change', () => {
+    S().autoNext = autoSw.checked;
+    K.apply({ autoNext: autoSw.checked });
+    if (!autoSw.checked) cancelNext();
+  });
+
+  // ---- mirroring into the library ----
+
+  let mirrorTimer: ReturnType<typeof setTimeout> | null = null;
+  function mirrorNow(): void {
+    if (mirrorTimer) clearTimeout(mirrorTimer);
+    mirrorTimer = null;
+    const lib = win.PimLibrary;
+    if (!lib) return;
+    try {
+      lib.put(S()).catch(() => undefined);
+    } catch {
+      /* the working key still holds it */
+    }
+  }
+  doc.addEventListener('kernwell:saved', () => {
+    if (!S().pid) S().pid = makeId('p', 4, now());
+    if (mirrorTimer) clearTimeout(mirrorTimer);
+    mirrorTimer = setTimeout(mirrorNow, MIRROR_MS);
+  });
+  const hide = (): void => {
+    K.flush();
+    if (mirrorTimer) mirrorNow();
+  };
+  doc.addEventListener('visibilitychange', () => {
+    if (doc.visibilityState === 'hidden') hide();
+  });
+  window.addEventListener('pagehide', hide);
+
+  // ---- versions ----
+
+  const verList = $('verList');
+  const when = (t: number): string => {
+    try {
+      return new Date(t).toLocaleString('en-US', { month: 'short', day: 'numeric', hour: 'numeric', minute: '2-digit' });
+    } catch {
+      return '';
+    }
+  };
+  async function renderVersions(): Promise<void> {
+    if (!verList) return;
+    const lib = win.PimLibrary;
+    const pid = S().pid;
+    let list: VersionRecord[] = [];
+    try {
+      if (!lib) throw new Error('no library');
+      list = pid ? await lib.versions(pid) : [];
+    } catch {
+      verList.replaceChildren(el('li', 'muted', 'Versions can’t be kept in this browser. Save the project file instead.'));
+      return;
+    }
+    if (!list.length) {
+      verList.replaceChildren(el('li', 'muted', 'No versions yet. Save one before a big change.'));
+      return;
+    }
+    verList.replaceChildren(...list.slice(0, 12).map((v) => {
+      const li = el('li', 'ver');
+      const name = v.name.replace(/[<&]/g, '');
+      li.append(el('b', 'ver-name', name), el('span', 'ver-when muted', `${when(v.at)} · ${v.drawn} drawn`));
+      const acts = el('div', 'ver-acts');
+      const restore = el('button', 'btn sm', 'Restore');
+      restore.type = 'button';
+      twoTap(restore, 'Tap to confirm', () => void restoreVersion(v, name));
+      const dl = button('btn sm ghost', 'Download', () => void downloadVersion(v, name));
+      const del = el('button', 'btn sm danger', 'Delete');
+      del.type = 'button';
+      twoTap(del, 'Tap to delete', () => {
+        lib?.removeVersion(v.id).catch(() => undefined).finally(() => void renderVersions());
+      });
+      acts.append(restore, dl, del);
+      li.append(acts);
+      return li;
+    }));
+  }
+  async function saveVersion(): Promise<void> {
+    const lib = win.PimLibrary;
+    const input = $<HTMLInputElement>('verName');
+    const t = now();
+    const name = (input?.value ?? '').trim() || 'Version ' + when(t);
+    if (!S().pid) S().pid = makeId('p', 4, t);
+    const rec: VersionRecord = { id: 'v' + t.toString(36), pid: S().pid!, name, at: t, drawn: K.counts().drawn, data: K.snapshot() };
+    try {
+      if (!lib) throw new Error('no library');
+      const db = await lib.db();
+      await new Promise<void>((res, rej) => {
+        const tx = db.transaction('versions', 'readwrite');
+        tx.objectStore('versions').put(rec);
+        tx.oncomplete = () => res();
+        tx.onerror = () => rej(tx.error);
+        tx.onabort = () => rej(tx.error);
+      });
+      if (input) input.value = '';
+      K.toast('Saved ' + name + '.');
+    } catch {
+      K.toast('Couldn’t keep the version. Save the project file instead.');
+    }
+    void renderVersions();
+  }
+  async function restoreVersion(v: VersionRecord, name: string): Promise<void> {
+    const lib = win.PimLibrary;
+    if (!lib) return;
+    const keepMode = S().mode;
+    try {
+      K.flush();
+      const rec = await lib.restore(v.id);
+      const data = { ...rec.data, mode: keepMode ?? rec.data.mode, pid: rec.id };
+      K.load(JSON.stringify(data));
+      K.toast('Restored ' + name + '.');
+    } catch (e) {
+      K.toast(e instanceof Error && e.message ? e.message : 'That version is gone.');
+    }
+    void renderVersions();
+  }
+  async function downloadVersion(v: VersionRecord, name: string): Promise<void> {
+    let project: unknown;
+    try {
+      project = JSON.parse(v.data);
+    } catch {
+      K.toast('That version is gone.');
+      return;
+    }
+    await K.save(`${K.fileSafe(K.familyName())}-${K.fileSafe(name)}-project.json`, JSON.stringify({ kernwell: 1, fontBuilder: 3, project }));
+  }
+  $('verSave')?.addEventListener('click', () => void saveVersion());
+
+  // ---- sheets: proof and motion ----
+
+  const SIZES = [12, 16, 24, 36, 48, 72, 96];
+  function openProof(): void {
+    const d = $<HTMLDialogElement>('proofSheet');
+    if (!d) return;
+    const text = $<HTMLInputElement>('proofText');
+    const sizes = $('proofSizes');
+    const fill = (): void => {
+      const t = text?.value || 'Handgloves Hamburgefonstiv';
+      sizes?.replaceChildren(...SIZES.map((px) => {
+        const r = el('div', 'proof-row');
+        const s = el('p', 'inFont proof-s', t);
+        s.style.fontSize = px + 'px';
+        r.append(el('span', 'proof-px muted', px + ' px'), s);
+        return r;
+      }));
+    };
+    fill();
+    if (text && !text.dataset.bound) {
+      text.dataset.bound = '1';
+      text.addEventListener('input', fill);
+    }
+    const keys = Object.keys(S().glyphs ?? {}).filter((k) => S().glyphs?.[k]).map(Number).filter(Number.isInteger).sort((a, b) => a - b);
+    const chars = $('proofChars');
+    if (chars) chars.textContent = keys.length ? keys.map(charOf).join(' ') : 'Draw some characters to see them here.';
+    try {
+      d.showModal();
+    } catch {
+      d.setAttribute('open', '');
+    }
+    K.refresh();
+  }
+  $('proofBtn')?.addEventListener('click', openProof);
+  $<HTMLDialogElement>('proofSheet')?.addEventListener('close', () => K.refresh());
+
+  let motionOpened = false;
+  function openMotion(): void {
+    const d = $<HTMLDialogElement>('motionSheet');
+    if (!d) return;
+    const fam = K.familyName();
+    const title = $('motionTitle');
+    if (title) title.textContent = fam + ', moving';
+    if (!motionOpened) {
+      motionOpened = true;
+      const t = $<HTMLInputElement>('motionText');
+      if (t) t.value = fam.slice(0, 28);
+    }
+    try {
+      d.showModal();
+    } catch {
+      d.setAttribute('open', '');
+    }
+  }
+  win.KERNWELL_MOTION = openMotion;
+  $('motionBtn')?.addEventListener('click', openMotion);
+  doc.querySelectorAll<HTMLButtonElement>('[data-close]').forEach((b) => b.addEventListener('click', () => b.closest('dialog')?.close()));
+
+  // ---- a new font ----
+
+  const newBtn = $<HTMLButtonElement>('newFont');
+  if (newBtn) twoTap(newBtn, 'Tap again for a new font', () => void newFont());
+  async function newFont(): Promise<void> {
+    K.flush();
+    const lib = win.PimLibrary;
+    try {
+      if (lib) await lib.put(S());
+    } catch {
+      K.toast('Your open font couldn’t be kept. Save the project file first.');
+      return;
+    }
+    const p = K.blank();
+    K.load(JSON.stringify(p));
+    api.reload();
+  }
+
+  // ---- the states ----
+
+  // Launch: once per visit.
+  const launch = $('launch');
+  if (launch) {
+    let seen = false;
+    try {
+      seen = session?.getItem('kernwell:launched') === '1';
+    } catch {
+      seen = false;
+    }
+    if (seen) launch.remove();
+    else {
+      try {
+        session?.setItem('kernwell:launched', '1');
+      } catch {
+        /* shown again next time */
+      }
+      const gone = (): void => {
+        launch.classList.add('out');
+        setTimeout(() => launch.remove(), reduced() ? 0 : 420);
+        doc.removeEventListener('pointerdown', gone, true);
+        doc.removeEventListener('keydown', gone, true);
+      };
+      setTimeout(gone, reduced() ? 500 : 1300);
+      doc.addEventListener('pointerdown', gone, true);
+      doc.addEventListener('keydown', gone, true);
+    }
+  }
+
+  // The save pill.
+  let saveState: 'saving' | 'saved' | 'fail' = 'saved';
+  let savedAt = typeof S().savedAt === 'number' ? (S().savedAt as number) : 0;
+  function renderPill(): void {
+    const pill = $('savePill');
+    if (!pill) return;
+    pill.dataset.state = saveState;
+    const label = saveState === 'saving' ? 'Saving' : saveState === 'fail' ? 'Not saved' : 'Saved';
+    const t = $('saveLabel');
+    if (t) t.textContent = label;
+    const w = $('saveWhen');
+    if (w) w.textContent = savedAt ? agoWords(now() - savedAt) : '';
+    const pw = $('whereWhen');
+    if (pw) pw.textContent = savedAt ? 'Last kept ' + agoWords(now() - savedAt) + '.' : 'Nothing kept yet.';
+    const warn = $('whereFail');
+    if (warn) warn.hidden = saveState !== 'fail';
+  }
+  doc.addEventListener('kernwell:saving', () => {
+    if (saveState !== 'fail') saveState = 'saving';
+    renderPill();
+  });
+  doc.addEventListener('kernwell:saved', () => {
+    saveState = 'saved';
+    savedAt = typeof S().savedAt === 'number' ? (S().savedAt as number) : now();
+    renderPill();
+    notePractice();
+    checkSoon();
+    queueRender();
+  });
+  doc.addEventListener('kernwell:savefail', () => {
+    saveState = 'fail';
+    renderPill();
+  });
+  setInterval(renderPill, 30000);
+  renderPill();
+
+  const pop = $('wherePop');
+  function placePop(): void {
+    const pill = $('savePill');
+    if (!pop || !pill) return;
+    const r = pill.getBoundingClientRect();
+    const w = Math.min(340, window.innerWidth - 24);
+    pop.style.width = w + 'px';
+    const left = Math.max(12, Math.min(window.innerWidth - w - 12, r.left + r.width / 2 - w / 2));
+    pop.style.left = left + 'px';
+    pop.style.top = r.bottom + 8 + 'px';
+  }
+  $('savePill')?.addEventListener('click', () => {
+    if (!pop) return;
+    pop.hidden = !pop.hidden;
+    $('savePill')?.setAttribute('aria-expanded', String(!pop.hidden));
+    if (!pop.hidden) {
+      renderPill();
+      placePop();
+    }
+  });
+  doc.addEventListener('pointerdown', (e) => {
+    if (pop && !pop.hidden && !pop.contains(e.target as Node) && !$('savePill')?.contains(e.target as Node)) pop.hidden = true;
+  });
+  $('whereVersion')?.addEventListener('click', () => {
+    if (pop) pop.hidden = true;
+    if (!wide()) doc.body.classList.add('rail-open');
+    else doc.body.classList.remove('rail-hidden');
+    $('verName')?.focus();
+  });
+  $('whereFile')?.addEventListener('click', () => {
+    if (pop) pop.hidden = true;
+    void K.saveProjectFile();
+  });
+
+  // Practice days.
+  function notePractice(): void {
+    const t = now();
+    const day = dayOf(t);
+    const raw = readJson(store, 'kernwell:days');
+    const days = Array.isArray(raw) ? raw.filter((d): d is string => typeof d === 'string') : [];
+    if (days[days.length - 1] !== day) {
+      days.push(day);
+      writeJson(store, 'kernwell:days', days.slice(-400));
+    }
+    const pr = readJson(store, 'kernwell:practice');
+    const map: Record<string, { m: number; last: number }> = isRecord(pr) ? (pr as Record<string, { m: number; last: number }>) : {};
+    const minute = Math.floor(t / 60000);
+    const e = isRecord(map[day]) ? map[day] : { m: 0, last: -1 };
+    if (e.last !== minute) {
+      map[day] = { m: (Number(e.m) || 0) + 1, last: minute };
+      const keys = Object.keys(map).sort();
+      while (keys.length > 400) delete map[keys.shift() as string];
+      writeJson(store, 'kernwell:practice', map);
+    }
+  }
+
+  // Publishing.
+  const pubSw = $<HTMLInputElement>('publishSw');
+  pubSw?.addEventListener('change', () => {
+    const p = S();
+    if (p.lic !== 'ofl') K.apply({ lic: 'ofl', publish: true });
+    else K.apply({ publish: p.publish === false });
+    renderStates();
+  });
+  function publishNote(): string {
+    const p = S();
+    if (p.lic !== 'ofl') return 'The licence you chose keeps the font private. Switch this on to share it free under the Open Font License instead.';
+    if (p.publish === false) return 'Off. The font stays with you. Switch it on to share it free under the Open Font License.';
+    return 'Free, under the Open Font License, credited to ' + ((p.designer ?? '').trim() || 'you') + '. Switch it off to keep the font to yourself.';
+  }
+
+  // The first-letter card, the pace and the rewards, checked after changes.
+  function renderStates(): void {
+    const c = K.counts();
+    const at = now();
+    if (!paceNote || c.drawn !== paceNote.drawn) {
+      pace = learnPace(pace, paceNote, c.drawn, at);
+      paceNote = { drawn: c.drawn, at };
+    }
+    const card = $('firstCard');
+    if (card) {
+      const none = !Object.values(S().glyphs ?? {}).some((g) => g && g.gen !== true && ((Array.isArray(g.hand) && g.hand.length) || typeof g.svg === 'string'));
+      card.hidden = !(K.step() === 4 && none);
+      const ch = $('firstChar');
+      if (ch) ch.textContent = charOf(K.drawingCp());
+    }
+    if (pubSw) {
+      pubSw.checked = S().lic === 'ofl' && S().publish !== false;
+      const n = $('publishNote');
+      if (n) n.textContent = publishNote();
+    }
+    if (autoSw) autoSw.checked = S().autoNext === true;
+    const autoRow = $('autoNextRow');
+    if (autoRow) autoRow.hidden = !(mode && (mode.key === 'sketch' || mode.key === 'draft'));
+    const vers = $('versions');
+    if (vers) {
+      const show = mode?.key === 'foundry';
+      if (show && vers.hidden) void renderVersions();
+      vers.hidden = !show;
+    }
+    const rank = readJson(store, 'kernwell:rank');
+    const rec = isRecord(rank) ? rank : {};
+    if (!rec.alphabet && hasAlphabet(S())) {
+      writeJson(store, 'kernwell:rank', { ...rec, alphabet: at });
+      openSheet('alphaSheet');
+    }
+  }
+  let checkTimer: ReturnType<typeof setTimeout> | null = null;
+  function checkSoon(): void {
+    if (checkTimer) return;
+    checkTimer = setTimeout(() => {
+      checkTimer = null;
+      renderStates();
+    }, 80);
+  }
+  doc.addEventListener('click', checkSoon);
+  doc.addEventListener('kernwell:step', () => {
+    cancelNext();
+    queueRender();
+  });
+  doc.addEventListener('kernwell:change', queueRender);
+
+  function openSheet(id: string): void {
+    const d = $<HTMLDialogElement>(id);
+    if (!d || d.open) return;
+    try {
+      d.showModal();
+    } catch {
+      d.setAttribute('open', '');
+    }
+  }
+
+  // The building wait.
+  doc.addEventListener('kernwell:building', (e) => {
+    const n = Number((e as CustomEvent).detail?.styles ?? 0);
+    const o = $('building');
+    if (!o) return;
+    const t = $('buildingText');
+    if (t) t.textContent = buildingWords(Number.isFinite(n) ? n : 0);
+    o.hidden = false;
+  });
+  doc.addEventListener('kernwell:built', () => {
+    const o = $('building');
+    if (o) o.hidden = true;
+  });
+
+  // After a download.
+  doc.addEventListener('kernwell:downloaded', (e) => {
+    if (!(e as CustomEvent).detail?.ok) return;
+    const line = $('doneLine');
+    if (line) line.textContent = S().lic === 'ofl' && S().publish !== false ? publishNote() : 'Publishing is off. This font is yours alone.';
+    openSheet('doneSheet');
+    const rank = readJson(store, 'kernwell:rank');
+    const rec = isRecord(rank) ? rank : {};
+    if (!rec.white) {
+      const ranks = win.PimRanks;
+      if (ranks && typeof ranks.mark === 'function') ranks.mark('white');
+      else writeJson(store, 'kernwell:rank', { ...rec, white: now() });
+      setTimeout(() => {
+        $<HTMLDialogElement>('doneSheet')?.close();
+        openSheet('beltSheet');
+      }, 2600);
+    }
+  });
+
+  // ---- taking up a project ----
+
+  const api: PimShellApi = {
+    reload() {
+      const p = S();
+      let m = modeOf(p.mode);
+      if (!m && p.mode) m = modeOf('studio');
+      if (!m && (K.counts().drawn > 0 || K.step() > 0)) {
+        m = modeOf('studio');
+        p.mode = 'studio';
+      }
+      takeMode(m);
+      if (m) {
+        closePicker();
+        K.go(K.step());
+      } else openPicker();
+      render();
+    },
+    pickMode: openPicker,
+  };
+
+  doc.addEventListener('kernwell:opened', () => {
+    if (!modeOf(S().mode)) S().mode = 'studio';
+    takeMode(modeOf(S().mode));
+    closePicker();
+    K.go(K.step());
+    render();
+  });
+  doc.addEventListener('kernwell:tab', () => api.reload());
+
+  // The page's address: ?mode=, ?step=, ?zen.
+  let q: URLSearchParams;
+  try {
+    q = new URLSearchParams(window.location.search);
+  } catch {
+    q = new URLSearchParams();
+  }
+  const askMode = modeOf(q.get('mode'));
+  if (!S().mode && askMode) chooseMode(askMode.key);
+  else api.reload();
+  const askStep = q.get('step');
+  if (askStep !== null && /^\d+$/.test(askStep)) {
+    const k = Number(askStep);
+    if (k >= 0 && k < 14) {
+      const m = mode as Mode | null;
+      if (!m || !m.steps.includes(k)) chooseMode('studio');
+      K.go(k);
+    }
+  }
+  if (q.has('zen')) setTimeout(startZen, 300);
+
+  win.PimShell = api;
+  return api;
+}

@@ -1,0 +1,12 @@
+// The studio shell's interface, published on the studio page as `PimShell`.
+
+/** window.PimShell */
+export interface PimShellApi {
+  /** takes up the mode, steps and pace of a project just loaded into the engine, or opens the mode picker */
+  reload(): void;
+  /** opens the mode picker */
+  pickMode(): void;
+}
+
+/** window.KERNWELL_MOTION: opens the "Make it move" sheet. */
+export type KernwellMotionFn = () => void;
