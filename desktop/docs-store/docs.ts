@@ -6,8 +6,8 @@ import type { DocRecord, FaceRecord, MediaFile, MediaRecord, PimDocsApi } from '
 import { PAGES, ORDER } from './pages';
 import { imageSize as pageImageSize, probeVideo as pageProbeVideo, type VideoProbe } from './media';
 import { makeId } from '../../shared/store-kit/ids';
-import { sharedOpen, runTx, OPEN_LIMIT_MS, TX_LIMIT_MS, type TxWork } from '../../shared/store-kit/idb';
-import { type KeyStore, pageStorage, readList, writeJson, removeKey, isRecord, jsonCopy } from '../../shared/store-kit/storage';
+import { sharedOpen, runTx, OPEN_LIMIT_MS, TX_LIMIT_MS, type TxWork, type StoreOptions } from '../../shared/store-kit/idb';
+import { pageStorage, readList, writeJson, removeKey, isRecord, jsonCopy } from '../../shared/store-kit/storage';
 import { purgeJournal, schedulePurge, PURGE_MS, DOCS_PURGE_KEY } from '../../shared/store-kit/undo';
 
 export const DB_NAME = 'kernwell-docs';
@@ -25,14 +25,7 @@ export const MSG_VIDEO_WONT_PLAY = "That video won't play on this computer. MP4 
 export const newDocId = (now = Date.now()) => makeId('d', 4, now);
 export const newMediaId = (now = Date.now()) => makeId('m', 5, now);
 
-export interface DocsOptions {
-  indexedDB?: () => IDBFactory | null | undefined;
-  storage?: KeyStore | null;
-  now?: () => number;
-  openLimitMs?: number;
-  txLimitMs?: number;
-  purgeMs?: number;
-  /** Where "pagehide" and "pageshow" arrive (the page's window); null for none. */
+export interface DocsOptions extends StoreOptions {  /** Where "pagehide" and "pageshow" arrive (the page's window); null for none. */
   target?: EventTarget | null;
   imageSize?: (file: Blob) => Promise<{ w: number; h: number }>;
   probeVideo?: (file: Blob) => Promise<VideoProbe>;

@@ -5,8 +5,8 @@
 import type { FontProject, JarRecord, LibraryRecord, PimLibraryApi, VersionRecord } from './types';
 import { drawnCount } from './project';
 import { makeId } from '../store-kit/ids';
-import { sharedOpen, runTx, OPEN_LIMIT_MS, TX_LIMIT_MS } from '../store-kit/idb';
-import { type KeyStore, pageStorage, readText, readList, writeJson, removeKey, isRecord, jsonCopy } from '../store-kit/storage';
+import { sharedOpen, runTx, OPEN_LIMIT_MS, TX_LIMIT_MS, type StoreOptions } from '../store-kit/idb';
+import { pageStorage, readText, readList, writeJson, removeKey, isRecord, jsonCopy } from '../store-kit/storage';
 import { purgeJournal, schedulePurge, PURGE_MS, DOCS_PURGE_KEY } from '../store-kit/undo';
 
 export const DB_NAME = 'kernwell';
@@ -26,14 +26,7 @@ export const newPid = (now = Date.now()) => makeId('p', 4, now);
 export const newVersionId = (now = Date.now()) => makeId('v', 4, now);
 export const newTakeId = (now = Date.now()) => makeId('j', 3, now);
 
-export interface LibraryOptions {
-  indexedDB?: () => IDBFactory | null | undefined;
-  storage?: KeyStore | null;
-  now?: () => number;
-  openLimitMs?: number;
-  txLimitMs?: number;
-  purgeMs?: number;
-}
+export type LibraryOptions = StoreOptions;
 
 /** The library record a project is kept as. */
 export function recordOf(project: FontProject, id: string, now: number): LibraryRecord {

@@ -3,8 +3,20 @@
 // transactions on one store that settle when they complete, fail with their
 // own error, or fail with "slow" when they take too long.
 
+import type { KeyStore } from './storage';
+
 export const OPEN_LIMIT_MS = 3500;
 export const TX_LIMIT_MS = 5000;
+
+/** What a store over IndexedDB and local storage can be given (tests give fakes and short limits). */
+export interface StoreOptions {
+  indexedDB?: () => IDBFactory | null | undefined;
+  storage?: KeyStore | null;
+  now?: () => number;
+  openLimitMs?: number;
+  txLimitMs?: number;
+  purgeMs?: number;
+}
 
 export interface SharedOpenOptions {
   /** The IndexedDB factory, or null when the page has none. */

@@ -2,6 +2,7 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { existsSync, mkdirSync, readFileSync, writeFileSync, readdirSync } from 'node:fs';
+import { execFileSync } from 'node:child_process';
 import { join } from 'node:path';
 import { launch, dataDir, until, ORIGIN } from './harness.mjs';
 
@@ -176,6 +177,46 @@ test('frames save through ostra, download links save their file, a missing one s
     assert.equal(readFileSync(join(saveDir, 'link.txt'), 'utf8'), 'from a link');
     await new Promise((r) => setTimeout(r, 500));
     assert.deepEqual(readdirSync(saveDir).sort(), ['frame ☺.txt', 'link.txt']);
+  } finally {
+    await app.quit();
+  }
+});
+
+test('Save dialogs: two at once, the loop keeps answering, a closed one declines, a chosen path is written', async () => {
+  const root = dataDir();
+  const app = await launch({ data: join(root, 'app') });
+  const keys = (...args) => execFileSync('xdotool', args, { encoding: 'utf8' });
+  try {
+    const { driver } = app;
+    await driver.get(`${ORIGIN}/app/index.html`);
+    await until(driver, 'return document.readyState === "complete" && !!window.ostra');
+    await driver.executeScript(`window.__saves = {};
+      for (const n of ['first.txt', 'second.txt']) window.ostra.use('downloads')
+        .then((d) => d.save({ filename: n, data: new TextEncoder().encode(n) }))
+        .then((v) => { __saves[n] = 'saved'; }, (e) => { __saves[n] = e.code || e.message; });`);
+    // Both dialogs are up: the main window is the first of the application's windows.
+    let dialogs = [];
+    const started = Date.now();
+    while (dialogs.length < 2 && Date.now() - started < 10000) {
+      try { dialogs = keys('search', '--onlyvisible', '--name', '^kernwell$').trim().split('\n').slice(1); } catch { dialogs = []; }
+      await new Promise((r) => setTimeout(r, 200));
+    }
+    assert.equal(dialogs.length, 2);
+    const version = await driver.executeAsyncScript('const d = arguments[0]; window.top.__KERNWELL__.core.invoke("app_version").then(d, (e) => d(e.message))');
+    assert.equal(version, '0.4.1'); // the event loop answers while the dialogs wait
+
+    const chosen = join(root, 'chosen.txt');
+    keys('windowfocus', '--sync', dialogs[0]);
+    keys('key', 'ctrl+a');
+    keys('type', '--delay', '5', chosen);
+    keys('key', 'Return');
+    await new Promise((r) => setTimeout(r, 600));
+    keys('windowfocus', '--sync', dialogs[1]);
+    keys('key', 'Escape');
+    const saves = await until(driver, 'return Object.keys(window.__saves).length === 2 && window.__saves', 10000);
+    assert.deepEqual(Object.values(saves).sort(), ['declined', 'saved']);
+    const savedName = Object.keys(saves).find((n) => saves[n] === 'saved');
+    assert.equal(readFileSync(chosen, 'utf8'), savedName);
   } finally {
     await app.quit();
   }
