@@ -22,7 +22,7 @@ npx playwright test -c tests/pages/playwright.config.ts
 
 step "desktop"
 if [ -n "${DISPLAY:-}" ]; then
-  node --test --test-concurrency=1 tests/desktop/
+  node --test --test-concurrency=1 --test-timeout=600000 tests/desktop/
 else
-  xvfb-run -a -s "-screen 0 1600x1000x24" node --test --test-concurrency=1 tests/desktop/
+  xvfb-run -a -s "-screen 0 1600x1000x24" node --test --test-concurrency=1 --test-timeout=600000 tests/desktop/
 fi

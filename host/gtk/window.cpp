@@ -103,6 +103,14 @@ void create_window(App& app) {
                                           app.options.automation ? TRUE : FALSE, nullptr));
   g_object_unref(settings);
   g_signal_connect(app.view, "web-process-terminated", G_CALLBACK(on_web_process_terminated), &app);
+  if (app.options.automation) {
+    // A driver that ends its session closes the browsing context: the application quits.
+    g_signal_connect(app.view, "close", G_CALLBACK(+[](WebKitWebView*, gpointer data) {
+                       App& a = *static_cast<App*>(data);
+                       if (a.window) gtk_widget_destroy(GTK_WIDGET(a.window));
+                     }),
+                     &app);
+  }
   connect_page_policies(app);
 
   app.window = GTK_WINDOW(gtk_window_new(GTK_WINDOW_TOPLEVEL));

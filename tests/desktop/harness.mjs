@@ -1,6 +1,6 @@
 // Drives the real application through WebKitWebDriver: each session starts the
 // kernwell executable with --automation, so what runs is what people run.
-import { spawn } from 'node:child_process';
+import { spawn, execFileSync } from 'node:child_process';
 import { mkdtempSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
@@ -35,6 +35,23 @@ async function waitForPort(port, ms = 15000) {
   throw new Error(`WebKitWebDriver did not listen on ${port}`);
 }
 
+/** Ends an application still running on this data folder (a driver may leave it behind). */
+async function stopApplication(data) {
+  const running = () => {
+    try {
+      return execFileSync('pgrep', ['-f', `--data-dir=${data}`], { encoding: 'utf8' }).trim().split('\n').filter(Boolean).map(Number);
+    } catch {
+      return [];
+    }
+  };
+  for (const signal of ['SIGTERM', 'SIGKILL']) {
+    const pids = running();
+    if (!pids.length) return;
+    for (const pid of pids) try { process.kill(pid, signal); } catch { /* gone */ }
+    for (let i = 0; i < 30 && running().length; i++) await new Promise((r) => setTimeout(r, 100));
+  }
+}
+
 export function dataDir() {
   return mkdtempSync(join(tmpdir(), 'kernwell-desktop-'));
 }
@@ -64,6 +81,8 @@ export async function launch({ data = dataDir(), env = {}, args = [] } = {}) {
     try { await driver.quit(); } catch { /* already gone */ }
     driverProcess.kill();
     await new Promise((r) => driverProcess.once('exit', r).once('error', r));
+    driverProcess.stderr.destroy();
+    await stopApplication(data);
   };
   return { driver, data, quit, log: () => log };
 }
