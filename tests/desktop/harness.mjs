@@ -39,7 +39,7 @@ async function waitForPort(port, ms = 15000) {
 async function stopApplication(data) {
   const running = () => {
     try {
-      return execFileSync('pgrep', ['-f', `--data-dir=${data}`], { encoding: 'utf8' }).trim().split('\n').filter(Boolean).map(Number);
+      return execFileSync('pgrep', ['-f', '--', `--data-dir=${data}`], { encoding: 'utf8', stdio: ['ignore', 'pipe', 'ignore'] }).trim().split('\n').filter(Boolean).map(Number);
     } catch {
       return [];
     }
