@@ -56,8 +56,8 @@ export function dataDir() {
   return mkdtempSync(join(tmpdir(), 'kernwell-desktop-'));
 }
 
-/** Starts the application on a data folder; `env` is added to the host's environment. */
-export async function launch({ data = dataDir(), env = {}, args = [] } = {}) {
+/** Starts the application (or another build of it) on a data folder; `env` is added to the host's environment. */
+export async function launch({ data = dataDir(), env = {}, args = [], binary = BINARY } = {}) {
   const port = await freePort();
   const driverProcess = spawn('WebKitWebDriver', [`--port=${port}`], {
     stdio: ['ignore', 'ignore', 'pipe'],
@@ -68,7 +68,7 @@ export async function launch({ data = dataDir(), env = {}, args = [] } = {}) {
   await waitForPort(port);
   const capabilities = {
     browserName: 'kernwell',
-    'webkitgtk:browserOptions': { binary: BINARY, args: ['--automation', `--data-dir=${data}`, ...args] },
+    'webkitgtk:browserOptions': { binary, args: ['--automation', `--data-dir=${data}`, ...args] },
   };
   let driver;
   try {

@@ -7,9 +7,6 @@ import { copyFileSync, cpSync, existsSync, mkdirSync, readFileSync, readlinkSync
 import { createServer } from 'node:https';
 import { execFileSync } from 'node:child_process';
 import { join } from 'node:path';
-import net from 'node:net';
-import { spawn } from 'node:child_process';
-import { Builder } from 'selenium-webdriver';
 import { launch, dataDir, until, ORIGIN, ROOT, BINARY } from './harness.mjs';
 
 const invoke = `
@@ -125,43 +122,11 @@ after(async () => {
   for (const folder of made) rmSync(folder, { recursive: true, force: true });
 });
 
-async function freePort() {
-  return new Promise((ok, fail) => {
-    const s = net.createServer();
-    s.listen(0, '127.0.0.1', () => { const { port } = s.address(); s.close(() => ok(port)); });
-    s.on('error', fail);
-  });
-}
-
-/** Starts a given executable under WebKitWebDriver (the harness starts the regular build). */
+/** Starts a given executable, on a data folder removed after the tests. */
 async function launchBinary(binary) {
-  const port = await freePort();
   const data = dataDir();
   made.push(data);
-  const driverProcess = spawn('WebKitWebDriver', [`--port=${port}`], {
-    stdio: ['ignore', 'ignore', 'ignore'],
-    env: { ...process.env, KERNWELL_SOFTWARE_RENDERING: '1' },
-  });
-  const end = Date.now() + 15000;
-  let driver;
-  for (;;) {
-    try {
-      driver = await new Builder().usingServer(`http://127.0.0.1:${port}`).withCapabilities({
-        browserName: 'kernwell',
-        'webkitgtk:browserOptions': { binary, args: ['--automation', `--data-dir=${data}`] },
-      }).build();
-      break;
-    } catch (err) {
-      if (Date.now() > end) { driverProcess.kill(); throw err; }
-      await new Promise((r) => setTimeout(r, 200));
-    }
-  }
-  const quit = async () => {
-    try { await driver.quit(); } catch { /* already gone */ }
-    driverProcess.kill();
-    await new Promise((r) => driverProcess.once('exit', r).once('error', r));
-  };
-  return { driver, quit };
+  return launch({ data, binary });
 }
 
 /** A copy of the test build in a folder of its own, as an installed application. */
