@@ -1,6 +1,10 @@
 // How long the engine takes to write a 40-character word, in every preset and
-// house font, against a floor that only joins the same path strings (the least
-// any writer of that text must do). Prints times and ratios; asserts none.
+// house font, against a floor: the time to put together a text of the same
+// length from the output's own elements and style rules, made beforehand (the
+// least any writer of that text must do: one copy of every byte, one join per
+// element or rule, and one allocation of the whole text, which for the long
+// texts of the broad-nib fonts lies beyond V8's large-object threshold).
+// Prints times and ratios; asserts none.
 import { it } from 'vitest';
 import { existsSync, readFileSync } from 'node:fs';
 import { runInNewContext } from 'node:vm';
@@ -61,22 +65,52 @@ function joinAll(parts: string[]): string {
   return s;
 }
 
+/**
+ * A text cut into its elements (a span with its letter counts as one) and its
+ * style rules (a whole keyframes block counts as one). Throws when the pieces
+ * do not make up the whole text, so the floor always writes the real output.
+ */
+const PIECE = /<span [^>]*>[^<]*<\/span>|<[^>]*>|@keyframes [^{]*\{(?:[^{}]*\{[^{}]*\})*\}|@media[^{]*\{[^{}]*\{[^{}]*\}\}|[^{}<]+\{[^{}]*\}|[^<]/g;
+
+function piecesOf(text: string): string[] {
+  const pieces = text.match(PIECE) ?? [];
+  if (pieces.join('') !== text) throw new Error('the pieces do not make up the output');
+  // Copies, so that no piece is a view into the engine's own output.
+  return pieces.map((p) => p.split('').join(''));
+}
+
+interface Case {
+  what: string;
+  pieces: string[];
+  task: () => string;
+  floor: () => string;
+}
+
 it('motion engine: svg and css for a 40-character word', () => {
   const { scope, from } = fonts();
   const M = createMotion(scope);
-  const rows: string[] = [];
-  const line = (what: string, [ms, floor]: [number, number]) =>
-    rows.push(`${what.padEnd(22)} ${(ms * 1000).toFixed(1).padStart(8)} µs   floor ${(floor * 1000).toFixed(1).padStart(7)} µs   ×${(ms / floor).toFixed(2)}`);
+  const cases: Case[] = [];
   for (const font of ['display', 'nib', 'textura']) {
     const L = M.layout(WORD, M.houseSource(font));
     for (const preset of Object.keys(M.PRESETS)) {
-      const paths = M.svg(L, { preset }).html.match(/<path [^>]*\/>/g) ?? [];
-      line(`svg ${font} ${preset}`, pair(() => M.svg(L, { preset }).html, () => joinAll(paths)));
+      const pieces = piecesOf(M.svg(L, { preset }).html);
+      cases.push({ what: `svg ${font} ${preset}`, pieces, task: () => M.svg(L, { preset }).html, floor: () => joinAll(pieces) });
     }
   }
   for (const preset of ['wave', 'bounce', 'rise', 'type']) {
-    const spans = M.css(WORD, { preset })!.match(/<span [^>]*>[^<]*<\/span>| /g) ?? [];
-    line(`css ${preset}`, pair(() => M.css(WORD, { preset })!, () => joinAll(spans)));
+    const pieces = piecesOf(M.css(WORD, { preset })!);
+    cases.push({ what: `css ${preset}`, pieces, task: () => M.css(WORD, { preset })!, floor: () => joinAll(pieces) });
   }
+  // Every case once before any is measured, so that the first row does not
+  // carry the compiler's warming up and the later ones its second thoughts.
+  for (const c of cases) {
+    run(c.task, 200);
+    run(c.floor, 200);
+  }
+  const rows = cases.map(({ what, pieces, task, floor }) => {
+    const [ms, fl] = pair(task, floor);
+    const size = `${(pieces.join('').length / 1000).toFixed(1)} kB in ${pieces.length} pieces`;
+    return `${what.padEnd(20)} ${size.padEnd(22)} ${(ms * 1000).toFixed(1).padStart(8)} µs   floor ${(fl * 1000).toFixed(1).padStart(7)} µs   ×${(ms / fl).toFixed(2)}`;
+  });
   console.log(`motion engine, ${WORD.length} characters (${from}):\n` + rows.join('\n') + (sink === -1 ? '' : ''));
 });

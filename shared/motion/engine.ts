@@ -1,7 +1,9 @@
 // The motion engine: lays words out from their fonts' strokes and writes the
 // self-contained SVG (or, for live text, the HTML and CSS) that plays them.
 // All motion is CSS keyframes; nothing runs per frame in script. The engine
-// keeps no state but the counter that keeps each page's SVGs apart.
+// keeps no state but the counter that keeps each page's SVGs apart, and texts
+// it has written before and will write again the same (a letter's paths, the
+// percentages), so that redrawing a word in other settings stays quick.
 
 import { houseSourceFrom, isNum, studioSourceOf } from './sources';
 import type {
@@ -59,9 +61,20 @@ export function easeOf(key: unknown): string {
   return has(EASE, key) ? EASE[key as EaseKey] : EASE.smooth;
 }
 
+/** Characters that need an entity in markup. */
+const MARKUP = /[&<>"]/;
+const ENTITY = new Map([
+  ['&', '&amp;'],
+  ['<', '&lt;'],
+  ['>', '&gt;'],
+  ['"', '&quot;'],
+]);
+
 /** Text placed in attributes or markup: & < > and " as character entities. */
 export function esc(s: string): string {
-  return String(s).replace(/[&<>"]/g, (c) => (c === '&' ? '&amp;' : c === '<' ? '&lt;' : c === '>' ? '&gt;' : '&quot;'));
+  const text = String(s);
+  if (!MARKUP.test(text)) return text;
+  return text.replace(/[&<>"]/g, (c) => ENTITY.get(c) as string);
 }
 
 /** A number rounded to one decimal (half up), printed without trailing zeros. */
@@ -79,22 +92,41 @@ export function fmt(v: number): string {
 
 /** Path data of one placed stroke. */
 export function pathData(stroke: Point[]): string {
-  if (stroke.length === 1) return 'M' + fmt(stroke[0][0]) + ' ' + fmt(stroke[0][1]) + 'h0.1';
-  let d = 'M';
-  for (let i = 0; i < stroke.length; i++) {
-    if (i) d += 'L';
-    d += fmt(stroke[i][0]) + ' ' + fmt(stroke[i][1]);
+  if (stroke.length === 1) return ['M', fmt(stroke[0][0]), ' ', fmt(stroke[0][1]), 'h0.1'].join('');
+  const parts: string[] = [];
+  for (let i = 0; i < stroke.length; i++) parts.push(i ? 'L' : 'M', fmt(stroke[i][0]), ' ', fmt(stroke[i][1]));
+  return parts.join('');
+}
+
+/**
+ * One whole string of the parts. V8 keeps `a + b` as a rope of its parts, and
+ * every copy of a rope walks all of them again; texts that are kept, or copied
+ * into every rule of a style sheet, are made whole once.
+ */
+function whole(...parts: Array<string | number>): string {
+  return parts.join('');
+}
+
+/**
+ * The texts of the 10001 percentages a keyframe can sit at (0.00% to 100.00%),
+ * made as they are first needed: every SVG writes several per letter.
+ */
+const PCT_TEXT: string[] = new Array<string>(10001).fill('');
+
+function pctText(h: number): string {
+  let text = PCT_TEXT[h];
+  if (!text) {
+    const cents = h % 100;
+    text = PCT_TEXT[h] = (h - cents) / 100 + (cents < 10 ? '.0' : '.') + cents + '%';
   }
-  return d;
+  return text;
 }
 
 /** A time within the cycle as a percentage with exactly two decimals. */
 export function pct(v: number, T: number): string {
-  let h = Math.round((v / T) * 10000 + HALF_NUDGE);
+  const h = Math.round((v / T) * 10000 + HALF_NUDGE);
   if (!(h > 0)) return '0.00%';
-  if (h > 10000) h = 10000;
-  const cents = h % 100;
-  return (h - cents) / 100 + (cents < 10 ? '.0' : '.') + cents + '%';
+  return pctText(h > 10000 ? 10000 : h);
 }
 
 /** Lays a text out from a source's strokes (whole code points; a space advances by the word space). */
@@ -200,6 +232,37 @@ export function timingPlan(layout: Layout, t: Pick<Timing, 'preset' | 'duration'
   return { items, end, T, loop };
 }
 
+/**
+ * The fixed texts of one item's keyframes, made once per style: the engine
+ * writes the same frames for every letter and only the times between them differ.
+ */
+interface FramePieces {
+  /** "{0%{from}", before the start time. */
+  open: string;
+  /** "{from;animation-timing-function:tf}", after it. */
+  start: string;
+  /** In-between styles: their share of the item's length and "{style}". */
+  between: Array<[number, string]>;
+  /** "{to}100%{to}}", after the end time. */
+  close: string;
+}
+
+function framePieces(from: string, between: Array<[number, string]>, to: string, tf: string): FramePieces {
+  return {
+    open: whole('{0%{', from, '}'),
+    start: whole('{', from, ';animation-timing-function:', tf, '}'),
+    between: between.map(([f, style]): [number, string] => [f, whole('{', style, '}')]),
+    close: whole('{', to, '}100%{', to, '}}'),
+  };
+}
+
+/** One item's keyframes after its name: its times written between the fixed texts. */
+function keyframeTimes(s: number, d: number, p: FramePieces, T: number): string {
+  let k = p.open + pct(s, T) + p.start;
+  for (const [f, style] of p.between) k += pct(s + f * d, T) + style;
+  return k + pct(s + d, T) + p.close;
+}
+
 /** One item's keyframes: the easing shapes only the stretch up to the first in-between style. */
 export function keyframes(
   name: string,
@@ -211,9 +274,7 @@ export function keyframes(
   tf: string,
   T: number,
 ): string {
-  let k = '@keyframes ' + name + '{0%{' + from + '}' + pct(s, T) + '{' + from + ';animation-timing-function:' + tf + '}';
-  for (const [f, style] of between) k += pct(s + f * d, T) + '{' + style + '}';
-  return k + pct(s + d, T) + '{' + to + '}100%{' + to + '}}';
+  return '@keyframes ' + name + keyframeTimes(s, d, framePieces(from, between, to, tf), T);
 }
 
 interface Frames {
@@ -289,7 +350,7 @@ export function nibFan(nib: { w: number; angle: number }): string[] {
   const out: string[] = [];
   for (let c = 0; c <= 8; c++) {
     const t = (c / 8 - 0.5) * nib.w;
-    out.push('translate(' + fmt(Math.cos(a) * t) + ' ' + fmt(-Math.sin(a) * t) + ')');
+    out.push(whole('translate(', fmt(Math.cos(a) * t), ' ', fmt(-Math.sin(a) * t), ')'));
   }
   return out;
 }
@@ -299,12 +360,30 @@ export function nibFan(nib: { w: number; angle: number }): string[] {
  * the same list and the pen fan the same, so that drawing one layout again in
  * other settings (as pickers and sliders do) does not format its points again.
  */
-const PATHS = new WeakMap<LayoutLetter, { strokes: Point[][]; n: number; fan: string; text: string; top: number }>();
+const PATHS = new WeakMap<LayoutLetter, KeptPaths>();
+
+interface KeptPaths {
+  strokes: Point[][];
+  n: number;
+  fan: string;
+  /** The paths, one whole string. */
+  text: string;
+  top: number;
+  /** The letter's group as last written: its place in the word, its stroke width, its text. */
+  i: number;
+  width: number;
+  group: string;
+}
+
+/** How far a broad nib's edge reaches above the line it is drawn along. */
+function nibSlant(layout: Layout): number {
+  return layout.nib ? Math.abs(Math.sin((layout.nib.angle * Math.PI) / 180)) * (layout.nib.w / 2) : 0;
+}
 
 /** How far the ink reaches above the baseline, in font units. */
 function inkTop(layout: Layout): number {
   let top = -Infinity;
-  const slant = layout.nib ? Math.abs(Math.sin((layout.nib.angle * Math.PI) / 180)) * (layout.nib.w / 2) : 0;
+  const slant = nibSlant(layout);
   for (const l of layout.letters) {
     const reach = slant + strokeWidthOf(layout, l) / 2;
     top = Math.max(top, highest(l) + reach);
@@ -331,10 +410,14 @@ function highestOf(l: LayoutLetter): number {
  * higher than that margin leaves room for.
  */
 export function viewBox(layout: Layout, preset: string): string {
+  return viewBoxOver(layout, preset, inkTop(layout));
+}
+
+function viewBoxOver(layout: Layout, preset: string, ink: number): string {
   const { asc, desc } = layout.m;
   const pen = layout.pen;
   let top = preset === 'bounce' ? 540 : 160;
-  const over = inkTop(layout) - (asc + 160);
+  const over = ink - (asc + 160);
   if (over > 0) top += Math.ceil(over) + 20;
   return [-pen, -(asc + top), layout.width + 2 * pen, asc - desc + top + 80].map((v) => String(Math.round(v) || 0)).join(' ');
 }
@@ -363,20 +446,57 @@ export function hash36(text: string): string {
 /** Characters XML cannot carry (controls and lone surrogates), left out of the label. */
 const NOT_XML = /[\u0000-\u0008\u000B\u000C\u000E-\u001F\uFFFE\uFFFF]|[\uD800-\uDBFF](?![\uDC00-\uDFFF])|(?<![\uD800-\uDBFF])[\uDC00-\uDFFF]/g;
 
-function lettersPaths(l: LayoutLetter, fan: string[] | null): string {
-  const fanKey = fan ? fan.join() : '';
-  const kept = PATHS.get(l);
-  if (kept && kept.strokes === l.strokes && kept.n === l.strokes.length && kept.fan === fanKey) return kept.text;
-  let text = '';
-  l.strokes.forEach((s, k) => {
-    const head = '<path class="S" data-k="' + k + '" pathLength="1" ';
-    const d = 'd="' + pathData(s) + '"/>';
-    if (fan) for (const tr of fan) text += head + 'transform="' + tr + '" ' + d;
-    else text += head + d;
-  });
-  if (typeof l === 'object' && l !== null) PATHS.set(l, { strokes: l.strokes, n: l.strokes.length, fan: fanKey, text, top: highestOf(l) });
-  return text;
+/** The nine copies' offsets of the last broad nib drawn, and the key they are kept under. */
+let lastFan: { w: number; angle: number; list: string[]; key: string } | null = null;
+
+function fanOf(nib: { w: number; angle: number }): { list: string[]; key: string } {
+  if (!lastFan || lastFan.w !== nib.w || lastFan.angle !== nib.angle) {
+    const list = nibFan(nib);
+    lastFan = { w: nib.w, angle: nib.angle, list, key: list.join() };
+  }
+  return lastFan;
 }
+
+/** A letter's kept paths, made again when its strokes or the pen fan are no longer what they were. */
+function keptPaths(l: LayoutLetter, fan: string[] | null, fanKey: string): KeptPaths {
+  const kept = PATHS.get(l);
+  if (kept && kept.strokes === l.strokes && kept.n === l.strokes.length && kept.fan === fanKey) return kept;
+  const out: string[] = [];
+  l.strokes.forEach((s, k) => {
+    const d = pathData(s);
+    if (fan) {
+      // The nine copies differ only in their offset.
+      const head = whole('<path class="S" data-k="', k, '" pathLength="1" transform="');
+      const tail = whole('" d="', d, '"/>');
+      for (const tr of fan) out.push(head, tr, tail);
+    } else out.push('<path class="S" data-k="', '' + k, '" pathLength="1" d="', d, '"/>');
+  });
+  // Joined into one whole string, so that writing it into each SVG is a plain copy.
+  const made: KeptPaths = {
+    strokes: l.strokes,
+    n: l.strokes.length,
+    fan: fanKey,
+    text: out.join(''),
+    top: highestOf(l),
+    i: -1,
+    width: NaN,
+    group: '',
+  };
+  if (typeof l === 'object' && l !== null) PATHS.set(l, made);
+  return made;
+}
+
+/** A letter's group: its place in the word, its stroke width and its paths. */
+function letterGroup(kept: KeptPaths, i: number, width: number): string {
+  if (kept.i !== i || kept.width !== width) {
+    kept.group = whole('<g class="L" data-i="', i, '" stroke-width="', width, '">', kept.text, '</g>');
+    kept.i = i;
+    kept.width = width;
+  }
+  return kept.group;
+}
+
+const STILL_PLAN: TimingPlan = Object.freeze({ items: [], end: 0, T: 1, loop: false });
 
 /** Marks where a standalone SVG's own id goes until its text is known. */
 const ID_MARK = '\u0000';
@@ -386,37 +506,50 @@ function buildSvg(layout: Layout, settings: MotionSettings | undefined, id: stri
     ? { preset: 'write', duration: 1, stagger: 0, ease: EASE.smooth, loop: false }
     : readTiming(settings, { preset: 'write', duration: 1600 });
   const standalone = !still && !!settings && settings.standalone === true;
-  const plan = timingPlan(layout, t);
+  // A still has no motion to plan.
+  const plan = still ? STILL_PLAN : timingPlan(layout, t);
   const T = Math.max(1, plan.T);
   const Tms = Math.round(T);
   const iter = plan.loop ? 'infinite' : '1';
   const nib = layout.nib;
-  const fan = nib ? nibFan(nib) : null;
+  const fan = nib ? fanOf(nib) : null;
   const sel = '.' + id;
+  const letters = layout.letters;
 
-  // Letters.
+  // Letters, and how high their ink reaches.
   let body = '';
   let label = '';
-  layout.letters.forEach((l, i) => {
+  let ink = -Infinity;
+  const slant = nibSlant(layout);
+  const widths: number[] = [];
+  letters.forEach((l, i) => {
+    const kept = keptPaths(l, fan && fan.list, fan ? fan.key : '');
+    const width = (widths[i] = strokeWidthOf(layout, l));
     label += l.ch;
-    body += '<g class="L" data-i="' + i + '" stroke-width="' + strokeWidthOf(layout, l) + '">';
-    body += lettersPaths(l, fan) + '</g>';
+    body += letterGroup(kept, i, width);
+    ink = Math.max(ink, kept.top + (slant + width / 2));
   });
 
-  // Style sheet.
+  // Style sheet. Each item's rule is its keyframes and the selector that plays
+  // them; everything in it but the numbers is made once per call.
   let css = sel + ' .L{transform-box:fill-box;transform-origin:50% 100%}';
   if (!still) {
     css = sel + '{overflow:visible}' + css + sel + ' .S{stroke-dasharray:1;stroke-dashoffset:0}';
-    const framesByWidth = new Map<number, Frames | null>();
+    const framesByWidth = new Map<number, FramePieces | null>();
+    const name = whole('@keyframes ', id, 'k');
+    const letterRule = whole(sel, ' .L[data-i="');
+    const strokeRule = t.preset === 'write' ? '"] .S[data-k="' : null;
+    const play = whole('"]{animation:', id, 'k');
+    const rest = whole(' ', Tms, 'ms linear ', iter, ' both}');
     plan.items.forEach((it, n) => {
-      const w = strokeWidthOf(layout, layout.letters[it.i]);
+      const w = widths[it.i];
       let frames = framesByWidth.get(w);
-      if (frames === undefined) framesByWidth.set(w, (frames = presetFrames(t.preset, w, layout.m, t.ease)));
+      if (frames === undefined) {
+        const f = presetFrames(t.preset, w, layout.m, t.ease);
+        framesByWidth.set(w, (frames = f && framePieces(f.from, f.between, f.to, f.tf)));
+      }
       if (!frames) return;
-      const name = id + 'k' + n;
-      css += keyframes(name, it.s, it.d, frames.from, frames.between, frames.to, frames.tf, T);
-      css += sel + ' .L[data-i="' + it.i + '"]' + (t.preset === 'write' ? ' .S[data-k="' + it.k + '"]' : '');
-      css += '{animation:' + name + ' ' + Tms + 'ms linear ' + iter + ' both}';
+      css += name + n + keyframeTimes(it.s, it.d, frames, T) + letterRule + it.i + (strokeRule ? strokeRule + it.k : '') + play + n + rest;
     });
   }
 
@@ -425,17 +558,17 @@ function buildSvg(layout: Layout, settings: MotionSettings | undefined, id: stri
   if (!still && t.preset === 'type') {
     const pen = layout.pen;
     const { asc, desc } = layout.m;
-    const last = layout.letters.length ? layout.letters[layout.letters.length - 1] : null;
+    const last = letters.length ? letters[letters.length - 1] : null;
     const rest = last ? Math.round(last.x + last.adv) : 0;
     caret =
       '<g class="caret" transform="translate(' + rest + ')"><rect x="' + Math.round(0.4 * pen) + '" y="' + fmt(-asc) +
       '" width="' + Math.round(0.6 * pen) + '" height="' + fmt(asc - 0.4 * desc) + '" rx="' + Math.round(0.3 * pen) +
       '" fill="currentColor" stroke="none"/></g>';
     let k = '@keyframes ' + id + 'c{0%{transform:translateX(0);animation-timing-function:step-end}';
-    plan.items.forEach((it) => {
-      const l = layout.letters[it.i];
+    for (const it of plan.items) {
+      const l = letters[it.i];
       k += pct(it.s, T) + '{transform:translateX(' + Math.round(l.x + l.adv) + 'px);animation-timing-function:step-end}';
-    });
+    }
     k += '100%{transform:translateX(' + rest + 'px)}}';
     css += k + sel + ' .caret{animation:' + id + 'c ' + Tms + 'ms linear ' + iter + ' both}';
     css += '@keyframes ' + id + 'b' + BLINK + sel + ' .caret rect{animation:' + id + 'b 900ms step-end infinite}';
@@ -443,7 +576,7 @@ function buildSvg(layout: Layout, settings: MotionSettings | undefined, id: stri
   if (!still) css += '@media (prefers-reduced-motion:reduce){' + sel + ' *{animation:none!important}}';
 
   const head =
-    '<svg ' + (standalone ? 'xmlns="http://www.w3.org/2000/svg" ' : '') + 'viewBox="' + viewBox(layout, t.preset) +
+    '<svg ' + (standalone ? 'xmlns="http://www.w3.org/2000/svg" ' : '') + 'viewBox="' + viewBoxOver(layout, t.preset, ink) +
     '" class="kwm ' + id + '" role="img" aria-label="' + esc(label.replace(NOT_XML, '')) + '"' +
     (standalone ? ' style="color:' + esc(colorOf(settings?.color)) + '"' : '') + '>';
   let html =
@@ -453,18 +586,29 @@ function buildSvg(layout: Layout, settings: MotionSettings | undefined, id: stri
   return { html, duration: Tms, end: plan.end, loop: plan.loop };
 }
 
+/** The live text's keyframes, one set per preset with an HTML form. */
+const LIVE_KEYFRAMES: Record<string, string> = {
+  wave: '@keyframes kw-wave{0%,100%{transform:none}50%{transform:translateY(-.22em)}}',
+  bounce:
+    '@keyframes kw-bounce{0%{transform:translateY(-.9em);opacity:0}10%{opacity:1}55%{transform:translateY(0) scale(1.1,.86)}78%{transform:scale(.97,1.05)}100%{transform:none;opacity:1}}',
+  rise: '@keyframes kw-rise{from{transform:translateY(.5em);opacity:0}to{transform:none;opacity:1}}',
+  type: '@keyframes kw-type{from{opacity:0}to{opacity:1}}',
+};
+
+/** The opening tags of the live text's first letters by their place, made as they are first needed. */
+const SPAN_OPEN: string[] = [];
+const SPAN_OPEN_KEPT = 1024;
+
+function spanOpen(i: number): string {
+  if (i >= SPAN_OPEN_KEPT) return '<span style="--i:' + i + '">';
+  return (SPAN_OPEN[i] ??= whole('<span style="--i:', i, '">'));
+}
+
 /** Live text that moves, in any font, for the presets with an HTML form; null for the others. */
 export function liveCss(text: string, settings?: MotionSettings): string | null {
   const t = readTiming(settings, { preset: 'rise', duration: 900 });
   if (!isPreset(t.preset) || !PRESETS[t.preset].html) return null;
   const key = t.preset;
-  const KEYFRAMES: Record<string, string> = {
-    wave: '@keyframes kw-wave{0%,100%{transform:none}50%{transform:translateY(-.22em)}}',
-    bounce:
-      '@keyframes kw-bounce{0%{transform:translateY(-.9em);opacity:0}10%{opacity:1}55%{transform:translateY(0) scale(1.1,.86)}78%{transform:scale(.97,1.05)}100%{transform:none;opacity:1}}',
-    rise: '@keyframes kw-rise{from{transform:translateY(.5em);opacity:0}to{transform:none;opacity:1}}',
-    type: '@keyframes kw-type{from{opacity:0}to{opacity:1}}',
-  };
   const isType = key === 'type';
   const duration = isType ? 1 : t.duration;
   const tf = isType ? 'step-end' : t.ease;
@@ -472,13 +616,16 @@ export function liveCss(text: string, settings?: MotionSettings): string | null 
   const iter = t.loop && PRESETS[key].loopable ? 'infinite' : '1';
   const str = String(text ?? '');
   let spans = '';
-  Array.from(str).forEach((ch, i) => {
-    spans += ch === ' ' ? ' ' : '<span style="--i:' + i + '">' + esc(ch) + '</span>';
-  });
+  let i = 0;
+  for (const ch of str) {
+    if (ch === ' ') spans += ' ';
+    else spans += spanOpen(i) + (ENTITY.get(ch) ?? ch) + '</span>';
+    i++;
+  }
   const rule =
     '.kw-move span{display:inline-block;transform-origin:50% 100%;animation:kw-' + key + ' ' + duration + 'ms ' + tf +
     ' calc(var(--i) * ' + step + 'ms) ' + iter + ' both}\n@media (prefers-reduced-motion:reduce){.kw-move span{animation:none}}';
-  return '<p class="kw-move" aria-label="' + esc(str) + '">' + spans + '</p>\n<style>\n' + KEYFRAMES[key] + '\n' + rule + '\n</style>';
+  return '<p class="kw-move" aria-label="' + esc(str) + '">' + spans + '</p>\n<style>\n' + LIVE_KEYFRAMES[key] + '\n' + rule + '\n</style>';
 }
 
 type Animating = Element & { getAnimations?: (o?: { subtree?: boolean }) => Animation[] };
