@@ -1,6 +1,7 @@
 // Page entry of the studio shell: starts once the engine has published `KERNWELL`.
 import type { KernwellApi } from '../engine/types';
 import { startShell } from './shell';
+import './lesson';
 
 const w = window as unknown as { KERNWELL?: KernwellApi };
 if (w.KERNWELL) startShell(w.KERNWELL);
