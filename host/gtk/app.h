@@ -60,4 +60,7 @@ void connect_page_policies(App& app);
 
 std::string own_url(const std::string& path);
 
+/// Finishes a request of the own scheme with a status, a content type and a body.
+void respond(WebKitURISchemeRequest* request, int status, const std::string& mime, GBytes* body);
+
 }  // namespace kernwell

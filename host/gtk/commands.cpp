@@ -17,20 +17,8 @@ namespace {
 std::string own_origin() { return std::string(config::kScheme) + "://" + config::kHost; }
 
 void answer(WebKitURISchemeRequest* request, const CommandResult& result) {
-  const std::string& text = result.text;
-  GBytes* body = g_bytes_new(text.data(), text.size());
-  GInputStream* stream = g_memory_input_stream_new_from_bytes(body);
-  WebKitURISchemeResponse* response = webkit_uri_scheme_response_new(stream, static_cast<gint64>(text.size()));
-  const char* type = result.ok ? "application/json" : "text/plain; charset=utf-8";
-  webkit_uri_scheme_response_set_status(response, result.ok ? 200 : 400, nullptr);
-  webkit_uri_scheme_response_set_content_type(response, type);
-  SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
-  soup_message_headers_append(headers, "Content-Type", type);
-  soup_message_headers_append(headers, "Cache-Control", "no-store");
-  webkit_uri_scheme_response_set_http_headers(response, headers);
-  webkit_uri_scheme_request_finish_with_response(request, response);
-  g_object_unref(response);
-  g_object_unref(stream);
+  GBytes* body = g_bytes_new(result.text.data(), result.text.size());
+  respond(request, result.ok ? 200 : 400, result.ok ? "application/json" : "text/plain; charset=utf-8", body);
   g_bytes_unref(body);
 }
 

@@ -11,9 +11,7 @@ std::string own_url(const std::string& path) {
   return std::string(config::kScheme) + "://" + config::kHost + "/" + (path.empty() || path[0] != '/' ? path : path.substr(1));
 }
 
-namespace {
-
-void finish(WebKitURISchemeRequest* request, int status, const std::string& mime, GBytes* body) {
+void respond(WebKitURISchemeRequest* request, int status, const std::string& mime, GBytes* body) {
   GInputStream* stream = g_memory_input_stream_new_from_bytes(body);
   WebKitURISchemeResponse* response = webkit_uri_scheme_response_new(stream, static_cast<gint64>(g_bytes_get_size(body)));
   webkit_uri_scheme_response_set_status(response, status, nullptr);
@@ -27,9 +25,11 @@ void finish(WebKitURISchemeRequest* request, int status, const std::string& mime
   g_object_unref(stream);
 }
 
+namespace {
+
 void finish_text(WebKitURISchemeRequest* request, int status, const std::string& text) {
   GBytes* body = g_bytes_new(text.data(), text.size());
-  finish(request, status, "text/plain; charset=utf-8", body);
+  respond(request, status, "text/plain; charset=utf-8", body);
   g_bytes_unref(body);
 }
 
@@ -52,7 +52,7 @@ void on_request(WebKitURISchemeRequest* request, gpointer data) {
   auto* owned = new std::vector<uint8_t>(std::move(*bytes));
   GBytes* body = g_bytes_new_with_free_func(owned->data(), owned->size(),
                                             [](gpointer p) { delete static_cast<std::vector<uint8_t>*>(p); }, owned);
-  finish(request, 200, std::string(found.asset.mime), body);
+  respond(request, 200, std::string(found.asset.mime), body);
   g_bytes_unref(body);
 }
 
