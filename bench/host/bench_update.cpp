@@ -18,6 +18,7 @@
 #include "update/minisign.h"
 #include "update/posix_files.h"
 #include "update/updater.h"
+#include "update_test_support.h"
 
 namespace fs = std::filesystem;
 using namespace kernwell::update;
@@ -42,33 +43,13 @@ struct Fixture {
       out.write(chunk.data(), static_cast<std::streamsize>(chunk.size()));
     }
     out.close();
-    run({MINISIGN_PROGRAM, "-G", "-f", "-W", "-p", pub.string(), "-s", sec.string()});
-    run({MINISIGN_PROGRAM, "-S", "-s", sec.string(), "-m", package.string(), "-x", signature.string(), "-t",
+    update_test::run({MINISIGN_PROGRAM, "-G", "-f", "-W", "-p", pub.string(), "-s", sec.string()});
+    update_test::run({MINISIGN_PROGRAM, "-S", "-s", sec.string(), "-m", package.string(), "-x", signature.string(), "-t",
          "kernwell 9.0.0 linux-x86_64"});
-    signature_text = read(signature);
-    public_text = read(pub);
+    signature_text = update_test::read_text(signature);
+    public_text = update_test::read_text(pub);
   }
   ~Fixture() { fs::remove_all(dir); }
-  static std::string read(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  }
-  static bool run(const std::vector<std::string>& args) {
-    pid_t pid = ::fork();
-    if (pid == 0) {
-      std::vector<char*> argv;
-      for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-      argv.push_back(nullptr);
-      int null = ::open("/dev/null", O_WRONLY);
-      ::dup2(null, 1);
-      ::dup2(null, 2);
-      ::execv(argv[0], argv.data());
-      ::_exit(127);
-    }
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
-  }
 };
 
 Fixture& fixture() {
@@ -106,7 +87,7 @@ BENCHMARK(UpdaterVerify)->Unit(benchmark::kMillisecond)->UseRealTime()->Iteratio
 void MinisignVerify(benchmark::State& state) {
   Fixture& f = fixture();
   for (auto _ : state) {
-    if (!Fixture::run({MINISIGN_PROGRAM, "-V", "-q", "-p", f.pub.string(), "-m", f.package.string(), "-x",
+    if (!update_test::run({MINISIGN_PROGRAM, "-V", "-q", "-p", f.pub.string(), "-m", f.package.string(), "-x",
                        f.signature.string()}))
       state.SkipWithError("minisign -V refused the package");
   }

@@ -10,6 +10,7 @@ import type { PimMotionApi, StrokeSource } from '../../shared/motion/types';
 import type { PimTabsApi } from '../shell/types';
 import type { PimHomeApi, SectionName } from './types';
 import { sameOrigin } from '../shell/route';
+import { pageStorage, readText, writeText } from '../../shared/store-kit/storage';
 import {
   DEFAULT_SORT, KIND_NAME, KIND_WORD, PLACES, THUMB, THUMB_TYPE, cardWords, docDetail, docItem, editedText, filterItems,
   fontDetail, fontItem, isSection, motionDetail, motionItem, nextSort, pageKindOf, pathOf, placeByKey, placeOfPage,
@@ -41,20 +42,8 @@ const SECTION_TEXT: Record<SectionName, { title: string; find: string; none: str
 };
 const SECTION_KIND: Record<SectionName, Item['kind']> = { fonts: 'font', animations: 'motion', documents: 'doc' };
 
-function read(key: string): string | null {
-  try {
-    return localStorage.getItem(key);
-  } catch {
-    return null;
-  }
-}
-function write(key: string, value: string): void {
-  try {
-    localStorage.setItem(key, value);
-  } catch {
-    /* nothing kept */
-  }
-}
+const read = (key: string): string | null => readText(pageStorage(), key);
+const write = (key: string, value: string): void => void writeText(pageStorage(), key, value);
 function messageOf(err: unknown): string {
   if (err && typeof err === 'object' && 'message' in err) return String((err as { message: unknown }).message ?? '');
   return String(err ?? '');

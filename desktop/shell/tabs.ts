@@ -14,6 +14,7 @@ import { isMacSystem, placeIndex, tabKeyOf, type KeyAction } from './keys';
 import { routeOf } from './route';
 import { PREFIX, TABS_KEY, keyOf, kindOf, readSaved, writeSaved, type SavedKind } from './saved';
 import { within } from './wait';
+import { pageStorage, readText, writeText } from '../../shared/store-kit/storage';
 
 interface Tab {
   key: string;
@@ -73,21 +74,8 @@ function pageApi<T>(frame: HTMLIFrameElement | null, name: string): T | null {
   }
 }
 
-function readKey(key: string): string | null {
-  try {
-    return localStorage.getItem(key);
-  } catch {
-    return null;
-  }
-}
-
-function writeKey(key: string, value: string): void {
-  try {
-    localStorage.setItem(key, value);
-  } catch {
-    /* nothing kept */
-  }
-}
+const readKey = (key: string): string | null => readText(pageStorage(), key);
+const writeKey = (key: string, value: string): void => void writeText(pageStorage(), key, value);
 
 /** The version in an answer of `update_state`: its text, or an object's `version`. */
 export function versionOf(answer: unknown): string | null {
