@@ -6,7 +6,8 @@ import { join, relative, dirname, resolve } from 'node:path';
 import { kernwellHead } from './shared/theme/head.ts';
 
 const ROOT = import.meta.dirname;
-const OUT = resolve(ROOT, 'build/site');
+// KERNWELL_SITE_OUT lets two builds of the same tree run side by side.
+const OUT = resolve(ROOT, process.env.KERNWELL_SITE_OUT ?? 'build/site');
 
 /** Source folder → the served folder its pages land in. */
 const PAGE_FOLDERS: Record<string, string> = { site: '', studio: '', desktop: 'app/' };

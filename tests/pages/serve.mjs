@@ -5,7 +5,7 @@ import { createServer } from 'node:http';
 import { readFile, stat } from 'node:fs/promises';
 import { extname, join, resolve } from 'node:path';
 
-const ROOT = resolve(import.meta.dirname, '../../build/site');
+const ROOT = resolve(import.meta.dirname, '../..', process.env.KERNWELL_SITE_OUT ?? 'build/site');
 const PORT = Number(process.argv[2] ?? 4317);
 const TYPES = {
   '.html': 'text/html; charset=utf-8', '.js': 'text/javascript; charset=utf-8', '.mjs': 'text/javascript; charset=utf-8',
