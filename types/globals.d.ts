@@ -11,7 +11,10 @@ import type { PimMotionsApi } from '../desktop/motion-store/types';
 import type { PimMotionApi } from '../shared/motion/types';
 import type { KernwellApi } from '../studio/engine/types';
 import type { PimShellApi, KernwellMotionFn } from '../studio/shell/types';
+import type { PimShapesApi } from '../studio/shapes/types';
+import type { PimGuidesApi } from '../studio/guides/types';
 import type { PimFontCoreApi } from '../desktop/fontcore/types';
+import type { PimMuxApi } from '../desktop/mux/types';
 import type { PimLibFn } from '../studio/package/lazy';
 import type { PimTabsApi, PimAppStudioApi, PimDocApi, PimMotionPageApi } from '../desktop/shell/types';
 import type { PimHomeApi } from '../desktop/home/types';
@@ -40,7 +43,10 @@ declare global {
     KERNWELL_STEPS?: number[];
     KERNWELL_MOTION?: KernwellMotionFn;
     PimShell?: PimShellApi;
+    PimShapes?: PimShapesApi;
+    PimGuides?: PimGuidesApi;
     PimFontCore?: PimFontCoreApi;
+    PimMux?: PimMuxApi;
     pimLib?: PimLibFn;
 
     PimTabs?: PimTabsApi;
