@@ -9,11 +9,14 @@ import type { PimLibraryApi } from '../shared/library/types';
 import type { PimDocsApi } from '../desktop/docs-store/types';
 import type { PimMotionsApi } from '../desktop/motion-store/types';
 import type { PimMotionApi } from '../shared/motion/types';
+import type { PimRecipesApi, Recipe } from '../site/recipes/types';
 import type { KernwellApi } from '../studio/engine/types';
 import type { PimShellApi, KernwellMotionFn } from '../studio/shell/types';
 import type { PimShapesApi } from '../studio/shapes/types';
 import type { PimGuidesApi } from '../studio/guides/types';
 import type { PimFontCoreApi } from '../desktop/fontcore/types';
+import type { PimDocFontsApi, KernwellHouseFiles } from '../desktop/docfonts/types';
+import type { PimDocExportApi } from '../desktop/docexport/types';
 import type { PimMuxApi } from '../desktop/mux/types';
 import type { PimLibFn } from '../studio/package/lazy';
 import type { PimTabsApi, PimAppStudioApi, PimDocApi, PimMotionPageApi } from '../desktop/shell/types';
@@ -37,6 +40,9 @@ declare global {
     PimDocs?: PimDocsApi;
     PimMotions?: PimMotionsApi;
     PimMotion?: PimMotionApi;
+    PimRecipes?: PimRecipesApi;
+    PIM_RECIPES?: readonly Recipe[];
+    PIM_RECIPES_VERSION?: number;
 
     /** The studio engine. */
     KERNWELL?: KernwellApi;
@@ -53,6 +59,10 @@ declare global {
     PimHome?: PimHomeApi;
     PimAppStudio?: PimAppStudioApi;
     PimDoc?: PimDocApi;
+    PimDocFonts?: PimDocFontsApi;
+    PimDocExport?: PimDocExportApi;
+    /** The house font files, named by the document page before its scripts run. */
+    KERNWELL_HOUSE?: KernwellHouseFiles;
     PimMotionPage?: PimMotionPageApi;
 
     PimUpgrade?: PimUpgradeApi;

@@ -1,0 +1,149 @@
+// Reading the laid-out page: where each font's baseline sits in its boxes, the
+// words of each block of text as runs, and a capture of every page.
+import type { DocFont } from '../docfonts/types';
+import type { Capture, CaptureOptions, CapturedPage, MissingEntry, Run, TextItem } from './types';
+
+const PROBE_SIZE = 200;
+const PROBE_CHARS = ['a', 'o', 'A', 'H', '0', '.'];
+const WHITESPACE = /^\s$/u;
+const SOFT_HYPHEN = '\u00ad';
+
+/** Widest of a range's boxes, or null when it has none. */
+function widestBox(range: Range): DOMRect | null {
+  let best: DOMRect | null = null;
+  const rects = range.getClientRects();
+  for (let i = 0; i < rects.length; i++) {
+    const r = rects[i];
+    if (!best || r.width > best.width) best = r;
+  }
+  return best;
+}
+
+export function createBaseline(doc: () => Document | null) {
+  const cache = new Map<string, number>();
+  return function baseline(font: DocFont): number {
+    const known = cache.get(font.family);
+    if (known !== undefined) return known;
+    const fallback = (Number(font.ot?.ascender) || 0) / (font.upm || 1000);
+    const d = doc();
+    if (!d?.body) return fallback;
+    const probe = PROBE_CHARS.find((c) => font.has(c)) ?? 'a';
+    const holder = d.createElement('div');
+    holder.setAttribute('aria-hidden', 'true');
+    holder.style.cssText = `position:fixed;left:-10000px;top:0;font-family:${font.css};font-size:${PROBE_SIZE}px;line-height:normal;white-space:nowrap;text-transform:none;font-kerning:normal;`;
+    const span = d.createElement('span');
+    const text = d.createTextNode(font.cased(probe));
+    const mark = d.createElement('span');
+    mark.style.cssText = 'display:inline-block;width:1px;height:0;vertical-align:baseline;';
+    span.append(text, mark);
+    holder.append(span);
+    d.body.append(holder);
+    let value = fallback;
+    try {
+      const range = d.createRange();
+      range.setStart(text, 0);
+      range.setEnd(text, text.data.length);
+      const first = range.getClientRects()[0];
+      if (first) value = (mark.getBoundingClientRect().top - first.top) / PROBE_SIZE;
+    } finally {
+      holder.remove();
+    }
+    cache.set(font.family, value);
+    return value;
+  };
+}
+
+/** The words of one block of text, one run per word per line. */
+export function readRuns(item: TextItem, o: CaptureOptions, baseline: (f: DocFont) => number, missing: Map<string, Set<string>>): Run[] {
+  const el = item.el;
+  const doc = el.ownerDocument;
+  const font = item.font;
+  const size = Number(item.size) || 0;
+  const zoom = Number(o.zoom) || 1;
+  const step = Number(o.step) || 1;
+  const spread = o.spread.getBoundingClientRect();
+  const drop = baseline(font) * size;
+  const runs: Run[] = [];
+  let run: Run | null = null;
+  const walker = doc.createTreeWalker(el, 4 /* NodeFilter.SHOW_TEXT */);
+  const range = doc.createRange();
+  for (let node = walker.nextNode() as Text | null; node; node = walker.nextNode() as Text | null) {
+    const data = node.data;
+    for (let i = 0; i < data.length; ) {
+      const cp = data.codePointAt(i)!;
+      let ch = String.fromCodePoint(cp);
+      const at = i;
+      i += ch.length;
+      if (WHITESPACE.test(ch)) {
+        run = null;
+        continue;
+      }
+      range.setStart(node, at);
+      range.setEnd(node, i);
+      const box = widestBox(range);
+      if (!box) {
+        run = null;
+        continue;
+      }
+      // A box with no width draws nothing: a soft hyphen or word joiner inside a word.
+      if (!(box.width > 0)) continue;
+      const x = (box.left - spread.left) / zoom;
+      const y = (box.top - spread.top) / zoom + drop;
+      const page = item.page ?? Math.max(0, Math.floor((x + box.width / zoom / 2) / step));
+      // A soft hyphen with width ends a line: the page shows a hyphen there.
+      if (ch === SOFT_HYPHEN && !font.has(ch) && font.has('-')) ch = '-';
+      if (!font.has(ch)) {
+        run = null;
+        let set = missing.get(font.name);
+        if (!set) missing.set(font.name, (set = new Set()));
+        set.add(ch);
+        continue;
+      }
+      if (run && run.page === page && Math.abs(y - run.y) <= 0.05 * size) {
+        run.text += ch;
+      } else {
+        run = { page, x: x - page * step, y, font, size, text: ch };
+        runs.push(run);
+      }
+    }
+  }
+  range.detach?.();
+  return runs;
+}
+
+export function capture(o: CaptureOptions, baseline: (f: DocFont) => number): Capture {
+  const count = Math.max(0, Math.floor(Number(o.pages) || 0));
+  const pages: CapturedPage[] = Array.from({ length: count }, (_, index) => ({ index, draws: [] }));
+  const missing = new Map<string, Set<string>>();
+  for (const item of o.items ?? []) {
+    if (item.kind === 'text') {
+      const runs = readRuns(item, o, baseline, missing);
+      const byPage = new Map<number, Run[]>();
+      for (const r of runs) {
+        if (!pages[r.page]) continue;
+        const list = byPage.get(r.page);
+        if (list) list.push(r);
+        else byPage.set(r.page, [r]);
+      }
+      for (const [p, list] of [...byPage].sort((a, b) => a[0] - b[0])) {
+        pages[p].draws.push({
+          type: 'text',
+          runs: list,
+          color: item.color,
+          opacity: typeof item.opacity === 'number' ? item.opacity : 1,
+          size: item.size,
+          ...(item.id !== undefined ? { id: item.id } : {}),
+          motion: item.motion ?? null,
+          box: item.box ?? null,
+        });
+      }
+    } else {
+      const page = pages[item.page];
+      if (!page) continue;
+      if (item.kind === 'shape') page.draws.push({ ...item, type: 'shape' });
+      else page.draws.push({ ...item, type: item.kind });
+    }
+  }
+  const list: MissingEntry[] = [...missing].map(([font, chars]) => ({ font, chars: [...chars] }));
+  return { pages, missing: list };
+}

@@ -1,0 +1,174 @@
+// Page capture and the PDF, PNG and SVG writers: what the editor hands over,
+// what a capture holds, and the interface object `PimDocExport`.
+import type { DocFont } from '../docfonts/types';
+import type { LayerMotion } from '../docs-store/types';
+
+/** One command of a path, in page units with y growing downwards. */
+export type PathCommand =
+  | { type: 'M' | 'L'; x: number; y: number }
+  | { type: 'C'; x1: number; y1: number; x2: number; y2: number; x: number; y: number }
+  | { type: 'Z' };
+
+/** A layer's box on its page, around which motion scales. */
+export interface Box {
+  x: number;
+  y: number;
+  w: number;
+  h: number;
+}
+
+export type ShapeKind = 'rect' | 'ellipse' | 'line' | 'triangle' | 'star';
+
+/** What `shapePath` reads of a shape. */
+export interface ShapeGeometry {
+  shape: ShapeKind | string;
+  x: number;
+  y: number;
+  w: number;
+  h: number;
+  stroke?: string | null;
+  sw?: number;
+  radius?: number;
+}
+
+export interface TextItem {
+  kind: 'text';
+  /** The element holding the words. */
+  el: Element;
+  font: DocFont;
+  size: number;
+  color: string;
+  opacity?: number;
+  /** A text layer's page, id, motion and box; the writing has none. */
+  page?: number;
+  id?: string;
+  motion?: LayerMotion | null;
+  box?: Box | null;
+}
+
+export interface ShapeItem extends ShapeGeometry {
+  kind: 'shape';
+  id: string;
+  motion: LayerMotion | null;
+  box: Box;
+  page: number;
+  fill: string | null;
+  stroke: string | null;
+  sw: number;
+  radius: number;
+  opacity: number;
+}
+
+export interface MediaItem {
+  kind: 'image' | 'video';
+  id: string;
+  motion: LayerMotion | null;
+  box: Box;
+  media: string;
+  page: number;
+  x: number;
+  y: number;
+  w: number;
+  h: number;
+  opacity: number;
+  /** A video's length in seconds. */
+  dur?: number;
+}
+
+export type CaptureItem = TextItem | ShapeItem | MediaItem;
+
+export interface CaptureOptions {
+  /** The element the pages are laid side by side in. */
+  spread: Element;
+  zoom: number;
+  /** Page width plus the gap between pages, in page units. */
+  step: number;
+  /** Pages laid out. */
+  pages: number;
+  /** Bottom of the stack first. */
+  items: CaptureItem[];
+}
+
+/** One word on one page. */
+export interface Run {
+  page: number;
+  /** From the page's left edge. */
+  x: number;
+  /** The baseline, from the page's top edge. */
+  y: number;
+  font: DocFont;
+  size: number;
+  /** As typed, before the font's case rule. */
+  text: string;
+}
+
+export interface TextDraw {
+  type: 'text';
+  runs: Run[];
+  color: string;
+  opacity: number;
+  size: number;
+  id?: string;
+  motion: LayerMotion | null;
+  box: Box | null;
+}
+
+/** Pixels a PDF needs: JPEG bytes, or RGB rows with their alpha. */
+export interface PdfPixels {
+  w: number;
+  h: number;
+  jpeg?: Uint8Array;
+  rgb?: Uint8Array;
+  alpha?: Uint8Array;
+}
+
+export type ShapeDraw = ShapeItem & { type: 'shape' };
+export type MediaDraw = MediaItem & { type: 'image' | 'video'; href?: string; px?: PdfPixels };
+export type Draw = TextDraw | ShapeDraw | MediaDraw;
+
+export interface CapturedPage {
+  index: number;
+  draws: Draw[];
+}
+
+export interface MissingEntry {
+  /** The font's name. */
+  font: string;
+  chars: string[];
+}
+
+export interface Capture {
+  pages: CapturedPage[];
+  missing: MissingEntry[];
+}
+
+/** The page a writer draws. */
+export interface PageOptions {
+  w: number;
+  h: number;
+  unit: 'pt' | 'px';
+  paper: string;
+  title?: string;
+}
+
+export interface PrepareOptions {
+  /** A media record's file (with the flag, a video's first picture). */
+  load(media: string, poster: boolean): Promise<Blob | null | undefined>;
+  /** Pixels per page unit; 0 keeps each picture as it is. */
+  scale: number;
+  /** Also make the pixels a PDF needs. */
+  pdf?: boolean;
+}
+
+/** `PimDocExport`, published by the document page. */
+export interface PimDocExportApi {
+  capture(o: CaptureOptions): Capture;
+  prepare(pages: CapturedPage[], opts: PrepareOptions): Promise<void>;
+  svg(page: CapturedPage, o: PageOptions, px?: number): string;
+  png(page: CapturedPage, o: PageOptions, scale: number, asData?: boolean): Promise<Blob | string>;
+  pdf(pages: CapturedPage[], o: PageOptions): Promise<Uint8Array>;
+  save(name: string, data: Blob | Uint8Array | ArrayBuffer): Promise<boolean>;
+  baseline(font: DocFont): number;
+  shapePath(d: ShapeGeometry): PathCommand[];
+  svgD(cmds: readonly PathCommand[]): string;
+}
