@@ -359,6 +359,7 @@ export function startEngine(opts: EngineOptions = {}): KernwellApi {
         c.type = 'button';
         c.setAttribute('aria-pressed', String(s.key === editKey()));
         c.addEventListener('click', () => {
+          if (s.key !== editKey()) send('kernwell:leave', { what: 'style' });
           S.edit = s.key;
           inkCache = null;
           queueSave();
@@ -385,6 +386,7 @@ export function startEngine(opts: EngineOptions = {}): KernwellApi {
   function go(k: number): void {
     const cur = S.step ?? 0;
     const to = resolveStep(k, cur, allowed());
+    if (to !== cur) send('kernwell:leave', { what: 'step' });
     S.step = to;
     setTimeout(() => send('kernwell:step', { step: to }), 0);
     sections().forEach((s, i) => s.classList.toggle('on', i === to));
@@ -414,6 +416,7 @@ export function startEngine(opts: EngineOptions = {}): KernwellApi {
     return list.includes(cp) ? list.slice() : [cp, ...list];
   }
   function setCp(cp: number): void {
+    if (cp !== cpNow()) send('kernwell:leave', { what: 'letter' });
     draw().cp = cp;
     inkCache = null;
     queueSave();
@@ -924,6 +927,7 @@ export function startEngine(opts: EngineOptions = {}): KernwellApi {
   }
 
   function setTool(tool: string): void {
+    if (tool !== draw().tool) send('kernwell:leave', { what: 'tool' });
     draw().tool = tool;
     queueSave();
     renderPanel();
@@ -1002,6 +1006,7 @@ export function startEngine(opts: EngineOptions = {}): KernwellApi {
   }
 
   function replaceState(next: FontProject): void {
+    send('kernwell:leave', { what: 'project' });
     S = next;
     if (typeof S.step !== 'number' || !(S.step >= 0 && S.step < STEP_COUNT)) S.step = 0;
     glyphs.setProject(S as ProjectLike);
@@ -1208,6 +1213,9 @@ export function startEngine(opts: EngineOptions = {}): KernwellApi {
         keepStrokes(hand as unknown as Stroke[], false, rest as GlyphRecord);
         return;
       }
+      // An imported drawing takes the letter's place; its strokes stay on the undo list.
+      const before = handNow();
+      if (before.length) undo.push(undoKey(), before);
       const map = glyphMap(true)!;
       map[String(cpNow())] = jsonCopy(g);
       change([cpNow()]);

@@ -1,0 +1,5 @@
+// Page entry of the frame helpers.
+import { startGuides } from './guides';
+import './guides.css';
+
+window.PimGuides = startGuides();
