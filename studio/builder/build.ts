@@ -2,9 +2,10 @@
 import { linesOf } from '../glyphs/engine';
 import { baseLetter } from '../glyphs/recipes';
 import { keyName, standardName } from '../glyphs/names';
+import { fitsRange } from '../glyphs/contours';
 import type { Contour, GlyphEngine, Style } from '../glyphs/types';
 import type { FontProject } from '../../shared/library/types';
-import { cffString, cffTable, charstring } from './cff';
+import { cffTable, charstring } from './cff';
 import { alignmentZones, glyphHints, standardStems } from './hints';
 import { gposTable, gsubTable } from './layout';
 import { familyName, licenceText, OFL_URL, styleNames } from './names';
@@ -34,6 +35,14 @@ const validCp = (c: unknown): c is number =>
 const num = (v: unknown, d: number): number => (typeof v === 'number' && Number.isFinite(v) ? v : d);
 const text = (v: unknown): string => (typeof v === 'string' ? v : '');
 
+/** The longest glyph name the post table and font tools accept. */
+export const GLYPH_NAME_MAX = 63;
+
+/** A glyph name as every format writes it: each character outside 0x21 to 0x7E becomes "_" ("Æsc" is "_sc"). */
+export function glyphNameForFont(name: string): string {
+  return Array.from(name, (ch) => (ch >= '!' && ch <= '~' ? ch : '_')).join('').slice(0, GLYPH_NAME_MAX);
+}
+
 /** The glyphs of one style in font order, with the code point index, ligatures and alternates. */
 export function styleGlyphs(ctx: BuildContext, st: Style): { glyphs: BuiltGlyph[]; index: Map<number, number>; ligs: Ligature[]; alts: [number, number][] } {
   const p = ctx.project;
@@ -42,7 +51,7 @@ export function styleGlyphs(ctx: BuildContext, st: Style): { glyphs: BuiltGlyph[
   const index = new Map<number, number>();
   const taken = new Set<string>();
   const add = (name: string, g: Omit<BuiltGlyph, 'name'>): number => {
-    let n = cffString(name).replace(/ /g, '') || 'glyph' + glyphs.length;
+    let n = glyphNameForFont(name) || 'glyph' + glyphs.length;
     while (taken.has(n)) n += '.1';
     taken.add(n);
     glyphs.push({ name: n, ...g });
@@ -52,7 +61,7 @@ export function styleGlyphs(ctx: BuildContext, st: Style): { glyphs: BuiltGlyph[
   const chars: { cp: number; o: { subs: Contour[]; adv: number } }[] = [];
   for (const cp of eng.inFont(eng.charList())) {
     const o = eng.outlineIn(cp, st.key);
-    if (o) chars.push({ cp, o });
+    if (o && fitsRange(o)) chars.push({ cp, o });
   }
   const own = new Set(chars.map((c) => c.cp));
   const spaceAdv = p.mono ? (num(p.monoW, 0) > 0 ? num(p.monoW, 600) : 600) : Math.max(0, Math.round(num(p.word, 250)));
@@ -88,7 +97,7 @@ export function styleGlyphs(ctx: BuildContext, st: Style): { glyphs: BuiltGlyph[
   for (const l of p.ligs ?? []) {
     if (!l || !Array.isArray(l.seq) || l.seq.length < 2 || !l.seq.every(inFont)) continue;
     const o = eng.outlineIn('x:' + l.id, st.key);
-    if (!o) continue;
+    if (!o || !fitsRange(o)) continue;
     const gi = add(keyName('x:' + l.id, p as never) ?? 'lig', { adv: o.adv, unicodes: [], subs: o.subs });
     ligs.push({ first: index.get(l.seq[0]) as number, rest: l.seq.slice(1).map((c) => index.get(c) as number), lig: gi });
   }
@@ -97,7 +106,7 @@ export function styleGlyphs(ctx: BuildContext, st: Style): { glyphs: BuiltGlyph[
   for (const a of p.alts ?? []) {
     if (!a || !inFont(a.cp) || altDone.has(a.cp)) continue;
     const o = eng.outlineIn('x:' + a.id, st.key);
-    if (!o) continue;
+    if (!o || !fitsRange(o)) continue;
     altDone.add(a.cp);
     const gi = add(keyName('x:' + a.id, p as never) ?? 'alt.ss01', { adv: o.adv, unicodes: [], subs: o.subs });
     alts.push([index.get(a.cp) as number, gi]);
@@ -135,7 +144,7 @@ export function kerningPairs(p: FontProject, index: Map<number, number>, fontCha
         if (ga === undefined || gb === undefined) continue;
         let m = out.get(ga);
         if (!m) out.set(ga, (m = new Map()));
-        m.set(gb, Math.round(k.v));
+        m.set(gb, Math.max(-32768, Math.min(32767, Math.round(k.v))));
       }
     }
   }

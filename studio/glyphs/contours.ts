@@ -2,6 +2,25 @@
 import { area, offset, union } from './clip';
 import type { Contour, Outline, Poly, Pt, Seg } from './types';
 
+/** The coordinate range every font format can hold (16-bit, with room for deltas). */
+export const COORD_MIN = -16384;
+export const COORD_MAX = 16383;
+const inRange = (v: number): boolean => v >= COORD_MIN && v <= COORD_MAX;
+
+/** Whether an outline's points and advance fit the coordinate range; one that does not is left out, never wrapped. */
+export function fitsRange(o: Pick<Outline, 'subs' | 'adv'>): boolean {
+  if (!inRange(o.adv) || o.adv < 0) return false;
+  for (const c of o.subs) {
+    if (!inRange(c.x) || !inRange(c.y)) return false;
+    for (const s of c.segs) {
+      if (!inRange(s.x) || !inRange(s.y)) return false;
+      if (s.t === 'Q' && (!inRange(s.cx) || !inRange(s.cy))) return false;
+      if (s.t === 'C' && (!inRange(s.c1x) || !inRange(s.c1y) || !inRange(s.c2x) || !inRange(s.c2y))) return false;
+    }
+  }
+  return true;
+}
+
 /** Distance of p from the chord a-b. */
 function chordDist(p: Pt, a: Pt, b: Pt): number {
   const dx = b[0] - a[0], dy = b[1] - a[1];

@@ -1,5 +1,6 @@
 // UFO 3 sources of a built style: property lists, GLIF files, kerning and features.
 import type { FontProject } from '../../shared/library/types';
+import { cffString } from '../builder/cff';
 import { licenceText } from '../builder/names';
 import { linesOf } from '../glyphs/engine';
 import type { StyleBuild } from '../builder/types';
@@ -175,6 +176,16 @@ export function ufoFiles(b: StyleBuild, p: FontProject, root: string): UfoFile[]
   put('postscriptUnderlineThickness', num(p.ulThick, 50));
   put('postscriptIsFixedPitch', !!p.mono);
   put('postscriptFontName', b.names.postscript);
+  // The CFF table holds its names in printable ASCII only, as our own fonts do; font compilers
+  // take them from these fields. A family written in other letters keeps its own name in the
+  // name table through explicit records.
+  put('postscriptFullName', cffString(b.names.full).trim() || b.names.postscript);
+  const asciiFamily = cffString(b.names.typoFamily).trim();
+  if (asciiFamily !== b.names.typoFamily) {
+    put('openTypeNamePreferredFamilyName', asciiFamily || b.names.postscript.split('-')[0]);
+    const record = (nameID: number, text: string): PlistDict => ({ nameID, platformID: 3, encodingID: 1, languageID: 0x409, string: text });
+    put('openTypeNameRecords', [record(4, b.names.full), record(16, b.names.typoFamily)]);
+  }
   put('postscriptBlueValues', b.zones.blue.map(Math.round));
   put('postscriptOtherBlues', b.zones.other.map(Math.round));
   put('openTypeNameDesigner', str(p.designer));

@@ -15,7 +15,7 @@ export function wireStudioDownload(win: Window & { KERNWELL?: KernwellApi }, but
   const k = win.KERNWELL;
   if (!button || !k) return;
   const reader = typeof DOMParser === 'function' ? createSvgReader(new DOMParser()) : null;
-  const press = wireDownload({
+  wireDownload({
     button,
     project: () => k.state(),
     engine: () => createGlyphEngine(k.state() as unknown as ProjectLike, reader ? { drawing: reader.drawingOutline } : {}),
@@ -27,5 +27,4 @@ export function wireStudioDownload(win: Window & { KERNWELL?: KernwellApi }, but
     send: (type, detail) => win.document.dispatchEvent(new CustomEvent(type, { detail })),
     deflate: canDeflate() ? deflate : null,
   });
-  button.addEventListener('click', () => void press());
 }

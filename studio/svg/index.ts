@@ -1,14 +1,20 @@
 // The SVG drawing reader with its parse cache, for the studio, the builder and the import.
 import type { GlyphRec, ProjectLike } from '../glyphs/types';
 import { cpFromFileName, cpFromText } from './codepoints';
-import { fitDefaults, placeDrawing } from './place';
-import { readSvg } from './read';
+import { fitDefaults, placeDrawing, placeDrawingChecked } from './place';
+import { MSG_NO_SHAPES, readSvg } from './read';
 import { drawingTemplate } from './template';
 import type { PlacedDrawing, SvgDomParser, SvgParse, SvgReaderApi } from './types';
 
-export { readSvg, MSG_LEFT_OUT, MSG_NO_SHAPES, MSG_ONLY_LINES, MSG_ONLY_TEXT, MSG_UNREADABLE } from './read';
-export { parsePath, arcToCubics } from './pathdata';
-export { cpFromFileName, cpFromText, drawingTemplate, fitDefaults, placeDrawing };
+export {
+  readSvg, MSG_LEFT_OUT, MSG_NO_SHAPES, MSG_ONLY_LINES, MSG_ONLY_TEXT, MSG_UNREADABLE,
+  MAX_ELEMENTS, MAX_PATH_DATA, MAX_POINTS, MSG_TOO_MANY_ELEMENTS, MSG_TOO_MUCH_PATH, MSG_TOO_MANY_POINTS,
+} from './read';
+export { parsePath, readPathData, arcToCubics } from './pathdata';
+export { FLATTEN_TOLERANCE, MSG_OUT_OF_RANGE } from './place';
+export { COORD_MIN, COORD_MAX } from '../glyphs/contours';
+export { visiblePolys } from './ink';
+export { cpFromFileName, cpFromText, drawingTemplate, fitDefaults, placeDrawing, placeDrawingChecked };
 export type * from './types';
 
 type Entry = { text: string; parse: SvgParse | null; error: string };
@@ -37,8 +43,10 @@ export function createSvgReader(parser: SvgDomParser): SvgReaderApi {
     if (!g || typeof g.svg !== 'string') return { outline: null, error: 'No drawing.' };
     const e = parsed(key, g.svg);
     if (!e.parse) return { outline: null, error: e.error };
-    const outline = placeDrawing(e.parse, cp, g, project);
-    return outline ? { outline, warning: e.parse.warning, parse: e.parse } : { outline: null, error: 'No filled shapes were found in this SVG.', parse: e.parse };
+    const placed = placeDrawingChecked(e.parse, cp, g, project);
+    return placed.outline
+      ? { outline: placed.outline, warning: e.parse.warning, parse: e.parse }
+      : { outline: null, error: placed.error ?? MSG_NO_SHAPES, parse: e.parse };
   }
 
   return {

@@ -3,11 +3,35 @@ import type { Seg } from '../glyphs/types';
 
 export interface SubPath { x: number; y: number; segs: Seg[]; closed: boolean }
 
+/** What reading path data found: the sub-paths up to the first error, and that error. */
+export interface PathRead {
+  subs: SubPath[];
+  /** "bad number", "bad flag", "no command", "unknown command X", or "" when all was read. */
+  error: string;
+  /** Points read (segment ends and control points). */
+  points: number;
+  /** True when reading stopped because the point limit was reached. */
+  over: boolean;
+}
+
 const NUM = /^[+-]?(?:\d+\.?\d*|\.\d+)(?:[eE][+-]?\d+)?/;
 const ARGS: Record<string, number> = { M: 2, L: 2, H: 1, V: 1, C: 6, S: 4, Q: 4, T: 2, A: 7, Z: 0 };
+const PTS: Record<string, number> = { M: 1, L: 1, H: 1, V: 1, C: 3, S: 3, Q: 2, T: 2, A: 3, Z: 0 };
 
 /** Parses path data into sub-paths (in the path's own coordinates); throws on malformed data. */
 export function parsePath(d: string): SubPath[] {
+  const r = readPathData(d);
+  if (r.error) throw new Error(r.error);
+  return r.subs;
+}
+
+class PathError extends Error {}
+
+/**
+ * Reads path data as SVG draws it: everything up to the first error. Stops early (over)
+ * once more than maxPoints points were read.
+ */
+export function readPathData(d: string, maxPoints = Infinity): PathRead {
   let i = 0;
   const n = d.length;
   const skipSep = (): void => {
@@ -19,14 +43,14 @@ export function parsePath(d: string): SubPath[] {
   const number = (): number => {
     skipSep();
     const m = NUM.exec(d.slice(i, i + 64));
-    if (!m) throw new Error('bad number');
+    if (!m) throw new PathError('bad number');
     i += m[0].length;
     return parseFloat(m[0]);
   };
   const flag = (): number => {
     skipSep();
     const ch = d[i];
-    if (ch !== '0' && ch !== '1') throw new Error('bad flag');
+    if (ch !== '0' && ch !== '1') throw new PathError('bad flag');
     i++;
     return ch === '1' ? 1 : 0;
   };
@@ -50,19 +74,23 @@ export function parsePath(d: string): SubPath[] {
   };
 
   skipWs();
-  if (i < n && !/[A-Za-z]/.test(d[i])) throw new Error('no command');
+  let points = 0, error = '', over = false;
+  try {
+  if (i < n && !/[A-Za-z]/.test(d[i])) throw new PathError('no command');
   while (true) {
     skipWs();
     if (i >= n) break;
     const ch = d[i];
-    if (!/[A-Za-z]/.test(ch)) throw new Error('no command');
+    if (!/[A-Za-z]/.test(ch)) throw new PathError('no command');
     const up = ch.toUpperCase();
-    if (!(up in ARGS)) throw new Error('unknown command ' + ch);
+    if (!(up in ARGS)) throw new PathError('unknown command ' + ch);
     i++;
     const rel = ch !== up;
     let cmd = up;
     let first = true;
     do {
+      points += PTS[cmd];
+      if (points > maxPoints) { over = true; throw new PathError(''); }
       if (cmd === 'Z') {
         if (cur) cur.closed = true;
         cx = sx; cy = sy;
@@ -124,7 +152,11 @@ export function parsePath(d: string): SubPath[] {
       first = false;
     } while (startsNumber() || first);
   }
-  return out.filter((s) => s.segs.length > 0);
+  } catch (e) {
+    if (!(e instanceof PathError)) throw e;
+    error = e.message;
+  }
+  return { subs: out.filter((s) => s.segs.length > 0), error, points, over };
 }
 
 /** An elliptical arc as cubic curves (pieces of at most 90 degrees). */

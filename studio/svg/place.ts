@@ -1,9 +1,8 @@
 // Placing a read drawing in font units: on the template, or fitted between two lines.
-import { union } from '../glyphs/clip';
-import { placeOutline, polysToContours } from '../glyphs/contours';
+import { COORD_MAX, fitsRange, placeOutline, polysToContours } from '../glyphs/contours';
 import { linesOf, sideOf } from '../glyphs/engine';
-import type { Contour, GlyphRec, LineName, Outline, Poly, ProjectLike } from '../glyphs/types';
-import { flatten } from './read';
+import type { Contour, GlyphRec, LineName, Outline, Poly, ProjectLike, Seg } from '../glyphs/types';
+import { visiblePolys } from './ink';
 import type { FitDefaults, SvgParse } from './types';
 
 const c = (s: string): number => s.codePointAt(0) as number;
@@ -53,23 +52,85 @@ function lineHeight(p: ProjectLike, name: LineName): number {
   return name === 'base' ? 0 : l[name];
 }
 
-/** Flattening fine enough for font units: about one point every 4 units, 4 to 64 per curve. */
-function flattenFine(cnt: Contour): Poly {
-  let px = cnt.x, py = cnt.y, len = 0;
-  for (const s of cnt.segs) { len = Math.max(len, Math.hypot(s.x - px, s.y - py)); px = s.x; py = s.y; }
-  const n = Math.max(4, Math.min(64, Math.ceil(len / 4)));
-  return flatten(cnt, n);
+
+/** How far a flattened curve may stray from the true curve, in font units. */
+export const FLATTEN_TOLERANCE = 0.2;
+/** At most this many points per curve, and about this many in a whole drawing. */
+const MAX_PER_CURVE = 256;
+const MAX_FLAT_POINTS = 400_000;
+
+export const MSG_OUT_OF_RANGE = "This drawing reaches too far outside its frame to fit in a font. Draw it inside the frame, or fit it between the lines, then add it again.";
+
+/**
+ * Pieces for one curve so that the chords stay within tol of it: a cubic strays at most
+ * 3/4 × L / n² from its chords (L the larger second difference of its control points),
+ * a quadratic L / (4 n²).
+ */
+export function curvePieces(s: Seg, px: number, py: number, scale: number, tol: number): number {
+  let l: number, k: number;
+  if (s.t === 'C') {
+    l = Math.max(Math.hypot(px - 2 * s.c1x + s.c2x, py - 2 * s.c1y + s.c2y), Math.hypot(s.c1x - 2 * s.c2x + s.x, s.c1y - 2 * s.c2y + s.y));
+    k = 0.75;
+  } else if (s.t === 'Q') {
+    l = Math.hypot(px - 2 * s.cx + s.x, py - 2 * s.cy + s.y);
+    k = 0.25;
+  } else return 1;
+  const n = Math.ceil(Math.sqrt((k * l * scale) / tol));
+  return Math.max(1, Math.min(MAX_PER_CURVE, Number.isFinite(n) ? n : MAX_PER_CURVE));
 }
 
-/** Places a read drawing for a character; each filled shape is united with itself first. */
-export function placeDrawing(parse: SvgParse, cp: number, g: GlyphRec, project: ProjectLike): Outline | null {
+/** A contour flattened so that every curve stays within tol font units (at this scale), closing point dropped. */
+export function flattenTo(c: Contour, scale: number, tol: number): Poly {
+  const out: Poly = [[c.x, c.y]];
+  let px = c.x, py = c.y;
+  for (const s of c.segs) {
+    if (s.t === 'L') out.push([s.x, s.y]);
+    else {
+      const n = curvePieces(s, px, py, scale, tol);
+      for (let i = 1; i <= n; i++) {
+        const t = i / n, u = 1 - t;
+        if (s.t === 'Q') out.push([u * u * px + 2 * u * t * s.cx + t * t * s.x, u * u * py + 2 * u * t * s.cy + t * t * s.y]);
+        else out.push([
+          u * u * u * px + 3 * u * u * t * s.c1x + 3 * u * t * t * s.c2x + t * t * t * s.x,
+          u * u * u * py + 3 * u * u * t * s.c1y + 3 * u * t * t * s.c2y + t * t * t * s.y,
+        ]);
+      }
+    }
+    px = s.x; py = s.y;
+  }
+  const f = out[0], l = out[out.length - 1];
+  if (out.length > 1 && Math.abs(f[0] - l[0]) < 1e-9 && Math.abs(f[1] - l[1]) < 1e-9) out.pop();
+  return out;
+}
+
+/** The tolerance for a whole drawing: FLATTEN_TOLERANCE, raised when it would make too many points. */
+function drawingTolerance(parse: SvgParse, scale: number): number {
+  let tol = FLATTEN_TOLERANCE;
+  for (let round = 0; round < 8; round++) {
+    let total = 0;
+    for (const c of parse.contours) {
+      let px = c.x, py = c.y;
+      for (const s of c.segs) { total += curvePieces(s, px, py, scale, tol); px = s.x; py = s.y; }
+    }
+    if (total <= MAX_FLAT_POINTS) break;
+    tol *= 4;
+  }
+  return tol;
+}
+
+/** The outline of a read drawing for a character, or why it has none. */
+export function placeDrawingChecked(parse: SvgParse, cp: number, g: GlyphRec, project: ProjectLike): { outline: Outline | null; error?: string } {
   let mode: 'template' | 'fit' = (g.place ?? project.place) === 'fit' ? 'fit' : 'template';
   if (mode === 'template' && !parse.viewBox) mode = 'fit';
+  const side = sideOf(project);
+  const lsb = typeof g.lsb === 'number' && Number.isFinite(g.lsb) ? g.lsb : side;
+  const rsb = typeof g.rsb === 'number' && Number.isFinite(g.rsb) ? g.rsb : side;
   let f: (x: number, y: number) => [number, number];
+  let s: number;
   if (mode === 'template' && parse.viewBox) {
     const vb = parse.viewBox;
     const l = linesOf(project);
-    const s = (l.asc - l.desc) / vb.h;
+    s = (l.asc - l.desc) / vb.h;
     f = (x, y) => [(x - vb.x) * s, l.asc - (y - vb.y) * s];
   } else {
     const d = fitDefaults(cp);
@@ -78,24 +139,30 @@ export function placeDrawing(parse: SvgParse, cp: number, g: GlyphRec, project: 
     const size = typeof g.size === 'number' && Number.isFinite(g.size) && g.size > 0 ? g.size : d.size;
     const raise = typeof g.raise === 'number' && Number.isFinite(g.raise) ? g.raise : d.raise;
     const b = lineHeight(project, bottom), t = lineHeight(project, top);
+    const w = Math.max(0, parse.bounds.xMax - parse.bounds.xMin);
     const h = Math.max(1, parse.bounds.yMax - parse.bounds.yMin);
-    const s = (Math.max(10, t - b) * size) / h;
+    s = (Math.max(10, t - b) * size) / h;
+    // Fitting shrinks a drawing that would leave the font's coordinate range (a long thin line, say).
+    const foot = b + raise;
+    const room = [
+      w > 0 ? (COORD_MAX - Math.max(0, lsb) - Math.max(0, rsb)) / w : Infinity,
+      foot < COORD_MAX ? (COORD_MAX - foot) / h : 0,
+    ];
+    s = Math.min(s, ...room.map((r) => r * 0.999));
     const left = parse.bounds.xMin, low = parse.bounds.yMax;
-    f = (x, y) => [(x - left) * s, b + raise + (low - y) * s];
+    f = (x, y) => [(x - left) * s, foot + (low - y) * s];
   }
-  const byShape = new Map<number, Poly[]>();
-  parse.contours.forEach((cnt, i) => {
-    const poly = flattenFine(cnt).map(([x, y]) => f(x, y));
-    const k = parse.shapeOf[i] ?? 0;
-    const l = byShape.get(k);
-    if (l) l.push(poly); else byShape.set(k, [poly]);
-  });
-  const all: Poly[] = [];
-  for (const polys of byShape.values()) for (const p of union(polys)) all.push(p);
-  const subs = polysToContours(union(all), 0.3);
-  if (!subs.length) return null;
-  const side = sideOf(project);
-  const lsb = typeof g.lsb === 'number' && Number.isFinite(g.lsb) ? g.lsb : side;
-  const rsb = typeof g.rsb === 'number' && Number.isFinite(g.rsb) ? g.rsb : side;
-  return placeOutline(subs, lsb, rsb, 'drawn', mode);
+  if (!(s > 0) || !Number.isFinite(s)) return { outline: null, error: MSG_OUT_OF_RANGE };
+  const tol = drawingTolerance(parse, s);
+  const polys = visiblePolys(parse, (cnt) => flattenTo(cnt, s, tol).map(([x, y]) => f(x, y)));
+  const subs = polysToContours(polys, 0.3);
+  if (!subs.length) return { outline: null };
+  const o = placeOutline(subs, lsb, rsb, 'drawn', mode);
+  if (!o) return { outline: null };
+  return fitsRange(o) ? { outline: o } : { outline: null, error: MSG_OUT_OF_RANGE };
+}
+
+/** Places a read drawing for a character, or null when it shows nothing or leaves the font's range. */
+export function placeDrawing(parse: SvgParse, cp: number, g: GlyphRec, project: ProjectLike): Outline | null {
+  return placeDrawingChecked(parse, cp, g, project).outline;
 }

@@ -131,10 +131,14 @@ describe('reading SVG', () => {
     expect(o?.subs).toHaveLength(1);
   });
 
-  it('reads use references, class fills from the style element, and leaves white out', () => {
+  it('reads use references and class fills from the style element; a white background cuts nothing', () => {
     const r = read(fixture('app-export.svg'));
-    expect(r.contours.length).toBe(5);
-    expect(r.bounds).toEqual({ xMin: 80, yMin: 50, xMax: 420, yMax: 650 });
+    expect(r.contours.length).toBe(6);
+    expect(r.shapes.map((s) => s.cut)).toEqual([true, false, false, false, false, false]);
+    expect(r.bounds.xMin).toBeCloseTo(80, 2);
+    expect(r.bounds.yMin).toBeCloseTo(50, 2);
+    expect(r.bounds.xMax).toBeCloseTo(420, 2);
+    expect(r.bounds.yMax).toBeCloseTo(650, 2);
   });
 });
 
@@ -215,7 +219,9 @@ describe('drawing template', () => {
   });
 });
 
-describe.skipIf(!hasRsvg())('reads to the contour the drawing shows (rsvg-convert)', () => {
+describe('reads to the contour the drawing shows (rsvg-convert)', () => {
+  it('has rsvg-convert to compare with', () => expect(hasRsvg()).toBe(true));
+
   it.each(['letter-transforms.svg', 'group-fill.svg', 'evenodd-o.svg', 'arcs.svg', 'app-export.svg'])('%s', (name) => {
     const text = fixture(name);
     const r = read(text);

@@ -4,6 +4,7 @@ import type { ProjectLike } from '../glyphs/types';
 
 const esc = (s: string): string => s.replace(/&/g, '&amp;').replace(/</g, '&lt;').replace(/>/g, '&gt;').replace(/"/g, '&quot;');
 const n = (v: number): string => String(Math.round(v * 100) / 100);
+const LABEL_SIZE = 18;
 
 /** The template SVG text for a project's lines. */
 export function drawingTemplate(project: ProjectLike): string {
@@ -18,7 +19,9 @@ export function drawingTemplate(project: ProjectLike): string {
   for (const [name, y0] of lines) {
     const y = l.asc - y0;
     out.push(`<line x1="0" y1="${n(y)}" x2="1000" y2="${n(y)}" stroke="#9a9a9a" stroke-width="${name === 'baseline' ? 2 : 1}"/>`);
-    out.push(`<text x="8" y="${n(y - 6)}" font-family="Arial" font-size="18" fill="#9a9a9a">${esc(name)}</text>`);
+    // 6 units above its line; a label that would leave the top of the frame sits below the line instead.
+    const ty = y - 6 - LABEL_SIZE < 0 ? y + 6 + LABEL_SIZE : y - 6;
+    out.push(`<text x="8" y="${n(ty)}" font-family="Arial" font-size="${LABEL_SIZE}" fill="#9a9a9a">${esc(name)}</text>`);
   }
   out.push('</g>');
   out.push('</svg>');

@@ -10,12 +10,24 @@ export interface ViewBox { x: number; y: number; w: number; h: number }
 
 export interface SvgBounds { xMin: number; yMin: number; xMax: number; yMax: number }
 
+/** A filled shape in paint order: ink, or a white shape that cuts the ink beneath it. */
+export interface SvgShape {
+  cut: boolean;
+  /** Indices into `clips`: the shape shows only where every one of them is filled. */
+  clips: number[];
+}
+
 export interface SvgParse {
   /** Closed contours in file coordinates (y down), non-zero fill. */
   contours: Contour[];
   /** For each contour, the index of the filled shape it came from. */
   shapeOf: number[];
+  /** Each filled shape, in paint order. */
+  shapes: SvgShape[];
+  /** Clipping regions (clip paths, nested viewports): closed contours in file coordinates, non-zero fill. */
+  clips: Contour[][];
   viewBox: ViewBox | null;
+  /** The bounds of what shows: ink after clipping and white cut-outs (curves flattened to 12 points). */
   bounds: SvgBounds;
   /** Sub-paths that were open and got closed. */
   open: number;
