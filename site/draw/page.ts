@@ -73,7 +73,12 @@ export function startDraw(win: Window): PimDrawApi {
   const toast = (title: string, body?: string, action?: { label: string; run: () => void }, ms?: number): void => {
     const t = w.PimTip;
     if (!t || typeof t.toast !== 'function') return;
-    try { t.toast({ title, body, action, ms }); } catch { /* nothing to say it with */ }
+    try {
+      const card = t.toast({ title, body, action, ms });
+      // A modal dialog makes the rest of the page inert: the toast goes inside it, so its button answers.
+      const open = doc.querySelector('dialog[open]');
+      if (open && card && card.parentElement !== open) open.append(card);
+    } catch { /* nothing to say it with */ }
   };
   const libLoader: PimLibFn = w.pimLib ?? createPimLib(doc, {
     opentype: async () => {
