@@ -1,15 +1,7 @@
 import { describe, expect, it } from 'vitest';
-import { readFileSync } from 'node:fs';
-import vm from 'node:vm';
+import { houseRecipes } from './house-data';
 import { PimRecipes as R } from './recipes';
 import type { Problem, Recipe } from './types';
-
-/** The house recipes as the data script publishes them. */
-export function houseRecipes(): { recipes: Recipe[]; version: number } {
-  const box: Record<string, unknown> = {};
-  vm.runInNewContext(readFileSync(new URL('./house.js', import.meta.url), 'utf8'), { globalThis: box, window: box });
-  return { recipes: box.PIM_RECIPES as Recipe[], version: box.PIM_RECIPES_VERSION as number };
-}
 
 const BASE: Recipe = {
   id: 'my-drift',
