@@ -1,5 +1,5 @@
 // One muxer in a process of its own, so its peak memory is its own:
-//   node child.mjs <kernwell-mp4|kernwell-webm|mp4-muxer|webm-muxer> <built writers module> <frames>
+//   node child.mjs <kernwell-mp4|kernwell-webm|mp4-muxer|webm-muxer|floor> <built writers module> <frames>
 // Prints one JSON line: add and finish times, the file size, and the peak memory it added.
 import { performance } from 'node:perf_hooks';
 import { pathToFileURL } from 'node:url';
@@ -43,6 +43,19 @@ async function muxer() {
     const mux = createMux();
     const w = which === 'kernwell-mp4' ? mux.mp4({ width: WIDTH, height: HEIGHT }) : mux.webm({ width: WIDTH, height: HEIGHT, codec: 'V_VP9' });
     return { add: (c, i) => w.add(c, i === 0 ? meta : undefined), finish: () => w.finish() };
+  }
+  if (which === 'floor') {
+    // What any in-memory writer must do: copy each frame out, then into one file.
+    const kept = [];
+    return {
+      add: (c) => kept.push(c.data.slice()),
+      finish: () => {
+        const file = new Uint8Array(kept.reduce((s, k) => s + k.length, 0));
+        let at = 0;
+        for (const k of kept) file.set(k, (at += k.length) - k.length);
+        return file;
+      },
+    };
   }
   if (which === 'mp4-muxer') {
     const { Muxer, ArrayBufferTarget } = await import('mp4-muxer');

@@ -53,6 +53,23 @@ export class Bytes {
     this.view.setUint32(at, v);
   }
 
+  /** An unsigned integer big-endian in n bytes (n up to 8, v up to 2^53). */
+  uint(v: number, n: number): void {
+    this.room(n);
+    let lo = v % 0x100000000;
+    let hi = (v - lo) / 0x100000000;
+    for (let i = n - 1; i >= 0; i--) {
+      if (i >= n - 4) {
+        this.buf[this.pos + i] = lo & 0xff;
+        lo >>>= 8;
+      } else {
+        this.buf[this.pos + i] = hi & 0xff;
+        hi >>>= 8;
+      }
+    }
+    this.pos += n;
+  }
+
   f64(v: number): void {
     this.room(8);
     this.view.setFloat64(this.pos, v);

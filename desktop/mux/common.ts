@@ -30,7 +30,7 @@ export function descriptionOf(meta: MuxMeta | null | undefined): Uint8Array | nu
   const d = meta?.decoderConfig?.description;
   if (!d) return null;
   if (ArrayBuffer.isView(d)) return new Uint8Array(d.buffer, d.byteOffset, d.byteLength);
-  if (typeof (d as ArrayBuffer).byteLength === 'number') return new Uint8Array(d as ArrayBuffer);
+  if (typeof d.byteLength === 'number') return new Uint8Array(d);
   return null;
 }
 

@@ -14,7 +14,7 @@ export interface MuxChunk {
 
 /** The encoder's metadata for a chunk; for H.264 the description is the avcC record. */
 export interface MuxMeta {
-  decoderConfig?: { description?: ArrayBuffer | ArrayBufferView | null } | null;
+  decoderConfig?: { description?: ArrayBufferLike | ArrayBufferView | null } | null;
 }
 
 export interface MuxWriter {

@@ -21,12 +21,8 @@ const CLUSTER_SPAN = 30000;
 /** The length given to a last frame that does not say its own (ms). */
 const FRAME_MS = 1000 / 30;
 
-/** An ID's bytes, big-endian, without leading zero bytes. */
-export function idBytes(id: number): number[] {
-  const out: number[] = [];
-  for (let v = id; v > 0; v = Math.floor(v / 256)) out.unshift(v % 256);
-  return out;
-}
+/** How many bytes an ID takes: it is written big-endian without leading zero bytes. */
+const idLength = (id: number): number => (id > 0xffffff ? 4 : id > 0xffff ? 3 : id > 0xff ? 2 : 1);
 
 /** The fewest bytes of a variable-length size for v (the all-ones value of each width kept out). */
 export function vintLength(v: number): number {
@@ -35,26 +31,22 @@ export function vintLength(v: number): number {
 }
 
 /** The fewest bytes (at least one) of an unsigned integer. */
-export function uintLength(v: number): number {
+function uintLength(v: number): number {
   let n = 1;
   while (v >= 2 ** (8 * n)) n++;
   return n;
 }
 
-function uintInto(w: Bytes, v: number, n: number): void {
-  for (let i = n - 1; i >= 0; i--) w.u8(Math.floor(v / 2 ** (8 * i)) % 256);
-}
-
-export function writeVint(w: Bytes, v: number, width = vintLength(v)): void {
+function writeVint(w: Bytes, v: number, width = vintLength(v)): void {
   const at = w.pos;
-  uintInto(w, v, width);
+  w.uint(v, width);
   w.buf[at] |= 0x80 >> (width - 1);
 }
 
-const elementSize = (id: number, body: number): number => idBytes(id).length + vintLength(body) + body;
+const elementSize = (id: number, body: number): number => idLength(id) + vintLength(body) + body;
 
 function header(w: Bytes, id: number, body: number, width?: number): void {
-  for (const b of idBytes(id)) w.u8(b);
+  w.uint(id, idLength(id));
   writeVint(w, body, width);
 }
 
@@ -68,7 +60,7 @@ function master(w: Bytes, id: number, fill: (w: Bytes) => void): void {
 
 function uint(w: Bytes, id: number, v: number, width = uintLength(v)): void {
   header(w, id, width);
-  uintInto(w, v, width);
+  w.uint(v, width);
 }
 
 function text(w: Bytes, id: number, s: string): void {
@@ -100,9 +92,8 @@ function seekHead(positions: [number, number][]): Uint8Array {
   master(w, SEEK_HEAD, (h) => {
     for (const [id, at] of positions) {
       master(h, SEEK, (s) => {
-        const target = idBytes(id);
-        header(s, SEEK_ID, target.length);
-        for (const b of target) s.u8(b);
+        header(s, SEEK_ID, idLength(id));
+        s.uint(id, idLength(id));
         uint(s, SEEK_POSITION, at, 8);
       });
     }
@@ -219,7 +210,7 @@ export function webmWriter(o: { width: number; height: number; codec?: WebmCodec
       const segmentBody = offset + cuesBytes.length;
 
       const head = ebmlHeader();
-      const out = new Bytes(head.length + idBytes(SEGMENT).length + 8 + segmentBody);
+      const out = new Bytes(head.length + idLength(SEGMENT) + 8 + segmentBody);
       out.bytes(head);
       header(out, SEGMENT, segmentBody, 8);
       out.bytes(seekBytes);
