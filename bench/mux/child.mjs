@@ -10,22 +10,13 @@ const WIDTH = 1484;
 const HEIGHT = 1920;
 const AVCC = Uint8Array.from([1, 0x64, 0, 0x32, 0xff, 0xe1, 0, 4, 0x67, 0x64, 0, 0x32, 1, 0, 2, 0x68, 0xee]);
 
-/** mulberry32: the same frames in every process. */
-function random(seed) {
-  return () => {
-    seed = (seed + 0x6d2b79f5) | 0;
-    let t = Math.imul(seed ^ (seed >>> 15), 1 | seed);
-    t = (t + Math.imul(t ^ (t >>> 7), 61 | t)) ^ t;
-    return ((t ^ (t >>> 14)) >>> 0) / 4294967296;
-  };
-}
-
 // Frames as a document video gives them: 1/30 s each, a key frame every 60,
 // key frames about 40 KB and the rest 2 to 8 KB.
-const next = random(20261213);
+/** A size that wanders over [0, n) from frame to frame, the same in every process. */
+const spread = (f, n) => (Math.imul(f + 1, 2654435761) >>> 0) % n;
 const chunks = Array.from({ length: FRAMES }, (_, f) => {
   const key = f % 60 === 0;
-  const data = new Uint8Array(key ? 40000 + Math.floor(next() * 2000) : 2000 + Math.floor(next() * 6000)).fill(f & 0xff);
+  const data = new Uint8Array(key ? 40000 + spread(f, 2000) : 2000 + spread(f, 6000)).fill(f & 0xff);
   return {
     type: key ? 'key' : 'delta',
     timestamp: Math.round((f * 1000000) / 30),
