@@ -661,6 +661,12 @@ export function startDraw(win: Window): PimDrawApi {
   };
   w.PimDraw = api;
 
+  // The pad's ink follows the light, chosen here or by the system.
+  try {
+    new MutationObserver(() => pad.repaint()).observe(doc.documentElement, { attributes: true, attributeFilter: ['data-theme'] });
+    win.matchMedia('(prefers-color-scheme: dark)').addEventListener('change', () => pad.repaint());
+  } catch { /* the pad keeps its colours until the next stroke */ }
+
   showPen();
   if (state.pull) showPull();
   else pull();

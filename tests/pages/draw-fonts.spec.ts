@@ -5,28 +5,10 @@ import { execFileSync } from 'node:child_process';
 import { mkdtempSync, readFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
-import { FIXTURE_FONT, SERVICE, seedJar, seedRandom, type DrawWindow } from './fixtures/draw/support';
-import type { JarRecord } from '../../shared/library/types';
+import { FIXTURE_FONT, JAR, SERVICE, seedJar, seedRandom, type DrawWindow } from './fixtures/draw/support';
 import type { KernwellApi } from '../../studio/engine/types';
 
 test.describe.configure({ timeout: 120_000 });
-
-const M = { asc: 760, cap: 700, x: 500, desc: -220 };
-const ring = (cx: number, cy: number, rx: number, ry: number, n = 24) =>
-  Array.from({ length: n + 1 }, (_, i) => [Math.round(cx + rx * Math.cos((i / n) * 2 * Math.PI)), Math.round(cy + ry * Math.sin((i / n) * 2 * Math.PI))]);
-const t = (cp: number, i: number, hand: JarRecord['hand']): JarRecord => ({ id: 'jfix' + i, cp, at: 1_780_000_000_000 + i, hand, prompt: 'Heavy.', m: M, use: true });
-
-/** A small jar drawn with each tool: o n x a A 1 ? and the sun. */
-const JAR: JarRecord[] = [
-  t(0x6f, 1, [{ tool: 'pen', size: 90, pts: ring(200, 230, 170, 190) }]),
-  t(0x6e, 2, [{ tool: 'pen', size: 90, pts: [[0, 440], [0, 40]] }, { tool: 'pen', size: 90, pts: [[0, 300], [100, 430], [260, 420], [300, 300], [300, 40]] }]),
-  t(0x78, 3, [{ tool: 'nib', size: 110, angle: 30, pts: [[0, 440], [320, 40]] }, { tool: 'nib', size: 110, angle: 30, pts: [[320, 440], [0, 40]] }]),
-  t(0x61, 4, [{ tool: 'brush', size: 90, pts: [[300, 420], [300, 200, 1.1], [300, 40, 0.8]].map((p) => [p[0], p[1], p[2] ?? 1]) }, { tool: 'pen', size: 90, pts: ring(160, 180, 140, 140) }]),
-  t(0x41, 5, [{ tool: 'pen', size: 90, pts: [[0, 40], [220, 650], [440, 40]] }, { tool: 'pen', size: 90, pts: [[90, 250], [350, 250]] }]),
-  t(0x31, 6, [{ tool: 'pen', size: 90, pts: [[40, 560], [180, 650], [180, 40]] }]),
-  t(0x3f, 7, [{ tool: 'pen', size: 90, pts: [[20, 560], [120, 660], [280, 620], [260, 460], [160, 360], [160, 240]] }, { tool: 'pen', size: 110, pts: [[160, 60]] }]),
-  t(0x2600, 8, [{ tool: 'brush', size: 70, pts: ring(300, 330, 150, 150).map(([x, y]) => [x, y, 1]) }, { tool: 'pen', size: 50, pts: [[300, 540], [300, 660]] }, { tool: 'pen', size: 50, pts: [[300, 120], [300, 0]] }]),
-];
 
 const py = (code: string, ...args: string[]): string => execFileSync('/usr/bin/python3', ['-c', code, ...args], { encoding: 'utf8' });
 const FONT_FACTS = `
