@@ -31,7 +31,7 @@ export function readGuides(store: KeyStore | null): GuideSettings {
 export function gridStops(lo: number, hi: number, step: number): number[] {
   const s = clampStep(step);
   const out: number[] = [];
-  for (let v = Math.ceil(lo / s) * s; v <= hi; v += s) out.push(v);
+  for (let v = Math.ceil(lo / s) * s; v <= hi; v += s) out.push(v + 0); // never -0
   return out;
 }
 
@@ -112,6 +112,7 @@ export function startGuides(opts: { storage?: KeyStore | null } = {}): PimGuides
     field.setAttribute('aria-label', 'Grid spacing in font units');
     field.addEventListener('change', () => {
       set('step', clampStep(field.value));
+      field.value = String(cfg.step);
     });
     chips.append(field);
     wrap.append(sw('dLinesSw', 'Line labels', '', 'lines'), sw('dGridSw', 'Layout grid', 'Squares in font units, from the baseline', 'grid'), chips);
