@@ -10,6 +10,8 @@ const NEWTON_STEPS = 8;
 const NEWTON_ERROR = 1e-7;
 const NEWTON_SLOPE = 1e-6;
 const BISECTION_STEPS = 30;
+/** Samples of the curve's x for a first guess. */
+const TABLE = 10;
 
 const identity: Easing = (x) => x;
 
@@ -26,9 +28,20 @@ export function cubicBezier(x1: number, y1: number, x2: number, y2: number): Eas
   const curveY = (t: number): number => ((ay * t + by) * t + cy) * t;
   const slopeX = (t: number): number => (3 * ax * t + 2 * bx) * t + cx;
 
+  // x at evenly spaced parameters, for Newton's first guess.
+  const table = Float64Array.from({ length: TABLE + 1 }, (_, i) => curveX(i / TABLE));
+
+  /** A first guess at the parameter whose x is the given time, from the table. */
+  function guess(x: number): number {
+    let i = 0;
+    while (i < TABLE - 1 && table[i + 1] <= x) i++;
+    const span = table[i + 1] - table[i];
+    return (i + (span > 0 ? (x - table[i]) / span : 0)) / TABLE;
+  }
+
   /** The curve's parameter whose x is the given time. */
   function solve(x: number): number {
-    let t = x;
+    let t = guess(x);
     for (let i = 0; i < NEWTON_STEPS; i++) {
       const err = curveX(t) - x;
       if (Math.abs(err) < NEWTON_ERROR) return t;
@@ -41,7 +54,6 @@ export function cubicBezier(x1: number, y1: number, x2: number, y2: number): Eas
     // x runs from 0 to 1 as t does (both inner x within 0 to 1), so halving always closes in.
     let lo = 0;
     let hi = 1;
-    t = x;
     for (let i = 0; i < BISECTION_STEPS; i++) {
       t = (lo + hi) / 2;
       if (curveX(t) < x) lo = t;
@@ -61,16 +73,16 @@ function fromCss(css: string): Easing {
   return [x1, y1, x2, y2].every(Number.isFinite) ? cubicBezier(x1, y1, x2, y2) : identity;
 }
 
-const CURVES: Record<EaseName, Easing> = {
-  smooth: fromCss(EASE.smooth),
-  snappy: fromCss(EASE.snappy),
-  springy: fromCss(EASE.springy),
-  linear: identity,
-};
+const CURVES = new Map<unknown, Easing>([
+  ['smooth', fromCss(EASE.smooth)],
+  ['snappy', fromCss(EASE.snappy)],
+  ['springy', fromCss(EASE.springy)],
+  ['linear', identity],
+] satisfies Array<[EaseName, Easing]>);
 
 /** The easing of a recipe's ease name (linear for anything else). */
 export function easing(name: unknown): Easing {
-  return typeof name === 'string' && Object.prototype.hasOwnProperty.call(CURVES, name) ? CURVES[name as EaseName] : identity;
+  return CURVES.get(name) ?? identity;
 }
 
 /** The CSS timing function of an ease name, as the browser plays it. */

@@ -115,7 +115,20 @@ export function fingerprint(recipe: Recipe, options: FingerprintOptions = {}): F
   const plain = measure(recipe).fp;
   const mirror = !!options?.mirror;
   const reverse = !!options?.reverse;
-  if (!mirror && !reverse) return plain.slice();
+  return mirror || reverse ? variant(plain, mirror, reverse) : plain.slice();
+}
+
+/**
+ * The four ways a fingerprint is compared: plain, mirrored, reversed, both.
+ * Each is a permutation with signs, so turning one side gives the same sums as
+ * turning the other: a check turns the submission once and compares it with
+ * every library recipe in flat loops.
+ */
+function turns(a: Measured): Float64Array[] {
+  return [a.fp, variant(a.fp, true, false), variant(a.fp, false, true), variant(a.fp, true, true)];
+}
+
+function variant(plain: Float64Array, mirror: boolean, reverse: boolean): Float64Array {
   const out = new Float64Array(FINGERPRINT_LENGTH);
   for (let k = 0; k < MOMENTS; k++) {
     for (let l = 0; l < LETTERS; l++) {
@@ -127,48 +140,32 @@ export function fingerprint(recipe: Recipe, options: FingerprintOptions = {}): F
   return out;
 }
 
-/** Sums of |a − b'| and |a / sa − b' / sb| where b' is b mirrored and/or reversed. */
-function compare(a: Measured, b: Measured, mirror: boolean, reverse: boolean): [number, number] {
-  const fa = a.fp;
-  const fb = b.fp;
-  const ia = a.size > 0 ? 1 / a.size : 0;
-  const ib = b.size > 0 ? 1 / b.size : 0;
-  let plain = 0;
-  let shape = 0;
-  for (let k = 0; k < MOMENTS; k++) {
-    for (let l = 0; l < LETTERS; l++) {
-      const pa = (k * LETTERS + l) * NCH;
-      const pb = (k * LETTERS + (reverse ? LETTERS - 1 - l : l)) * NCH;
-      for (let c = 0; c < NCH; c++) {
-        const x = fa[pa + c];
-        const y = mirror ? fb[pb + c] * SIGN[c] : fb[pb + c];
-        plain += Math.abs(x - y);
-        shape += Math.abs(x * ia - y * ib);
-      }
-    }
-  }
-  return [plain, shape];
-}
-
-function distanceOf(a: Measured, b: Measured): number {
+function distanceOf(a: Measured, aTurns: Float64Array[], b: Measured): number {
   const larger = Math.max(a.size, b.size, STILL);
   const sized = a.size > STILL && b.size > STILL;
   const ratio = sized ? 0.25 * Math.abs(Math.log(a.size / b.size)) : 0;
+  const ia = a.size > 0 ? 1 / a.size : 0;
+  const ib = b.size > 0 ? 1 / b.size : 0;
+  const fb = b.fp;
   let best = Infinity;
-  for (const mirror of [false, true]) {
-    for (const reverse of [false, true]) {
-      const [plain, shape] = compare(a, b, mirror, reverse);
-      let d = ((plain / NORM) * FACTOR) / larger;
-      if (sized) d = Math.min(d, Math.max((shape / NORM) * FACTOR, ratio));
-      best = Math.min(best, d);
+  for (const fa of aTurns) {
+    let plain = 0;
+    let shape = 0;
+    for (let i = 0; i < FINGERPRINT_LENGTH; i++) {
+      plain += Math.abs(fa[i] - fb[i]);
+      shape += Math.abs(fa[i] * ia - fb[i] * ib);
     }
+    let d = ((plain / NORM) * FACTOR) / larger;
+    if (sized) d = Math.min(d, Math.max((shape / NORM) * FACTOR, ratio));
+    best = Math.min(best, d);
   }
   return Math.round(best * 1000) / 1000;
 }
 
 /** How differently two recipes move: 0 is the same motion. */
 export function distance(a: Recipe, b: Recipe): number {
-  return distanceOf(measure(a), measure(b));
+  const ma = measure(a);
+  return distanceOf(ma, turns(ma), measure(b));
 }
 
 export function verdict(d: number): Verdict {
@@ -205,6 +202,7 @@ export function check(recipe: unknown, library?: RecipeLibrary): CheckResult {
   if (!mine || problems.length) return { ok: false, problems, nearest: [] };
 
   const own = measure(recipe);
+  const ownTurns = turns(own);
   const measured: Nearest[] = [];
   let taken = false;
   for (const item of itemsOf(library)) {
@@ -219,7 +217,7 @@ export function check(recipe: unknown, library?: RecipeLibrary): CheckResult {
     }
     entry.problems ??= validateData(entry.json, entry.data);
     if (entry.problems.length) continue;
-    const d = distanceOf(own, measure(other));
+    const d = distanceOf(own, ownTurns, measure(other));
     measured.push({ id: entry.data.id as string, name: entry.data.name as string, distance: d, verdict: verdict(d), recipe: other as unknown as Recipe });
   }
   const nearest = measured.sort((a, b) => a.distance - b.distance).slice(0, NEAREST);

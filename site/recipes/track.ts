@@ -70,23 +70,33 @@ export function sampleAt(track: Track, u: number, out: Float64Array): Float64Arr
 /** How much a letter with these values faces the reader: cos(rx) × cos(ry). */
 export const facingOf = (values: Float64Array): number => Math.cos(values[RX] * DEG) * Math.cos(values[RY] * DEG);
 
+// Called for every sample of every channel: plain property reads, nothing allocated.
+const timeOf = (k: unknown): number => {
+  const t = k !== null && typeof k === 'object' ? (k as { t?: unknown }).t : undefined;
+  return typeof t === 'number' && Number.isFinite(t) ? t : 0;
+};
+
+const channelOf = (k: unknown, channel: Channel, rest: number): number => {
+  const v = k !== null && typeof k === 'object' ? (k as Record<string, unknown>)[channel] : undefined;
+  return typeof v === 'number' && Number.isFinite(v) ? v : rest;
+};
+
 /** One channel's value at u. Reads the keys directly, so it stays quick however often it is called. */
 export function value(recipe: Recipe, u: number, channel: Channel): number {
-  const rest = REST[channel] ?? 0;
-  const keys = keyList(recipe) as Array<Record<string, unknown> | null>;
+  const rest: unknown = REST[channel];
+  if (typeof rest !== 'number') return 0;
+  const keys: unknown = recipe !== null && typeof recipe === 'object' ? recipe.keys : undefined;
+  if (!Array.isArray(keys) || keys.length === 0) return rest;
   const n = keys.length;
-  if (n === 0 || !Object.prototype.hasOwnProperty.call(REST, channel)) return rest;
-  const at = (k: Record<string, unknown> | null): number => (k && isNum(k[channel]) ? (k[channel] as number) : rest);
-  const time = (k: Record<string, unknown> | null): number => (k && isNum(k.t) ? (k.t as number) : 0);
-  if (!(u > time(keys[0])) || n === 1) return at(keys[0]);
-  if (u >= time(keys[n - 1])) return at(keys[n - 1]);
+  if (!(u > timeOf(keys[0])) || n === 1) return channelOf(keys[0], channel, rest);
+  if (u >= timeOf(keys[n - 1])) return channelOf(keys[n - 1], channel, rest);
   let i = 0;
-  while (i < n - 2 && u >= time(keys[i + 1])) i++;
-  const t0 = time(keys[i]);
-  const span = time(keys[i + 1]) - t0;
-  const a = at(keys[i]);
+  while (i < n - 2 && u >= timeOf(keys[i + 1])) i++;
+  const t0 = timeOf(keys[i]);
+  const span = timeOf(keys[i + 1]) - t0;
+  const a = channelOf(keys[i], channel, rest);
   const e = span > 0 ? easing(recipe.ease)((u - t0) / span) : 1;
-  return a + (at(keys[i + 1]) - a) * e;
+  return a + (channelOf(keys[i + 1], channel, rest) - a) * e;
 }
 
 /** How much a letter faces the reader at u: 1 facing, 0 edge on, below 0 turned away. */
