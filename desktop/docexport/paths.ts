@@ -150,10 +150,17 @@ export function fromFont(commands: readonly OtCommand[]): PathCommand[] {
   return out;
 }
 
+/**
+ * Kerning and the common ligatures, as the page sets words. (opentype.js reads
+ * `features` as a map of the Latin tags to apply: without it, any options given
+ * turn the ligatures off.)
+ */
+export const SHAPING = Object.freeze({ kerning: true, features: Object.freeze({ liga: true, rlig: true }) });
+
 /** A run's outline: its cased text in its font at its place and size, kerning on. */
 export function runPath(run: Run): PathCommand[] {
   try {
-    const p = run.font.ot.getPath(run.font.cased(run.text), run.x, run.y, run.size, { kerning: true });
+    const p = run.font.ot.getPath(run.font.cased(run.text), run.x, run.y, run.size, SHAPING);
     return fromFont(p.commands);
   } catch {
     return [];
