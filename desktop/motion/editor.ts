@@ -191,6 +191,7 @@ export function startEditor(win: EditorWindow): PimMotionPageApi | null {
 
   /** The words, the duration and the delay share one timer: the last to move decides when the redraw comes. */
   function changeSoon(ms: number): void {
+    dirty = true;
     if (drawTimer) clearTimeout(drawTimer);
     drawTimer = setTimeout(() => {
       drawTimer = null;
@@ -484,6 +485,8 @@ export function startEditor(win: EditorWindow): PimMotionPageApi | null {
 
   async function exportAs(kind: string): Promise<void> {
     if (!rec) return;
+    // A redraw still waiting on the words or the timing comes first, so the export is what was typed.
+    if (drawTimer) change();
     if (!drawn) {
       say(MSG_NOTHING);
       return;

@@ -33,6 +33,26 @@ export function charOfKey(key: string): string | null {
   return String.fromCodePoint(cp);
 }
 
+const finitePoint = (p: unknown): boolean => !Array.isArray(p) || (finite(p[0]) && finite(p[1]));
+
+/** A stroke whose points (or, for a shape, outline) hold anything but finite numbers. */
+function broken(stroke: unknown): boolean {
+  if (!stroke || typeof stroke !== 'object') return false;
+  const s = stroke as { pts?: unknown; poly?: unknown };
+  return (Array.isArray(s.pts) && !s.pts.every(finitePoint)) || (Array.isArray(s.poly) && !s.poly.every(finitePoint));
+}
+
+/** The project with every broken stroke left out (a shallow copy; the project is not changed). */
+function withFiniteStrokes(project: StudioProject): StudioProject {
+  const glyphs = project.glyphs;
+  if (!glyphs || typeof glyphs !== 'object') return project;
+  const out: NonNullable<StudioProject['glyphs']> = {};
+  for (const [key, rec] of Object.entries(glyphs)) {
+    out[key] = rec && typeof rec === 'object' && Array.isArray(rec.hand) ? { ...rec, hand: rec.hand.filter((s) => !broken(s)) } : rec;
+  }
+  return { ...project, glyphs: out };
+}
+
 /**
  * The strokes file of a project, or null when the studio source cannot read it.
  * The name is the font's name, or "My font" when blank; the pen, word space and
@@ -46,7 +66,7 @@ export function strokesFile(project: StudioProject | null | undefined, name: unk
   if (!project || typeof project !== 'object') return null;
   let source: StrokeSource | null = null;
   try {
-    source = studioSource(project);
+    source = studioSource(withFiniteStrokes(project));
   } catch {
     source = null;
   }
