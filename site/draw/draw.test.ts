@@ -167,7 +167,7 @@ describe('building', () => {
     const missing = TO_FILL.filter((cp) => !p.glyphs![String(cp)]).map((cp) => String.fromCodePoint(cp)).join('');
     expect(missing).toBe('&@#*');
     expect(n).toBe(TO_FILL.length - 1 - 4);
-    expect(p.glyphs!['97'].gen).toBeUndefined();
+    expect(p.glyphs!['97']!.gen).toBeUndefined();
     expect(p.glyphs!['98']).toMatchObject({ gen: true, from: 'Pim Display' });
   });
 

@@ -651,7 +651,7 @@ export function startDraw(win: Window): PimDrawApi {
   const api: PimDrawApi = {
     pull: (cp?: number) => pull(cp),
     keep,
-    jar: () => jar,
+    get jar() { return jar; },
     strokes(next?: Stroke[]) {
       if (Array.isArray(next)) pad.set(next.map((s) => ({ ...s, pts: (s.pts as number[][]).map((q) => q.slice()) })));
       return pad.strokes();

@@ -60,7 +60,7 @@ export interface PimDrawApi {
   /** keeps what is on the pad; answers the take, or null when the pad is empty */
   keep(): Promise<JarRecord | null>;
   /** the takes in memory */
-  jar(): JarRecord[];
+  readonly jar: JarRecord[];
   /** the strokes on the pad; with strokes, sets them and repaints */
   strokes(next?: Stroke[]): Stroke[];
   /** makes the project from the jar, keeps it and opens it; answers the library id */

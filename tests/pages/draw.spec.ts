@@ -45,12 +45,12 @@ test.describe('pulling', () => {
         if (p.cp === last) repeats++;
         last = p.cp;
       }
-      return { ...sets, repeats };
+      return { sets, repeats };
     });
     expect(counts.repeats).toBe(0);
     const want: Record<string, number> = { lower: 0.3, upper: 0.25, digits: 0.12, punct: 0.13, pics: 0.2 };
-    for (const [k, share] of Object.entries(want)) expect(Math.abs(counts[k as keyof typeof counts] / 10000 - 0.99 * share), k).toBeLessThan(0.015);
-    expect(Math.abs(counts.rare / 10000 - 0.01)).toBeLessThan(0.005);
+    for (const [k, share] of Object.entries(want)) expect(Math.abs(counts.sets[k] / 10000 - 0.99 * share), k).toBeLessThan(0.015);
+    expect(Math.abs(counts.sets.rare / 10000 - 0.01)).toBeLessThan(0.005);
   });
 
   test('with every lowercase letter drawn and the filter on Lowercase, pulls still come, never the one shown', async ({ page }) => {
@@ -147,10 +147,10 @@ test.describe('the pad', () => {
     await put();
     await page.locator('#undo').focus();
     await page.keyboard.press('Enter');
-    expect(await page.evaluate(() => (window as unknown as DrawWindow).PimDraw.jar().length)).toBe(0);
+    expect(await page.evaluate(() => (window as unknown as DrawWindow).PimDraw.jar.length)).toBe(0);
     await page.locator('h1').click();
     await page.keyboard.press('Enter');
-    await expect.poll(() => page.evaluate(() => (window as unknown as DrawWindow).PimDraw.jar().length)).toBe(1);
+    await expect.poll(() => page.evaluate(() => (window as unknown as DrawWindow).PimDraw.jar.length)).toBe(1);
     expect(await n()).toBe(first + 2);
   });
 });
@@ -263,7 +263,7 @@ test.describe('stored data that is damaged', () => {
     await drawAndKeep(page, 0x78);
     await expect(toastText(page).locator('.tt-title')).toHaveText("That take isn't saved yet.");
     await expect(toastText(page).locator('.tt-body')).toHaveText("This browser is short on room. It's still here until you leave the page.");
-    expect(await page.evaluate(() => (window as unknown as DrawWindow).PimDraw.jar().map((t) => t.cp))).toEqual([0x78]);
+    expect(await page.evaluate(() => (window as unknown as DrawWindow).PimDraw.jar.map((t) => t.cp))).toEqual([0x78]);
     await page.clock.runFor(11000);
     await page.evaluate(() => { (window as unknown as { full: boolean }).full = false; });
     await toastText(page).getByRole('button', { name: 'Try again' }).click();
