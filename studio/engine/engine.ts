@@ -5,7 +5,7 @@ import { newProject, upgradeProject } from '../../shared/library/project';
 import type { FontProject, GlyphRecord, PimLibraryApi } from '../../shared/library/types';
 import { makeId } from '../../shared/store-kit/ids';
 import { type KeyStore, isRecord, jsonCopy, pageStorage, readText, writeText } from '../../shared/store-kit/storage';
-import { union } from '../glyphs/clip';
+import { difference, intersection, union } from '../glyphs/clip';
 import { createGlyphEngine, dependentsOf } from '../glyphs/engine';
 import { strokeHulls } from '../glyphs/hulls';
 import { glyphName } from '../glyphs/names';
@@ -511,6 +511,16 @@ export function startEngine(opts: EngineOptions = {}): KernwellApi {
 
   let shapeExtra: Stroke | null = null;
 
+  /** The ink with one more shape on top: the letter's outline (kept between moves) with the shape's one operation. */
+  function withShape(base: Poly[], s: Stroke): Poly[] {
+    const ring = (Array.isArray(s.poly) && s.poly.length >= 3 ? s.poly : s.pts) as Poly;
+    if (!Array.isArray(ring) || ring.length < 3) return base;
+    const op = s.op ?? 'add';
+    if (op === 'sub') return difference(base, [ring]);
+    if (op === 'int') return intersection(base, [ring]);
+    return union(base.concat([ring]));
+  }
+
   function paintInk(): void {
     if (!frame) return;
     const f = frame;
@@ -521,7 +531,7 @@ export function startEngine(opts: EngineOptions = {}): KernwellApi {
     let inkD = '';
     f.edges.replaceChildren();
     if (hand.length || shapeExtra) {
-      const polys = shapeExtra ? (glyphs.polysOf(hand.concat([shapeExtra])) as Poly[]) : inkPolys(hand);
+      const polys = shapeExtra ? withShape(inkPolys(hand), shapeExtra) : inkPolys(hand);
       inkD = polysPath(polys);
       let x0 = Infinity, x1 = -Infinity;
       for (const p of polys) for (const q of p) {

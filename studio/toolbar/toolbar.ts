@@ -141,7 +141,7 @@ export function startToolbar(K: KernwellApi, opts: { storage?: KeyStore | null }
     const letter = el('div', 'tb-letter');
     letter.append(...[prev, head, next].filter((x): x is HTMLElement => !!x));
 
-    const tools = el('div', 'tb-tools');
+    const tools = el('div', 'dTools tb-tools');
     tools.setAttribute('role', 'group');
     tools.setAttribute('aria-label', 'Tool');
     for (const c of chips) {
