@@ -17,10 +17,13 @@ import type { PimGuidesApi } from '../studio/guides/types';
 import type { PimFontCoreApi } from '../desktop/fontcore/types';
 import type { PimDocFontsApi, KernwellHouseFiles } from '../desktop/docfonts/types';
 import type { PimDocExportApi } from '../desktop/docexport/types';
+import type { PimDocMotionApi } from '../desktop/docmotion/types';
+import type { PimDocWebApi } from '../desktop/docweb/types';
 import type { PimMuxApi } from '../desktop/mux/types';
 import type { PimLibFn } from '../studio/package/lazy';
 import type { PimTabsApi, PimAppStudioApi, PimDocApi, PimMotionPageApi } from '../desktop/shell/types';
 import type { PimHomeApi } from '../desktop/home/types';
+import type { PimDrawApi } from '../site/draw/types';
 
 export {};
 
@@ -57,10 +60,13 @@ declare global {
 
     PimTabs?: PimTabsApi;
     PimHome?: PimHomeApi;
+    PimDraw?: PimDrawApi;
     PimAppStudio?: PimAppStudioApi;
     PimDoc?: PimDocApi;
     PimDocFonts?: PimDocFontsApi;
     PimDocExport?: PimDocExportApi;
+    PimDocMotion?: PimDocMotionApi;
+    PimDocWeb?: PimDocWebApi;
     /** The house font files, named by the document page before its scripts run. */
     KERNWELL_HOUSE?: KernwellHouseFiles;
     PimMotionPage?: PimMotionPageApi;

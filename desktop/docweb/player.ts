@@ -1,0 +1,126 @@
+// The stage player: moves the layer wrappers, letters, pen strokes and videos
+// of a stage by the motion clock. It uses nothing outside itself but the clock,
+// so its own text goes into an exported web page unchanged: the editor's Play
+// and the page run the same player.
+import type { Look, PimDocMotionApi } from '../docmotion/types';
+import type { PlayerOptions, StagePlayer } from './types';
+
+export function stagePlayer(root: ParentNode, o?: PlayerOptions): StagePlayer {
+  const opts = o || {};
+  const clock: PimDocMotionApi | undefined = opts.clock || (typeof window !== 'undefined' ? (window as { PimDocMotion?: PimDocMotionApi }).PimDocMotion : undefined);
+  const k = typeof opts.k === 'number' && opts.k > 0 ? opts.k : 1;
+  const read = (v: string | null, d: number) => {
+    const n = parseFloat(v ?? '');
+    return isFinite(n) ? n : d;
+  };
+  const atRest = (l: Look) => l.o === 1 && l.x === 0 && l.y === 0 && l.s === 1;
+  type Item = {
+    el: HTMLElement; m: { type: string; start: number; dur: number } | null; base: number; size: number;
+    letters: HTMLElement[]; paths: { el: SVGElement; j: number }[]; n: number; tx: HTMLElement | null; st: HTMLElement | null;
+  };
+  const items: Item[] = [];
+  for (const el of Array.from(root.querySelectorAll<HTMLElement>('.ly[data-m]'))) {
+    let m = null;
+    try {
+      m = JSON.parse(el.getAttribute('data-m') || 'null');
+    } catch {
+      m = null;
+    }
+    const paths = Array.from(el.querySelectorAll<SVGElement>('.st path')).map((p) => ({ el: p, j: read(p.getAttribute('data-j'), 0) }));
+    let n = 0;
+    for (const p of paths) n = Math.max(n, p.j + 1);
+    items.push({
+      el, m, base: read(el.getAttribute('data-o'), 1), size: read(el.getAttribute('data-size'), 16),
+      letters: Array.from(el.querySelectorAll<HTMLElement>('.c')), paths, n,
+      tx: el.querySelector<HTMLElement>('.tx'), st: el.querySelector<HTMLElement>('.st'),
+    });
+  }
+  const videos = Array.from(root.querySelectorAll<HTMLVideoElement>('video.vd')).map((el) => ({
+    el, start: read(el.getAttribute('data-start'), 0), dur: read(el.getAttribute('data-dur'), 0),
+  }));
+  let length = clock ? clock.length(items.map((i) => i.m)) : 0;
+  for (const v of videos) length = Math.max(length, v.start + v.dur);
+  const loops = videos.length > 0 || items.some((i) => !!i.m && i.m.type === 'wave');
+  let running = false;
+  let frame = 0;
+  let round = 0;
+
+  function at(t: number) {
+    for (const v of videos) {
+      const el = v.el;
+      if (!running || !isFinite(t) || t < v.start) {
+        if (!el.paused) el.pause();
+        try {
+          if (el.currentTime !== 0) el.currentTime = 0;
+        } catch {
+          /* not ready to seek */
+        }
+      } else if (el.paused) {
+        const d = el.duration;
+        try {
+          el.currentTime = isFinite(d) && d > 0 ? ((t - v.start) / 1000) % d : 0;
+        } catch {
+          /* not ready to seek */
+        }
+        const p = el.play();
+        if (p && typeof p.catch === 'function') p.catch(() => undefined);
+      }
+    }
+    if (!clock) return;
+    for (const it of items) {
+      const l = clock.look(it.m, t, k);
+      it.el.style.opacity = String(it.base * l.o);
+      it.el.style.transform = atRest(l) ? 'none' : `translate(${l.x}px,${l.y}px) scale(${l.s})`;
+      const n = it.letters.length;
+      for (let i = 0; i < n; i++) {
+        const c = clock.letter(it.m, i, n, t, it.size);
+        const s = it.letters[i].style;
+        s.opacity = String(c.o);
+        s.transform = atRest(c) ? 'none' : `translateY(${c.y}px) scale(${c.s})`;
+      }
+      if (it.paths.length) {
+        let drawing = false;
+        for (const p of it.paths) {
+          const v = clock.stroke(it.m, p.j, it.n, t);
+          if (v < 1) drawing = true;
+          p.el.style.strokeDashoffset = String(1 - v);
+        }
+        if (it.tx) it.tx.style.visibility = drawing ? 'hidden' : '';
+        if (it.st) it.st.style.visibility = drawing ? '' : 'hidden';
+      }
+    }
+  }
+
+  function stop() {
+    if (frame) cancelAnimationFrame(frame);
+    frame = 0;
+    round++;
+    running = false;
+    for (const v of videos) if (!v.el.paused) v.el.pause();
+  }
+
+  function play() {
+    stop();
+    at(0);
+    running = true;
+    const mine = round;
+    let first = -1;
+    const step = (now: number) => {
+      if (mine !== round) return;
+      if (first < 0) first = now;
+      const t = now - first;
+      at(t);
+      if (t < length + 60 || (loops && !opts.once)) {
+        frame = requestAnimationFrame(step);
+        return;
+      }
+      frame = 0;
+      running = false;
+      at(Infinity);
+      if (typeof opts.onEnd === 'function') opts.onEnd();
+    };
+    frame = requestAnimationFrame(step);
+  }
+
+  return { play, stop, at, length, loops };
+}
