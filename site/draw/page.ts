@@ -579,7 +579,12 @@ export function startDraw(win: Window): PimDrawApi {
       const weight = matchedWeight(m.pen, m.x, weightsOf(fam));
       const font = await fetchOpenFont(fam, weight);
       const designer = openFonts().find((f) => f.family === fam)?.designer;
-      fillFromOpenFont(project, font, fam, typeof designer === 'string' ? designer : undefined, m);
+      // The font came from outside: a glyph it cannot give ends the build with the same message, nothing kept.
+      try {
+        fillFromOpenFont(project, font, fam, typeof designer === 'string' ? designer : undefined, m);
+      } catch {
+        throw new Error(fam + MSG.fetched);
+      }
     }
     const rec = await l.put(project);
     if (!rec) throw new Error(MSG.empty);

@@ -373,6 +373,22 @@ test.describe('building a font', () => {
     });
   }
 
+  test('a font that parses but whose glyphs cannot be read ends in the message, with nothing kept', async ({ page }) => {
+    await page.addInitScript(() => {
+      const w = window as unknown as DrawWindow & { pimLib: unknown; opentype: unknown };
+      w.PIM_OPEN_FONTS = [{ family: 'Fixture Serif', style: 'serif' }];
+      w.pimLib = async () => true;
+      w.opentype = { parse: () => ({ unitsPerEm: 1000, tables: {}, names: {}, charToGlyph: () => { throw new Error('bad glyph table'); } }) };
+    });
+    await page.route(SERVICE, (r) => r.fulfill({ body: readFileSync(FIXTURE_FONT), contentType: 'font/woff' }));
+    await seedJar(page, [take(0x61, 1)]);
+    await page.locator('#buildBtn').click();
+    await page.locator('input[name="fill"][value="open"]').check();
+    await page.locator('#buildGo').click();
+    await expect(page.locator('#buildMsg')).toHaveText("Fixture Serif couldn't be fetched. Try another font, or Pim Display.");
+    expect(await page.evaluate(async () => (await (window as unknown as DrawWindow).PimLibrary.all()).length)).toBe(0);
+  });
+
   test('font tools that do not load end in their message', async ({ page }) => {
     await page.addInitScript(() => { (window as unknown as DrawWindow).PIM_OPEN_FONTS = [{ family: 'Fixture Serif', style: 'serif' }]; });
     await seedJar(page, [take(0x61, 1)]);
