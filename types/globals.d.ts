@@ -24,7 +24,6 @@ import type { PimLibFn } from '../studio/package/lazy';
 import type { PimTabsApi, PimAppStudioApi, PimDocApi, PimMotionPageApi } from '../desktop/shell/types';
 import type { PimHomeApi } from '../desktop/home/types';
 import type { PimDrawApi } from '../site/draw/types';
-import type { PimDrawApi } from '../site/draw/types';
 
 export {};
 
@@ -61,7 +60,6 @@ declare global {
 
     PimTabs?: PimTabsApi;
     PimHome?: PimHomeApi;
-    PimDraw?: PimDrawApi;
     PimDraw?: PimDrawApi;
     PimAppStudio?: PimAppStudioApi;
     PimDoc?: PimDocApi;
