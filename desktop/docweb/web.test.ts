@@ -31,6 +31,15 @@ function docFont(file: string, id: string): DocFont {
 const display = docFont('pim-display.otf', 'house:display');
 const nibFont = docFont('pim-nib.otf', 'house:nib');
 const src = { 'house:display': houseSourceFrom(house, 'display'), 'house:nib': houseSourceFrom(house, 'nib'), 'house:textura': houseSourceFrom(house, 'textura') } as Record<string, StrokeSource | null>;
+/** What the tests read of a parsed font beyond the document fonts' part. */
+interface TestFont {
+  unitsPerEm: number;
+  charToGlyph(ch: string): {
+    advanceWidth?: number;
+    getPath(x: number, y: number, size: number): { commands: { type: string; x: number; y: number }[] };
+  };
+  getKerningValue(a: unknown, b: unknown): number;
+}
 const run = (font: DocFont, text: string, x = 50, y = 200, size = 40): Run => ({ page: 0, x, y, font, size, text });
 
 describe('pen strokes over the outlines', () => {
@@ -60,7 +69,7 @@ describe('pen strokes over the outlines', () => {
     };
     for (const font of [display, nibFont]) {
       const r = run(font, 'hello, quiz', 0, 0, 1000);
-      const ot = font.ot as unknown as opentype.Font;
+      const ot = font.ot as unknown as TestFont;
       const polys: number[][][] = [];
       for (const l of lettersOf(r)) {
         // Contours of the font files are closed implicitly: each "M" starts the next.
@@ -105,7 +114,7 @@ describe('letters of a run', () => {
     const r = run(display, 'AVoid', 10, 0, 100);
     const letters = lettersOf(r);
     expect(letters.map((l) => l.ch).join('')).toBe('avoid');
-    const ot = display.ot as unknown as opentype.Font;
+    const ot = display.ot as unknown as TestFont;
     let x = 10;
     for (let i = 0; i < letters.length; i++) {
       expect(letters[i].x).toBeCloseTo(x, 6);
