@@ -67,6 +67,12 @@ bool is_space(char32_t c) {
          c == 0x3000 || c == 0xfeff;
 }
 
+// Marks that reorder the text around them: a name shown as "exe.png" may be
+// an ".exe".
+bool is_bidi_control(char32_t c) {
+  return c == 0x061c || c == 0x200e || c == 0x200f || (c >= 0x202a && c <= 0x202e) || (c >= 0x2066 && c <= 0x2069);
+}
+
 void trim_space(std::u32string& s) {
   while (!s.empty() && is_space(s.front())) s.erase(s.begin());
   while (!s.empty() && is_space(s.back())) s.pop_back();
@@ -131,7 +137,7 @@ std::string clean_file_name(const std::optional<std::string>& header) {
   if (cut != std::u32string::npos) name = name.substr(cut + 1);
   std::u32string kept;
   for (char32_t c : name) {
-    if (c < 0x20 || (c >= 0x7f && c <= 0x9f)) continue;
+    if (c < 0x20 || (c >= 0x7f && c <= 0x9f) || is_bidi_control(c)) continue;
     if (std::u32string_view(U"\"*:<>?|").find(c) != std::u32string_view::npos) continue;
     kept.push_back(c);
   }
@@ -177,51 +183,24 @@ std::optional<std::string> url_scheme(std::string_view url) {
   return lower(url.substr(0, colon));
 }
 
-namespace {
-
-// Host of a hierarchical address ("scheme://host[:port]/..."), in lower case.
-std::optional<std::string> url_host(std::string_view url) {
-  size_t start = url.find("://");
-  if (start == std::string_view::npos) return std::nullopt;
-  std::string_view rest = url.substr(start + 3);
-  size_t end = rest.find_first_of("/?#");
-  std::string_view authority = rest.substr(0, end);
-  if (authority.find('@') != std::string_view::npos) authority = authority.substr(authority.rfind('@') + 1);
-  size_t colon = authority.rfind(':');
-  if (colon != std::string_view::npos && authority.find(']') == std::string_view::npos) authority = authority.substr(0, colon);
-  return lower(authority);
-}
-
-}  // namespace
-
 Navigation navigation_policy(std::string_view url) {
   auto scheme = url_scheme(url);
   if (!scheme) return Navigation::cancel;
   std::string rest = lower(url.substr(scheme->size() + 1));
   if (*scheme == "about") return rest == "blank" || rest == "srcdoc" ? Navigation::allow : Navigation::cancel;
   if (*scheme == "data") return Navigation::allow;
-  if (*scheme == "blob") {
-    // A blob address counts only when its inner origin is ours.
-    std::string own = std::string(config::kScheme) + "://" + config::kHost + "/";
-    return rest.rfind(own, 0) == 0 ? Navigation::allow : Navigation::cancel;
-  }
-  auto host = url_host(url);
-  if (*scheme == config::kScheme) return host && *host == config::kHost ? Navigation::allow : Navigation::cancel;
-  if (*scheme == "http" || *scheme == "https") return host && !host->empty() ? Navigation::open_outside : Navigation::cancel;
-  if (*scheme == "mailto") return Navigation::open_outside;
+  // The own origin exactly as written, no other host, port or case; a blob
+  // address counts only when its inner origin is that one.
+  if (*scheme == "blob") return own_address_path(url.substr(scheme->size() + 1)) ? Navigation::allow : Navigation::cancel;
+  if (*scheme == config::kScheme) return own_address_path(url) ? Navigation::allow : Navigation::cancel;
+  if (*scheme == "http" || *scheme == "https" || *scheme == "mailto") return Navigation::open_outside;
   return Navigation::cancel;
 }
 
-std::optional<std::string> external_link_error(std::string_view url) {
-  auto scheme = url_scheme(url);
-  if (!scheme || url.size() == scheme->size() + 1) return std::string("not a link");
-  if (*scheme == "http" || *scheme == "https") {
-    auto host = url_host(url);
-    if (!host || host->empty()) return std::string("not a link");
-    return std::nullopt;
-  }
-  if (*scheme == "mailto") return std::nullopt;
-  return std::string("only web and mail links open outside kernwell");
+Navigation decide_navigation(std::string_view url, bool top_page, bool user_gesture) {
+  Navigation policy = navigation_policy(url);
+  if (policy == Navigation::open_outside && !(top_page && user_gesture)) return Navigation::cancel;
+  return policy;
 }
 
 }  // namespace kernwell

@@ -69,14 +69,16 @@ std::optional<std::string> url_scheme(std::string_view url);
 
 enum class Navigation { allow, open_outside, cancel };
 
-/// The policy for navigations of the window's page: the own origin
-/// (kernwell://localhost, about:blank, about:srcdoc, data: and blob:
-/// addresses of the own origin) stays; other web and mail addresses open
-/// outside; anything else is cancelled.
+/// Where an address belongs: the own origin (exactly kernwell://localhost, no
+/// port, the host as written), about:blank, about:srcdoc, data: addresses and
+/// blob: addresses of the own origin stay in the window; other web and mail
+/// addresses belong outside; anything else is cancelled.
 Navigation navigation_policy(std::string_view url);
 
-/// `open_external`'s check: nullopt when the link may open outside, else the
-/// message for people.
-std::optional<std::string> external_link_error(std::string_view url);
+/// The decision for one navigation. An address that belongs outside opens
+/// there only when the window's top page navigates and the person made it
+/// (a click, not a script on its own); otherwise it is cancelled silently, and
+/// a frame never opens anything outside.
+Navigation decide_navigation(std::string_view url, bool top_page, bool user_gesture);
 
 }  // namespace kernwell

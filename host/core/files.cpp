@@ -10,9 +10,28 @@
 
 namespace kernwell {
 
+std::string temporary_name(const std::string& name, size_t limit) {
+  static constexpr size_t kAdded = 8;  // "." before, ".XXXXXX" after
+  std::string stem = name;
+  if (stem.size() + kAdded > limit) {
+    stem.resize(limit > kAdded ? limit - kAdded : 0);
+    // Never half a character: a last character cut short goes whole.
+    size_t lead = stem.size();
+    while (lead > 0 && (static_cast<unsigned char>(stem[lead - 1]) & 0xc0) == 0x80) --lead;
+    if (lead > 0) {
+      auto c = static_cast<unsigned char>(stem[lead - 1]);
+      size_t length = c < 0x80 ? 1 : c >= 0xf0 ? 4 : c >= 0xe0 ? 3 : 2;
+      if (stem.size() - (lead - 1) < length) stem.resize(lead - 1);
+    }
+  }
+  return "." + stem + ".XXXXXX";
+}
+
 std::optional<std::string> write_file_atomically(const std::string& path, const std::vector<uint8_t>& bytes) {
   std::filesystem::path target(path);
-  std::string temp = (target.parent_path() / ("." + target.filename().string() + ".XXXXXX")).string();
+  std::filesystem::path folder = target.parent_path();
+  long limit = ::pathconf(folder.empty() ? "." : folder.c_str(), _PC_NAME_MAX);
+  std::string temp = (folder / temporary_name(target.filename().string(), limit > 0 ? static_cast<size_t>(limit) : 255)).string();
   int fd = ::mkostemp(temp.data(), O_CLOEXEC);
   int err = fd < 0 ? errno : 0;
   if (!err && ::fchmod(fd, 0644) != 0) err = errno;

@@ -8,6 +8,11 @@
 
 namespace kernwell {
 
+/// The temporary file's name for a file called `name`: "." + name +
+/// ".XXXXXX", with the name shortened (on a character boundary) so that the
+/// whole stays within `limit` bytes, the longest name the folder allows.
+std::string temporary_name(const std::string& name, size_t limit);
+
 /// Writes `bytes` to a temporary file beside `path`, flushes it and renames
 /// it over `path`. On failure nothing at `path` changes, the temporary file
 /// is removed, and the system's text for the error is returned.

@@ -4,9 +4,11 @@
 #include <array>
 #include <cstring>
 
+#include "app_config.h"
+
 namespace kernwell {
 
-std::optional<std::string> percent_decode(std::string_view text) {
+std::string percent_decode(std::string_view text) {
   auto hex = [](char c) -> int {
     if (c >= '0' && c <= '9') return c - '0';
     if (c >= 'a' && c <= 'f') return c - 'a' + 10;
@@ -16,20 +18,24 @@ std::optional<std::string> percent_decode(std::string_view text) {
   std::string out;
   out.reserve(text.size());
   for (size_t i = 0; i < text.size(); ++i) {
-    char c = text[i];
-    if (c != '%') {
-      out.push_back(c);
+    int a = text[i] == '%' && i + 2 < text.size() ? hex(text[i + 1]) : -1;
+    int b = a >= 0 ? hex(text[i + 2]) : -1;
+    if (b < 0) {
+      out.push_back(text[i]);
       continue;
     }
-    int a = i + 1 < text.size() ? hex(text[i + 1]) : -1;
-    int b = i + 2 < text.size() ? hex(text[i + 2]) : -1;
-    if (a < 0 || b < 0) return std::nullopt;
-    char decoded = static_cast<char>(a * 16 + b);
-    if (decoded == '\0') return std::nullopt;
-    out.push_back(decoded);
+    out.push_back(static_cast<char>(a * 16 + b));
     i += 2;
   }
   return out;
+}
+
+std::optional<std::string_view> own_address_path(std::string_view url) {
+  static const std::string own = std::string(config::kScheme) + "://" + config::kHost;
+  if (url.substr(0, own.size()) != own) return std::nullopt;
+  std::string_view rest = url.substr(own.size());
+  if (!rest.empty() && rest[0] != '/' && rest[0] != '?' && rest[0] != '#') return std::nullopt;
+  return rest.substr(0, rest.find_first_of("?#"));
 }
 
 namespace {
@@ -96,8 +102,8 @@ Resolved resolve(const AssetTable& table, std::string_view request_path) {
   Resolved r;
   std::string_view raw = request_path;
   if (!raw.empty() && raw.back() == '/') raw.remove_suffix(1);
-  std::optional<std::string> decoded = percent_decode(raw);
-  std::string path = decoded.value_or(std::string());
+  std::string path = percent_decode(raw);
+  if (path.find('\0') != std::string::npos) return r;  // no file name holds NUL
   if (!path.empty() && path.front() == '/') path.erase(0, 1);
   if (path.empty()) path = "index.html";
 
@@ -110,9 +116,9 @@ Resolved resolve(const AssetTable& table, std::string_view request_path) {
     }
     return false;
   };
-  if (decoded && (hit(path) || hit(path + ".html") || hit(path + "/index.html"))) return r;
+  if (hit(path) || hit(path + ".html") || hit(path + "/index.html")) return r;
   std::string ext = lower_extension(path);
-  if (decoded && !ext.empty() && ext != "html") return r;  // a named file that is missing: not found
+  if (!ext.empty() && ext != "html") return r;  // a named file that is missing: not found
   hit("index.html");
   return r;
 }

@@ -4,13 +4,16 @@
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
+#include <deque>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <vector>
 #include <string>
 
 #include "../core/asset_table.h"
 #include "../core/commands.h"
+#include "../core/links.h"
 #include "../core/window_state.h"
 
 namespace kernwell {
@@ -20,6 +23,7 @@ struct Options {
   std::filesystem::path data_dir;      // overrides the data, cache and configuration folders
   bool automation = false;             // driven by WebKitWebDriver
   bool software_rendering = false;
+  bool report_start = false;           // print one line when the first page has loaded (benchmarks)
 };
 
 struct Folders {
@@ -37,6 +41,10 @@ struct App {
   WindowState state;
   guint save_timer = 0;
   CommandTable commands;
+  LinkRateLimiter links;
+  /// Addresses the window's top page began to navigate to, as its own
+  /// navigate events tell, with when (monotonic microseconds).
+  std::deque<std::pair<std::string, gint64>> top_navigations;
   /// Run once the event loop has ended, before the process exits.
   std::vector<std::function<void(App&)>> at_exit;
 };
@@ -59,6 +67,11 @@ void handle_command(App& app, WebKitURISchemeRequest* request, const std::string
 void connect_page_policies(App& app);
 
 std::string own_url(const std::string& path);
+
+/// Hands a web or mail link (or a phone link, with `phone`) to the system's
+/// opener in its normalised form, a few a second at most; the message for
+/// people when it does not open.
+std::optional<std::string> open_link_outside(App& app, const std::string& url, bool phone = false);
 
 /// Finishes a request of the own scheme with a status, a content type and a body.
 void respond(WebKitURISchemeRequest* request, int status, const std::string& mime, GBytes* body);

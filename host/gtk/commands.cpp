@@ -192,17 +192,18 @@ void save_file(App& app, CommandCall call, Reply reply) {
   gtk_native_dialog_show(GTK_NATIVE_DIALOG(dialog));
 }
 
-std::optional<std::string> open_outside(App& app, const std::string& url) {
+}  // namespace
+
+std::optional<std::string> open_link_outside(App& app, const std::string& url, bool phone) {
+  ExternalLink link = normalize_external_link(url, phone);
+  if (!link.ok) return link.text;
+  if (!app.links.admit(LinkRateLimiter::Clock::now())) return std::string("kernwell opens only a few links a second");
   GError* error = nullptr;
-  if (gtk_show_uri_on_window(app.window, url.c_str(), GDK_CURRENT_TIME, &error)) return std::nullopt;
+  if (gtk_show_uri_on_window(app.window, link.text.c_str(), GDK_CURRENT_TIME, &error)) return std::nullopt;
   std::string text = error ? error->message : "the link couldn't be opened";
   if (error) g_error_free(error);
   return text;
 }
-
-}  // namespace
-
-std::optional<std::string> open_link_outside(App& app, const std::string& url) { return open_outside(app, url); }
 
 void register_page_commands(App& app) {
   app.commands.add("app_version", [](const CommandCall&, Reply reply) {
@@ -213,15 +214,7 @@ void register_page_commands(App& app) {
     json args = call.raw ? json() : json::parse(call.body.begin(), call.body.end(), nullptr, false);
     if (!args.is_object() || !args.contains("url") || !args["url"].is_string())
       return reply(CommandResult::error("not a link"));
-    std::string url = args["url"].get<std::string>();
-    if (auto problem = external_link_error(url)) return reply(CommandResult::error(*problem));
-    GUri* parsed = g_uri_parse(url.c_str(), G_URI_FLAGS_ENCODED, nullptr);
-    if (!parsed) return reply(CommandResult::error("not a link"));
-    gchar* normal = g_uri_to_string(parsed);
-    std::string target = normal;
-    g_free(normal);
-    g_uri_unref(parsed);
-    if (auto failure = open_outside(app, target)) return reply(CommandResult::error(*failure));
+    if (auto failure = open_link_outside(app, args["url"].get<std::string>())) return reply(CommandResult::error(*failure));
     reply(CommandResult::value("null"));
   });
   app.commands.add("leave_fullscreen", [&app](const CommandCall&, Reply reply) {

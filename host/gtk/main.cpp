@@ -21,12 +21,13 @@ namespace kernwell {
 namespace {
 
 void usage() {
-  std::cout << "usage: kernwell [--version] [--url PATH] [--data-dir DIR] [--automation] [--software-rendering]\n"
+  std::cout << "usage: kernwell [--version] [--url PATH] [--data-dir DIR] [--automation] [--software-rendering] [--report-start]\n"
                "  --version             print the version and quit\n"
                "  --url PATH            open this page of the application first (e.g. app/index.html)\n"
                "  --data-dir DIR        keep storage, cache and window state under DIR\n"
                "  --automation          let WebKitWebDriver drive the window\n"
-               "  --software-rendering  draw without the GPU (for virtual displays)\n";
+               "  --software-rendering  draw without the GPU (for virtual displays)\n"
+               "  --report-start        print a line on standard output when the first page has loaded\n";
 }
 
 Options parse(int argc, char** argv) {
@@ -48,6 +49,8 @@ Options parse(int argc, char** argv) {
       o.automation = true;
     } else if (a == "--software-rendering") {
       o.software_rendering = true;
+    } else if (a == "--report-start") {
+      o.report_start = true;
     } else if (a.rfind("--url", 0) == 0) {
       o.url = value("--url");
     } else if (a.rfind("--data-dir", 0) == 0) {

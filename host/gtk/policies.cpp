@@ -1,12 +1,61 @@
 // What the window allows its pages: native boxes for alert and confirm, the
-// navigation policy of the window's page, and no new windows.
+// navigation policy, and no new windows.
 #include "app.h"
 
 namespace kernwell {
 
-std::optional<std::string> open_link_outside(App& app, const std::string& url);
-
 namespace {
+
+// The engine's navigation decisions do not say which frame navigates. The
+// window's top page tells: a script in a world of its own, which the pages
+// cannot reach, reports each of the top page's navigate events before the
+// engine asks about that navigation. A navigation nobody reported is a
+// frame's.
+constexpr const char* kPolicyWorld = "kernwell-policy";
+constexpr const char* kTopNavigation = "topNavigation";
+constexpr const char* kTopNavigationScript = R"((() => {
+  const nav = window.navigation;
+  const handlers = window.webkit && window.webkit.messageHandlers;
+  const report = handlers && handlers.topNavigation;
+  if (!nav || !report) return;
+  nav.addEventListener('navigate', (event) => {
+    try {
+      report.postMessage(String(event.destination.url));
+    } catch (e) { /* nothing reported: treated as a frame's */ }
+  });
+})();)";
+// A report is matched within this time, and only once.
+constexpr gint64 kTopNavigationLifetimeUs = 2 * G_USEC_PER_SEC;
+constexpr size_t kTopNavigationsKept = 16;
+
+void forget_old_navigations(App& app, gint64 now) {
+  auto& list = app.top_navigations;
+  while (!list.empty() && (now - list.front().second > kTopNavigationLifetimeUs || list.size() > kTopNavigationsKept))
+    list.pop_front();
+}
+
+void on_top_navigation(WebKitUserContentManager*, WebKitJavascriptResult* result, gpointer data) {
+  App& app = *static_cast<App*>(data);
+  JSCValue* value = webkit_javascript_result_get_js_value(result);
+  if (!jsc_value_is_string(value)) return;
+  gchar* url = jsc_value_to_string(value);
+  gint64 now = g_get_monotonic_time();
+  app.top_navigations.emplace_back(url, now);
+  g_free(url);
+  forget_old_navigations(app, now);
+}
+
+/// True when the top page reported navigating to `url` just now; the report
+/// is used up.
+bool is_top_navigation(App& app, const std::string& url) {
+  forget_old_navigations(app, g_get_monotonic_time());
+  for (auto it = app.top_navigations.begin(); it != app.top_navigations.end(); ++it) {
+    if (it->first != url) continue;
+    app.top_navigations.erase(it);
+    return true;
+  }
+  return false;
+}
 
 void on_box_response(GtkDialog* box, gint response, gpointer data) {
   auto* dialog = static_cast<WebKitScriptDialog*>(data);
@@ -54,23 +103,21 @@ gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKit
     auto scheme = url_scheme(url);
     if (scheme && webkit_navigation_action_is_user_gesture(action) &&
         (*scheme == "http" || *scheme == "https" || *scheme == "mailto" || *scheme == "tel"))
-      open_link_outside(app, url);
+      open_link_outside(app, url, true);
     webkit_policy_decision_ignore(decision);
     return TRUE;
   }
 
-  switch (navigation_policy(url)) {
-    case Navigation::allow:
-      return FALSE;
-    case Navigation::open_outside:
-      webkit_policy_decision_ignore(decision);
-      open_link_outside(app, url);  // a failure to open is ignored
-      return TRUE;
-    case Navigation::cancel:
-      webkit_policy_decision_ignore(decision);
-      return TRUE;
-  }
-  return FALSE;
+  Navigation policy = navigation_policy(url);
+  if (policy == Navigation::allow) return FALSE;
+  webkit_policy_decision_ignore(decision);
+  // Only the person's own navigation of the top page opens outside; a frame's
+  // never does, and neither does a script's on its own. A failure to open is
+  // ignored.
+  bool top = policy == Navigation::open_outside && is_top_navigation(app, url);
+  if (decide_navigation(url, top, webkit_navigation_action_is_user_gesture(action)) == Navigation::open_outside)
+    open_link_outside(app, url);
+  return TRUE;
 }
 
 GtkWidget* on_create(WebKitWebView*, WebKitNavigationAction* action, gpointer data) {
@@ -85,6 +132,14 @@ GtkWidget* on_create(WebKitWebView*, WebKitNavigationAction* action, gpointer da
 }  // namespace
 
 void connect_page_policies(App& app) {
+  webkit_user_content_manager_register_script_message_handler_in_world(app.content, kTopNavigation, kPolicyWorld);
+  g_signal_connect(app.content, (std::string("script-message-received::") + kTopNavigation).c_str(),
+                   G_CALLBACK(on_top_navigation), &app);
+  WebKitUserScript* script = webkit_user_script_new_for_world(kTopNavigationScript, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                                              WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, kPolicyWorld,
+                                                              nullptr, nullptr);
+  webkit_user_content_manager_add_script(app.content, script);
+  webkit_user_script_unref(script);
   g_signal_connect(app.view, "script-dialog", G_CALLBACK(on_script_dialog), &app);
   g_signal_connect(app.view, "decide-policy", G_CALLBACK(on_decide_policy), &app);
   g_signal_connect(app.view, "create", G_CALLBACK(on_create), &app);

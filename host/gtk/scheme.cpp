@@ -36,17 +36,24 @@ void finish_text(WebKitURISchemeRequest* request, int status, const std::string&
 void on_request(WebKitURISchemeRequest* request, gpointer data) {
   App& app = *static_cast<App*>(data);
   const char* uri = webkit_uri_scheme_request_get_uri(request);
-  GUri* parsed = g_uri_parse(uri, G_URI_FLAGS_ENCODED, nullptr);
-  bool own_host = parsed && g_strcmp0(g_uri_get_host(parsed), config::kHost) == 0;
-  std::string path = parsed ? g_uri_get_path(parsed) : "";
-  if (parsed) g_uri_unref(parsed);
-  if (!own_host) return finish_text(request, 404, "not found");
+  // Only the own origin exactly as written: another host, case or port is
+  // another origin, with no channel and storage of its own.
+  auto own = own_address_path(uri ? uri : "");
+  if (!own) return finish_text(request, 404, "not found");
+  std::string path(*own);
+  const char* method = webkit_uri_scheme_request_get_http_method(request);
   static constexpr std::string_view kCommands = "/__cmd/";
-  if (g_strcmp0(webkit_uri_scheme_request_get_http_method(request), "POST") == 0 && path.rfind(kCommands, 0) == 0)
+  if (g_strcmp0(method, "POST") == 0 && path.rfind(kCommands, 0) == 0)
     return handle_command(app, request, path.substr(kCommands.size()));
 
   Resolved found = resolve(app.assets, path);
   if (found.status != Resolved::Status::found) return finish_text(request, 404, "not found");
+  if (g_strcmp0(method, "HEAD") == 0) {
+    // The answer's status and headers, without the body.
+    GBytes* none = g_bytes_new_static("", 0);
+    respond(request, 200, std::string(found.asset.mime), none);
+    return g_bytes_unref(none);
+  }
   auto bytes = AssetTable::inflate(found.asset);
   if (!bytes) return finish_text(request, 500, "a file of the application is damaged");
   auto* owned = new std::vector<uint8_t>(std::move(*bytes));

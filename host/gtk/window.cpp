@@ -3,6 +3,7 @@
 #include "app_config.h"
 #include "../core/embedded.h"
 #include "app.h"
+#include "start_probe.h"
 
 namespace kernwell {
 
@@ -96,13 +97,16 @@ void create_window(App& app) {
   webkit_settings_set_enable_back_forward_navigation_gestures(settings, FALSE);
   if (app.options.software_rendering)
     webkit_settings_set_hardware_acceleration_policy(settings, WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
-  switch_on(settings, {"StorageAPI", "StorageAPIEstimate"});
+  // The Navigation API lets the navigation policy tell the top page's
+  // navigations from its frames' (policies.cpp).
+  switch_on(settings, {"StorageAPI", "StorageAPIEstimate", "NavigationAPI"});
 
   app.view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", app.context, "user-content-manager",
                                           app.content, "settings", settings, "is-controlled-by-automation",
                                           app.options.automation ? TRUE : FALSE, nullptr));
   g_object_unref(settings);
   g_signal_connect(app.view, "web-process-terminated", G_CALLBACK(on_web_process_terminated), &app);
+  if (app.options.report_start) report_start(app.view);
   if (app.options.automation) {
     // A driver that ends its session closes the browsing context: the application quits.
     g_signal_connect(app.view, "close", G_CALLBACK(+[](WebKitWebView*, gpointer data) {
@@ -141,6 +145,7 @@ void create_window(App& app) {
   app.state.visible = true;
   gtk_widget_show_all(GTK_WIDGET(app.window));
   gtk_widget_grab_focus(GTK_WIDGET(app.view));
+
   if (!app.options.automation)
     webkit_web_view_load_uri(app.view, own_url(app.options.url.empty() ? config::kFirstPage : app.options.url).c_str());
 }

@@ -27,6 +27,9 @@ TEST(CleanFileName, FollowsTheNamingRules) {
       {"bad%C3.otf", "kernwell"},                                   // not UTF-8 once decoded
       {"%ED%A0%80.otf", "kernwell"},                                // an encoded surrogate is not UTF-8
       {"100%.txt", "100%.txt"},                                     // a stray "%" stays
+      {"photo%E2%80%AEgnp.exe", "photognp.exe"},                    // U+202E: no name shows backwards
+      {"%E2%80%8Fa%E2%80%8Eb%D8%9Cc%E2%81%A6d%E2%81%A9e%E2%80%AAf.txt", "abcdef.txt"},  // the other bidi marks
+      {"%E2%80%AE .otf", "otf"},                                    // trimmed once the mark is gone
   };
   for (const Case& c : cases) EXPECT_EQ(clean_file_name(c.header), c.name) << c.header.value_or("<absent>");
 }
@@ -84,13 +87,21 @@ TEST(NavigationPolicy, KeepsTheWindowOnItsOwnPages) {
     Navigation decision;
   } cases[] = {
       {"kernwell://localhost/app/shell.html", Navigation::allow},
-      {"KERNWELL://LOCALHOST/studio.html", Navigation::allow},
+      {"kernwell://localhost", Navigation::allow},
+      {"kernwell://localhost?x#y", Navigation::allow},
+      {"kernwell://LOCALHOST/studio.html", Navigation::cancel},  // the own origin only as written
+      {"kernwell://Localhost/", Navigation::cancel},
+      {"kernwell://localhost:8080/app/shell.html", Navigation::cancel},  // another origin: no channel, other storage
+      {"kernwell://localhost:/", Navigation::cancel},
+      {"kernwell://me@localhost/", Navigation::cancel},
+      {"kernwell://localhost.evil/", Navigation::cancel},
       {"kernwell://elsewhere/app/shell.html", Navigation::cancel},
       {"about:blank", Navigation::allow},
       {"about:srcdoc", Navigation::allow},
       {"about:config", Navigation::cancel},
       {"blob:kernwell://localhost/5f0e", Navigation::allow},
       {"blob:https://evil.example/5f0e", Navigation::cancel},
+      {"blob:kernwell://localhost:8080/5f0e", Navigation::cancel},
       {"data:text/html,hi", Navigation::allow},
       {"https://example.com/fonts", Navigation::open_outside},
       {"http://example.com:8080/", Navigation::open_outside},
@@ -106,16 +117,26 @@ TEST(NavigationPolicy, KeepsTheWindowOnItsOwnPages) {
   for (const Case& c : cases) EXPECT_EQ(navigation_policy(c.url), c.decision) << c.url;
 }
 
-TEST(ExternalLinks, OnlyWebAndMailLinksLeave) {
-  EXPECT_FALSE(external_link_error("https://example.com/a?b=c"));
-  EXPECT_FALSE(external_link_error("mailto:someone@example.com"));
-  EXPECT_EQ(external_link_error("javascript:alert(1)"), "only web and mail links open outside kernwell");
-  EXPECT_EQ(external_link_error("file:///home/me/font.otf"), "only web and mail links open outside kernwell");
-  EXPECT_EQ(external_link_error("kernwell://localhost/app/"), "only web and mail links open outside kernwell");
-  EXPECT_EQ(external_link_error("example.com"), "not a link");
-  EXPECT_EQ(external_link_error(""), "not a link");
-  EXPECT_EQ(external_link_error("https:"), "not a link");
-  EXPECT_EQ(external_link_error("https:///nohost"), "not a link");
+TEST(NavigationDecision, OnlyThePersonsTopPageNavigationsOpenOutside) {
+  struct Case {
+    const char* url;
+    bool top, gesture;
+    Navigation decision;
+  } cases[] = {
+      {"https://example.com/", true, true, Navigation::open_outside},   // a click in the window's page
+      {"https://example.com/", true, false, Navigation::cancel},        // a script on its own
+      {"https://example.com/", false, true, Navigation::cancel},        // a frame, even when clicked
+      {"https://example.com/", false, false, Navigation::cancel},       // a frame's own doing
+      {"mailto:a@example.com", true, true, Navigation::open_outside},
+      {"mailto:a@example.com", false, true, Navigation::cancel},
+      {"kernwell://localhost/app/index.html", false, false, Navigation::allow},  // own pages load anywhere
+      {"data:text/html,x", false, false, Navigation::allow},
+      {"about:srcdoc", false, false, Navigation::allow},
+      {"javascript:alert(1)", true, true, Navigation::cancel},
+      {"kernwell://LOCALHOST/", true, true, Navigation::cancel},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(decide_navigation(c.url, c.top, c.gesture), c.decision) << c.url << " top " << c.top << " gesture " << c.gesture;
 }
 
 TEST(CommandTable, UnknownNamesAreRefusedAndHandlersAnswerOnce) {

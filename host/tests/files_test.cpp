@@ -62,3 +62,27 @@ TEST(AtomicWrite, AMissingFolderIsNotCreated) {
   EXPECT_FALSE(fs::exists(dir / "nope"));
   fs::remove_all(dir);
 }
+
+TEST(AtomicWrite, TheLongestNamesSaveTheirTemporaryNameIsShortened) {
+  fs::path dir = fresh_dir("long");
+  std::string cjk;
+  for (int i = 0; i < 82; ++i) cjk += "\xE5\xAD\x97";  // 字: 246 bytes
+  for (const std::string& name : {std::string(255, 'a'), std::string(248, 'b'), cjk + ".otf", cjk + "12345.otf"}) {
+    ASSERT_LE(name.size(), 255u);
+    EXPECT_FALSE(write_file_atomically((dir / name).string(), {'x'})) << name.size() << " bytes";
+    EXPECT_EQ(read(dir / name), "x");
+  }
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 4);
+  fs::remove_all(dir);
+}
+
+TEST(AtomicWrite, TemporaryNamesStayWithinTheLimitOnWholeCharacters) {
+  EXPECT_EQ(temporary_name("font.otf", 255), ".font.otf.XXXXXX");
+  EXPECT_EQ(temporary_name(std::string(255, 'a'), 255), "." + std::string(247, 'a') + ".XXXXXX");
+  std::string cjk;
+  for (int i = 0; i < 85; ++i) cjk += "\xE5\xAD\x97";  // 255 bytes
+  std::string temp = temporary_name(cjk, 255);
+  EXPECT_LE(temp.size(), 255u);
+  EXPECT_EQ(temp, "." + cjk.substr(0, 82 * 3) + ".XXXXXX");  // 247 bytes fit 82 whole characters
+  EXPECT_EQ(temporary_name(cjk.substr(0, 82 * 3) + "a", 255), "." + cjk.substr(0, 82 * 3) + "a.XXXXXX");
+}

@@ -49,7 +49,15 @@ TEST_F(Serving, PathsResolveByTheFallbackRules) {
       {"/assets/missing.webp", nullptr},    // a named file that is missing is not found
       {"/assets/missing.js", nullptr},
       {"/version.JSON", nullptr},
-      {"/bad%zzescape", "index.html"},
+      {"/bad%zzescape", "index.html"},     // a broken escape stays as written: no extension, the front page
+      {"/%", "index.html"},
+      {"/%zz", "index.html"},
+      {"/%E0%A4%A", "index.html"},
+      {"/assets/x%zz.webp", nullptr},
+      {"/missing%00.png", nullptr},          // no file name holds NUL
+      {"/app/shell.html%00.js", nullptr},
+      {"/index.html%00", nullptr},
+      {"/%00", nullptr},
   };
   for (const Case& c : cases) {
     Resolved r = resolve(table, c.request);
@@ -102,12 +110,22 @@ TEST(ContentType, ByExtensionThenByFirstBytes) {
   for (const Case& c : cases) EXPECT_EQ(content_type(c.path, c.head), c.mime) << c.path << " " << c.head;
 }
 
-TEST(PercentDecode, DecodesEscapesAndRefusesBrokenOnes) {
+TEST(PercentDecode, DecodesEscapesAndKeepsBrokenOnesAsWritten) {
   EXPECT_EQ(percent_decode("a%20b%2Fc"), "a b/c");
   EXPECT_EQ(percent_decode("%C3%A9t%C3%A9"), "\xC3\xA9t\xC3\xA9");
   EXPECT_EQ(percent_decode("plus+stays"), "plus+stays");
-  EXPECT_FALSE(percent_decode("%"));
-  EXPECT_FALSE(percent_decode("%4"));
-  EXPECT_FALSE(percent_decode("%zz"));
-  EXPECT_FALSE(percent_decode("%00"));
+  EXPECT_EQ(percent_decode("%"), "%");
+  EXPECT_EQ(percent_decode("%4"), "%4");
+  EXPECT_EQ(percent_decode("%zz%41"), "%zzA");
+  EXPECT_EQ(percent_decode("a%00b"), std::string("a\0b", 3));
+}
+
+TEST(OwnAddress, IsExactlyTheOwnOrigin) {
+  EXPECT_EQ(own_address_path("kernwell://localhost/app/shell.html?x=1#top"), "/app/shell.html");
+  EXPECT_EQ(own_address_path("kernwell://localhost"), "");
+  EXPECT_EQ(own_address_path("kernwell://localhost#a"), "");
+  for (const char* other : {"kernwell://LOCALHOST/", "kernwell://localhost:8080/", "kernwell://localhost./",
+                            "kernwell://localhostx/", "kernwell://user@localhost/", "kernwell:/localhost/",
+                            "https://localhost/", ""})
+    EXPECT_FALSE(own_address_path(other)) << other;
 }

@@ -1,27 +1,10 @@
 // The host's commands and the page bridge, in the real application.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { existsSync, mkdirSync, readFileSync, writeFileSync, readdirSync } from 'node:fs';
+import { existsSync, mkdirSync, readFileSync, readdirSync } from 'node:fs';
 import { execFileSync } from 'node:child_process';
 import { join } from 'node:path';
-import { launch, dataDir, until, ORIGIN } from './harness.mjs';
-
-/** A link opener that writes each opened address to a file instead of starting a browser. */
-function fakeLinkOpener(root) {
-  const log = join(root, 'opened.log');
-  mkdirSync(join(root, 'xdg-data/applications'), { recursive: true });
-  mkdirSync(join(root, 'xdg-config'), { recursive: true });
-  const script = join(root, 'opener.sh');
-  writeFileSync(script, `#!/bin/sh\nprintf '%s\\n' "$1" >> '${log}'\n`, { mode: 0o755 });
-  writeFileSync(join(root, 'xdg-data/applications/kernwell-test-opener.desktop'),
-    `[Desktop Entry]\nType=Application\nName=Opener\nExec=${script} %u\nMimeType=x-scheme-handler/http;x-scheme-handler/https;x-scheme-handler/mailto;x-scheme-handler/tel;\nNoDisplay=true\n`);
-  writeFileSync(join(root, 'xdg-config/mimeapps.list'),
-    '[Default Applications]\n' + ['http', 'https', 'mailto', 'tel'].map((s) => `x-scheme-handler/${s}=kernwell-test-opener.desktop`).join('\n') + '\n');
-  return {
-    env: { XDG_DATA_HOME: join(root, 'xdg-data'), XDG_CONFIG_HOME: join(root, 'xdg-config') },
-    opened: () => (existsSync(log) ? readFileSync(log, 'utf8').trim().split('\n').filter(Boolean) : []),
-  };
-}
+import { launch, dataDir, until, fakeLinkOpener, ORIGIN } from './harness.mjs';
 
 const invoke = `
   const [name, args, options, done] = arguments;
@@ -72,10 +55,11 @@ test('commands: version, saving with the save folder, leaving links, full screen
     while (!opener.opened().length && Date.now() - started < 5000) await new Promise((r) => setTimeout(r, 100));
     assert.deepEqual(opener.opened(), ['https://example.com/a%20b']);
 
-    // A page that sends the window elsewhere stays; the address opens outside.
+    // A script that sends the window elsewhere on its own: the window stays and
+    // nothing opens (the person's own navigations: policy.test.mjs).
     await driver.executeScript('window.location.href = "https://example.org/elsewhere"');
-    while (opener.opened().length < 2 && Date.now() - started < 10000) await new Promise((r) => setTimeout(r, 100));
-    assert.equal(opener.opened()[1], 'https://example.org/elsewhere');
+    await new Promise((r) => setTimeout(r, 1500));
+    assert.deepEqual(opener.opened(), ['https://example.com/a%20b']);
     assert.equal(await driver.executeScript('return location.href'), `${ORIGIN}/app/shell.html`);
   } finally {
     await app.quit();

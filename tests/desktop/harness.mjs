@@ -1,7 +1,7 @@
 // Drives the real application through WebKitWebDriver: each session starts the
 // kernwell executable with --automation, so what runs is what people run.
 import { spawn, execFileSync } from 'node:child_process';
-import { mkdtempSync } from 'node:fs';
+import { existsSync, mkdirSync, mkdtempSync, readFileSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
 import net from 'node:net';
@@ -99,4 +99,24 @@ export async function until(driver, script, ms = 10000, ...args) {
     await new Promise((r) => setTimeout(r, 100));
   }
   throw new Error(`timed out waiting for: ${script} (last: ${last})`);
+}
+
+/**
+ * A link opener that writes each address it is given to a file instead of
+ * starting a browser: pass `env` to `launch`, read `opened()`.
+ */
+export function fakeLinkOpener(root) {
+  const log = join(root, 'opened.log');
+  mkdirSync(join(root, 'xdg-data/applications'), { recursive: true });
+  mkdirSync(join(root, 'xdg-config'), { recursive: true });
+  const script = join(root, 'opener.sh');
+  writeFileSync(script, `#!/bin/sh\nprintf '%s\\n' "$1" >> '${log}'\n`, { mode: 0o755 });
+  writeFileSync(join(root, 'xdg-data/applications/kernwell-test-opener.desktop'),
+    `[Desktop Entry]\nType=Application\nName=Opener\nExec=${script} %u\nMimeType=x-scheme-handler/http;x-scheme-handler/https;x-scheme-handler/mailto;x-scheme-handler/tel;\nNoDisplay=true\n`);
+  writeFileSync(join(root, 'xdg-config/mimeapps.list'),
+    '[Default Applications]\n' + ['http', 'https', 'mailto', 'tel'].map((s) => `x-scheme-handler/${s}=kernwell-test-opener.desktop`).join('\n') + '\n');
+  return {
+    env: { XDG_DATA_HOME: join(root, 'xdg-data'), XDG_CONFIG_HOME: join(root, 'xdg-config') },
+    opened: () => (existsSync(log) ? readFileSync(log, 'utf8').trim().split('\n').filter(Boolean) : []),
+  };
 }
