@@ -9,8 +9,6 @@ const OUT = fileURLToPath(new URL('../../docs/draw/', import.meta.url));
 
 test.skip(!process.env.KERNWELL_SHOTS, 'pictures are written on request');
 
-const wave = (y0: number, n = 40) => Array.from({ length: n }, (_, i) => [Math.round(i * 9), Math.round(y0 + 120 * Math.sin(i / 5))]);
-
 for (const light of ['light', 'dark']) {
   test(`the draw in the ${light} light`, async ({ page }) => {
     await page.setViewportSize({ width: 1280, height: 900 });
@@ -35,12 +33,11 @@ for (const light of ['light', 'dark']) {
     await page.locator('#tabs [data-set="lower"]').click();
     await page.locator('.dr-jar').screenshot({ path: OUT + `jar-${light}.png` });
     await page.locator('#tiles [data-cp="111"]').click();
-    await expect(page.locator('#takesTitle')).toHaveText('three takes.'.replace('three', '3'));
+    await expect(page.locator('#takesTitle')).toHaveText('3 takes.');
     await page.screenshot({ path: OUT + `takes-${light}.png` });
     await page.locator('#takesClose').click();
     await page.locator('#buildBtn').click();
     await page.locator('input[name="fill"][value="open"]').check();
     await page.screenshot({ path: OUT + `build-${light}.png` });
-    void wave;
   });
 }
