@@ -565,7 +565,7 @@ export function startToolbar(K: KernwellApi, opts: { storage?: KeyStore | null }
   const isSpace = (e: KeyboardEvent): boolean => e.code === 'Space' || e.key === ' ';
   // A Space the page sends itself counts too, so a layer above can hold the real key back and send its own.
   doc.addEventListener('keydown', (e) => {
-    if (!isSpace(e) || e.repeat || typing(e.target) || e.ctrlKey || e.metaKey || e.altKey) return;
+    if (!isSpace(e) || e.repeat || e.defaultPrevented || typing(e.target) || e.ctrlKey || e.metaKey || e.altKey) return;
     if (!hover || !canWrite()) return;
     e.preventDefault();
     penDown();
@@ -576,6 +576,9 @@ export function startToolbar(K: KernwellApi, opts: { storage?: KeyStore | null }
     if (prefs.trackpad !== 'click') penUp();
   });
   window.addEventListener('blur', penUp);
+  doc.addEventListener('visibilitychange', () => {
+    if (doc.visibilityState === 'hidden') penUp();
+  });
   doc.addEventListener('kernwell:leave', penUp);
 
   // ---- keep the pill as the engine rebuilds its panel ----
