@@ -203,6 +203,13 @@ function startPlayer(win: PlayWindow, M: PimMotionApi, root: PlayerRoot): void {
   }
 
   let timer: ReturnType<typeof setTimeout> | null = null;
+  /** A change still waiting on its timer is drawn now, so what is taken home is what was chosen. */
+  function settle(): void {
+    if (!timer) return;
+    clearTimeout(timer);
+    timer = null;
+    render(true, false);
+  }
   function soon(ms: number): void {
     if (timer) clearTimeout(timer);
     timer = setTimeout(() => {
@@ -311,6 +318,7 @@ function startPlayer(win: PlayWindow, M: PimMotionApi, root: PlayerRoot): void {
   const fontAttr = (): string | null => (mine() ? 'your-font.strokes.json' : s.font === 'display' ? null : s.font);
 
   async function copy(kind: string): Promise<void> {
+    settle();
     if (!layout || !layout.letters.length) return;
     let t: string | null = null;
     if (kind === 'svg') t = M.svg(layout, { ...settings(), standalone: true }).html;
@@ -335,6 +343,7 @@ function startPlayer(win: PlayWindow, M: PimMotionApi, root: PlayerRoot): void {
   }
 
   dlBtn?.addEventListener('click', async () => {
+    settle();
     if (!layout || !layout.letters.length) return;
     const name = svgFileName(words(), s.preset);
     const svg = M.svg(layout, { ...settings(), standalone: true }).html;
@@ -355,6 +364,7 @@ function startPlayer(win: PlayWindow, M: PimMotionApi, root: PlayerRoot): void {
   });
 
   saveBtn?.addEventListener('click', () => {
+    settle();
     const typed = (text ? text.value : '').trim() || 'move';
     const K = studio && mine() ? engine() : null;
     let font = s.font;
@@ -371,6 +381,7 @@ function startPlayer(win: PlayWindow, M: PimMotionApi, root: PlayerRoot): void {
   });
 
   strokesBtn?.addEventListener('click', async () => {
+    settle();
     const K = engine();
     if (!K) return;
     let project: StudioProject | null = null;
