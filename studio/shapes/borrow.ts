@@ -25,10 +25,41 @@ export interface BorrowMatch {
   strokes: Stroke[] | null;
 }
 
-const strokesOf = (g: GlyphRecord): Stroke[] | null => {
-  const h = (g as { hand?: unknown }).hand;
-  return Array.isArray(h) && h.length ? (h as Stroke[]) : null;
+/** At most this many points are taken from another font's letter; a larger one is not offered. */
+export const MAX_POINTS = 100000;
+
+const finitePts = (v: unknown, min: number): number[][] | null => {
+  if (!Array.isArray(v)) return null;
+  const out: number[][] = [];
+  for (const p of v) if (Array.isArray(p) && p.length >= 2 && p.every((n) => typeof n === 'number' && Number.isFinite(n))) out.push(p.slice(0, 3));
+  return out.length >= min ? out : null;
 };
+
+/** The letter's strokes as stored in another font, each checked; null when there are none or too many points. */
+export function strokesOf(g: GlyphRecord): Stroke[] | null {
+  const h = (g as { hand?: unknown }).hand;
+  if (!Array.isArray(h)) return null;
+  const out: Stroke[] = [];
+  let points = 0;
+  for (const raw of h) {
+    if (!isRecord(raw) || typeof raw.tool !== 'string') continue;
+    const shape = raw.tool === 'shape';
+    const pts = finitePts(raw.pts, shape ? 3 : 1);
+    if (!pts) continue;
+    const s: Stroke = { tool: raw.tool, size: typeof raw.size === 'number' && Number.isFinite(raw.size) ? raw.size : shape ? 0 : 8, pts };
+    if (typeof raw.angle === 'number' && Number.isFinite(raw.angle)) s.angle = raw.angle;
+    if (shape) {
+      s.op = raw.op === 'sub' || raw.op === 'int' ? raw.op : 'add';
+      if (typeof raw.kind === 'string') s.kind = raw.kind;
+      const poly = finitePts(raw.poly, 3);
+      if (poly) s.poly = poly.map((q) => q.slice(0, 2));
+    }
+    points += pts.length + (s.poly?.length ?? 0);
+    if (points > MAX_POINTS) return null;
+    out.push(s);
+  }
+  return out.length ? out : null;
+}
 
 /** The other fonts whose own glyph for the code point exists, was not generated, and has strokes or a drawing. */
 export function borrowMatches(rows: LibraryRecord[], cp: number, openIds: (string | undefined)[]): BorrowMatch[] {
@@ -134,7 +165,7 @@ function row(K: KernwellApi, m: BorrowMatch): HTMLElement {
   const name = el('span', 'borrow-name', m.name);
   const use = button('btn sm ink', 'Use it', 'Use it');
   use.addEventListener('click', () => {
-    K.replaceGlyph(jsonCopy(m.glyph));
+    K.replaceGlyph(m.strokes ? { ...jsonCopy(m.glyph), hand: jsonCopy(m.strokes) as unknown as GlyphRecord['hand'] } : jsonCopy(m.glyph));
     K.toast(BORROW_TEXT.used(m.name));
     closeBorrow();
   });

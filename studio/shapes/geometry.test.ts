@@ -3,7 +3,7 @@ import type { KeyStore } from '../../shared/store-kit/storage';
 import type { LibraryRecord } from '../../shared/library/types';
 import { clampStep, gridStops, readGuides } from '../guides/guides';
 import { dotPx, readToolbarPrefs, sampleText } from '../toolbar/toolbar';
-import { borrowMatches } from './borrow';
+import { MAX_POINTS, borrowMatches, strokesOf } from './borrow';
 import {
   capsule, clickShape, dragBox, dragLine, handlePoint, outline, pathShape, resize, samplePath, shapeStroke, tooSmall, turnTo,
 } from './geometry';
@@ -150,5 +150,24 @@ describe('borrowing', () => {
     ];
     const found = borrowMatches(rows, 65, ['open', undefined]);
     expect(found.map((m) => [m.id, m.name, !!m.strokes])).toEqual([['a', 'Ash', true], ['svg', 'svg', false]]);
+  });
+
+  it('takes only sound strokes from another font, and offers nothing too large to copy', () => {
+    const hand = [
+      { tool: 'pen', size: 30, pts: [[0, 0], [10, 'x'], [20, 20, 0.5, 99]] },
+      { tool: 'shape', op: 'xor', kind: 'rect', size: 0, pts: [[0, 0], [9, 0], [9, 9], [0, 0]], poly: [[0, 0], [9, 0], [9, 9]] },
+      { tool: 7, pts: [[0, 0]] },
+      { tool: 'brush', pts: [] },
+      { tool: 'shape', pts: [[0, 0]] },
+      'nope',
+    ];
+    expect(strokesOf({ hand } as never)).toEqual([
+      { tool: 'pen', size: 30, pts: [[0, 0], [20, 20, 0.5]] },
+      { tool: 'shape', op: 'add', kind: 'rect', size: 0, pts: [[0, 0], [9, 0], [9, 9], [0, 0]], poly: [[0, 0], [9, 0], [9, 9]] },
+    ]);
+    expect(strokesOf({ hand: [{ tool: 'pen' }] } as never)).toBeNull();
+    const huge = Array.from({ length: MAX_POINTS + 1 }, (_, i) => [i, 0]);
+    expect(strokesOf({ hand: [{ tool: 'pen', size: 9, pts: huge }] } as never)).toBeNull();
+    expect(borrowMatches([rec('big', { 65: { hand: [{ tool: 'pen', size: 9, pts: huge }] } })], 65, [])).toEqual([]);
   });
 });

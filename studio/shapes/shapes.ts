@@ -86,22 +86,23 @@ export function startShapes(K: KernwellApi, opts: { storage?: KeyStore | null } 
     if (!f) return;
     const g = layer(f);
     const u = 1 / f.scale;
+    // size squares of 6 px (11 on touch screens) on screen; round handles a little larger
+    const half = (handlePx() / 2) * u, dot = (handlePx() / 2 + 1) * u;
     const parts: SVGElement[] = [];
     if (shape) {
       parts.push(svgEl('polygon', { class: 'shp-outline', points: ptsAttr(outline(shape)) }));
       if (shape.kind === 'line') {
-        for (const p of [shape.a, shape.b]) parts.push(svgEl('circle', { class: 'shp-end', cx: p[0], cy: -p[1], r: handlePx() * u }));
+        for (const p of [shape.a, shape.b]) parts.push(svgEl('circle', { class: 'shp-end', cx: p[0], cy: -p[1], r: dot }));
       } else {
         const box = HANDLES.filter((h) => h[0] && h[1]).map((h) => handlePoint(shape!, h));
         parts.push(svgEl('polygon', { class: 'shp-box', points: ptsAttr(box) }));
         const top = handlePoint(shape, [0, 1]);
         const turn = turnPoint(shape, 36 * u);
         parts.push(svgEl('line', { class: 'shp-stem', x1: top[0], y1: -top[1], x2: turn[0], y2: -turn[1] }));
-        parts.push(svgEl('circle', { class: 'shp-turn', cx: turn[0], cy: -turn[1], r: handlePx() * u }));
-        const s = handlePx() * u;
+        parts.push(svgEl('circle', { class: 'shp-turn', cx: turn[0], cy: -turn[1], r: dot }));
         for (const h of HANDLES) {
           const [x, y] = handlePoint(shape, h);
-          parts.push(svgEl('rect', { class: 'shp-handle', x: x - s, y: -y - s, width: 2 * s, height: 2 * s, 'data-h': h.join(',') }));
+          parts.push(svgEl('rect', { class: 'shp-handle', x: x - half, y: -y - half, width: 2 * half, height: 2 * half, 'data-h': h.join(',') }));
         }
       }
     }
@@ -111,9 +112,9 @@ export function startShapes(K: KernwellApi, opts: { storage?: KeyStore | null } 
         for (const hnd of [p.hin, p.hout]) {
           if (!hnd) continue;
           parts.push(svgEl('line', { class: 'shp-stem', x1: p.x, y1: -p.y, x2: hnd[0], y2: -hnd[1] }));
-          parts.push(svgEl('circle', { class: 'shp-ctl', cx: hnd[0], cy: -hnd[1], r: 0.7 * handlePx() * u }));
+          parts.push(svgEl('circle', { class: 'shp-ctl', cx: hnd[0], cy: -hnd[1], r: half }));
         }
-        parts.push(svgEl('circle', { class: 'shp-pt' + (i === 0 ? ' first' : ''), cx: p.x, cy: -p.y, r: handlePx() * u }));
+        parts.push(svgEl('circle', { class: 'shp-pt' + (i === 0 ? ' first' : ''), cx: p.x, cy: -p.y, r: dot }));
       });
     }
     g.replaceChildren(...parts);
