@@ -4,7 +4,7 @@
 // the market's check of a submission against a library.
 import { CHANNELS, REST, SCALE, THRESHOLDS, has, isNum, isPlainObject, quote } from './constants';
 import { makeTrack, rank, sampleAt } from './track';
-import { plainCopy, validate, validateData } from './validate';
+import { validate, validateData } from './validate';
 import type { CheckResult, FingerprintOptions, Nearest, Problem, Recipe, RecipeLibrary, Verdict } from './types';
 
 const MOMENTS = 48;
@@ -87,9 +87,9 @@ function entryOf(recipe: unknown): Entry | null {
   let entry = byJson.get(json);
   if (entry) byJson.delete(json);
   else {
-    const copy = plainCopy(recipe);
-    if ('code' in copy) return null;
-    entry = { json, data: copy.data };
+    const data: unknown = JSON.parse(json);
+    if (!isPlainObject(data)) return null;
+    entry = { json, data };
   }
   byJson.set(json, entry);
   if (byJson.size > CACHE_SIZE) byJson.delete(byJson.keys().next().value as string);

@@ -38,13 +38,13 @@ export function isEvent(when: string): boolean {
   return has(WHEN, when) || KEY_EVENT.test(when) || EVERY_EVENT.test(when);
 }
 
+/** Whether a library has the id: ids or recipes in a list or set, a book by id, or a test. */
 function knows(known: KnownIds | undefined, id: string): boolean {
   if (known === undefined || known === null) return true;
   if (typeof known === 'function') return known(id) === true;
-  if (known instanceof Set) return known.has(id);
-  if (Array.isArray(known)) return known.includes(id);
-  if (typeof (known as Iterable<string>)[Symbol.iterator] === 'function') {
-    for (const k of known as Iterable<string>) if (k === id) return true;
+  if (known instanceof Set && known.has(id)) return true;
+  if (typeof (known as Iterable<unknown>)[Symbol.iterator] === 'function') {
+    for (const k of known as Iterable<unknown>) if (k === id || (typeof k === 'object' && k !== null && (k as { id?: unknown }).id === id)) return true;
     return false;
   }
   return has(known, id);

@@ -131,6 +131,8 @@ describe('rules', () => {
     expect(R.rules.parse('press:mine', ['mine']).problems).toEqual([]);
     expect(R.rules.parse('press:mine', new Set(['yours'])).problems).toHaveLength(1);
     expect(R.rules.parse('press:mine', (id) => id === 'mine').problems).toEqual([]);
+    expect(R.rules.parse('press:jump hover:heavy:one', HOUSE).problems).toEqual([]);
+    expect(R.rules.parse('press:mine', HOUSE).problems).toHaveLength(1);
   });
 
   it('writes rules back as text', () => {

@@ -115,8 +115,8 @@ export interface ParsedRules {
   legacy?: string;
 }
 
-/** The ids a library has: a list or set of ids, a book by id, or a test. */
-export type KnownIds = Iterable<string> | Readonly<Record<string, unknown>> | ((id: string) => boolean);
+/** The ids a library has: a list or set of ids or of recipes, a book by id, or a test. */
+export type KnownIds = Iterable<string | { id?: unknown }> | Readonly<Record<string, unknown>> | ((id: string) => boolean);
 /** A recipe's name by its id: a function, or a book by id (of names or of recipes). */
 export type NameOf = ((id: string) => string | undefined | null) | Readonly<Record<string, unknown>>;
 

@@ -78,8 +78,9 @@ describe('validate: every message, word for word', () => {
     ['bound', recipe({ keys: [{ t: 0, r: -50 }, { t: 1 }] }), [p('bound', 'Key 1: r must be from -45 to 45.')]],
     ['first and last', recipe({ keys: [{ t: 0.1, o: 0 }, { t: 1 }] }), [p('t', 'The first key is at t 0 and the last at t 1.')]],
     ['gap', recipe({ keys: [{ t: 0, o: 0 }, { t: 0.29, y: 0.1 }, { t: 0.3 }, { t: 1 }] }), [p('t', 'Keys are at least 0.02 apart, in order.')]],
-    ['rest, and nothing about readability', recipe({ keys: [{ t: 0 }, { t: 1, o: 0 }] }), [p('rest', 'The last key is the letter at rest, so the word ends readable.')]],
-    ['loop', recipe({ on: 'loop' }), [p('loop', 'A loop starts at rest too, so it repeats without a jump.')]],
+    // Both of these would also fade out of sight; the first problem ends the check.
+    ['rest, and nothing about readability', recipe({ keys: [{ t: 0, o: 0 }, { t: 0.9, o: 0 }, { t: 1, o: 0.5 }] }), [p('rest', 'The last key is the letter at rest, so the word ends readable.')]],
+    ['loop, and nothing about readability', recipe({ on: 'loop', keys: [{ t: 0, o: 0 }, { t: 0.9, o: 0 }, { t: 1 }] }), [p('loop', 'A loop starts at rest too, so it repeats without a jump.')]],
     [
       'facing away',
       linear([{ t: 0, ry: 80 }, { t: 0.3, ry: 80 }, { t: 1 }]),
