@@ -4,7 +4,7 @@
 // intersecting with everything drawn before them. Publishes `PimShapes`.
 import { type KeyStore, isRecord, pageStorage, readJson, writeJson } from '../../shared/store-kit/storage';
 import type { KernwellApi } from '../engine/types';
-import { button, coarse, el, frameMap, overlayOpen, svgEl, typing, type FrameMap } from '../toolbar/dom';
+import { button, coarse, el, frameMap, overlayOpen, segGroup, svgEl, typing, type FrameMap } from '../toolbar/dom';
 import {
   HANDLES, clampSides, clickShape, dragBox, dragLine, handlePoint, inside, lineShape, moveBy, outline, pathShape, resize,
   samplePath, shapeStroke, tooSmall, turnPoint, turnTo,
@@ -325,20 +325,6 @@ export function startShapes(K: KernwellApi, opts: { storage?: KeyStore | null } 
 
   // ---- the shapes bar ----
 
-  function chipRow(label: string, list: [string, string][], cur: string, pick: (k: string) => void): HTMLElement {
-    const g = el('div', 'shp-seg seg');
-    g.setAttribute('role', 'group');
-    g.setAttribute('aria-label', label);
-    for (const [k, name] of list) {
-      const b = button('', name, name);
-      b.dataset.value = k;
-      b.setAttribute('aria-pressed', String(k === cur));
-      b.addEventListener('click', () => pick(k));
-      g.append(b);
-    }
-    return g;
-  }
-
   function setKind(kind: ShapeKind): void {
     if (kind === prefs.kind && !path) return;
     if (shape && BOXES.includes(shape.kind) && BOXES.includes(kind)) shape = { ...shape, kind, sides: prefs.sides };
@@ -363,7 +349,7 @@ export function startShapes(K: KernwellApi, opts: { storage?: KeyStore | null } 
       bar.setAttribute('role', 'toolbar');
       bar.setAttribute('aria-label', 'Shapes');
     }
-    const kinds = chipRow('Shape', KINDS, prefs.kind, (k) => setKind(k as ShapeKind));
+    const kinds = segGroup('shp-seg', 'Shape', KINDS, prefs.kind, (k) => setKind(k as ShapeKind));
     sidesWrap = el('label', 'shp-sides');
     const sel = el('select');
     sel.id = 'dSides';
@@ -380,7 +366,7 @@ export function startShapes(K: KernwellApi, opts: { storage?: KeyStore | null } 
       update();
     });
     sidesWrap.append(el('span', '', 'Sides'), sel);
-    const ops = chipRow('What it does', OPS, prefs.op, (k) => setOp(k as ShapeOp));
+    const ops = segGroup('shp-seg', 'What it does', OPS, prefs.op, (k) => setOp(k as ShapeOp));
     keepBtn = button('btn sm ink shp-keep', 'Keep', 'Keep');
     keepBtn.addEventListener('click', commit);
     hint = el('p', 'shp-hint muted');

@@ -25,6 +25,24 @@ export function button(cls: string, label: string, text?: string): HTMLButtonEle
   return b;
 }
 
+/** A segmented choice: one pressed button per value; a click presses it and calls `pick`. */
+export function segGroup(cls: string, label: string, list: [string, string][], cur: string, pick: (value: string) => void): HTMLElement {
+  const g = el('div', cls ? cls + ' seg' : 'seg');
+  g.setAttribute('role', 'group');
+  g.setAttribute('aria-label', label);
+  for (const [value, name] of list) {
+    const b = button('', name, name);
+    b.dataset.value = value;
+    b.setAttribute('aria-pressed', String(value === cur));
+    b.addEventListener('click', () => {
+      g.querySelectorAll('button').forEach((x) => x.setAttribute('aria-pressed', String(x === b)));
+      pick(value);
+    });
+    g.append(b);
+  }
+  return g;
+}
+
 /** Icons, drawn on a 24 × 24 grid with round strokes. */
 const ICONS: Record<string, string> = {
   prev: 'M15 5l-7 7 7 7',

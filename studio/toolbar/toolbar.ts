@@ -6,7 +6,7 @@
 // Space or by clicking to start.
 import { type KeyStore, pageStorage, readText, writeText } from '../../shared/store-kit/storage';
 import type { KernwellApi } from '../engine/types';
-import { button, el, icon, typing } from './dom';
+import { button, el, icon, segGroup, typing } from './dom';
 import type { Finish, PimToolbarPrefs, Trackpad, TrayName } from './types';
 
 export const TRACKPAD_KEY = 'kernwell:trackpad';
@@ -236,21 +236,7 @@ export function startToolbar(K: KernwellApi, opts: { storage?: KeyStore | null }
 
   function segRow(label: string, list: [string, string][], cur: string, pick: (k: string) => void): HTMLElement {
     const wrap = el('div', 'tb-pref');
-    wrap.append(el('span', 'label', label));
-    const g = el('div', 'seg');
-    g.setAttribute('role', 'group');
-    g.setAttribute('aria-label', label);
-    for (const [k, name] of list) {
-      const b = button('', name, name);
-      b.dataset.value = k;
-      b.setAttribute('aria-pressed', String(k === cur));
-      b.addEventListener('click', () => {
-        pick(k);
-        g.querySelectorAll('button').forEach((x) => x.setAttribute('aria-pressed', String(x === b)));
-      });
-      g.append(b);
-    }
-    wrap.append(g);
+    wrap.append(el('span', 'label', label), segGroup('', label, list, cur, pick));
     return wrap;
   }
 
