@@ -285,7 +285,7 @@ test.describe('exports', () => {
   /** A stand-in for the page bridge's host object: saves are logged, or answer as `how` says. */
   async function host(page: Page, how: 'ok' | 'declined' | 'failed') {
     await page.addInitScript((h) => {
-      const w = window as unknown as EdWindow & { ostra: unknown };
+      const w = window as unknown as { __saved: unknown[]; ostra: unknown };
       w.__saved = [];
       w.ostra = {
         use: async (what: string) => {
@@ -294,7 +294,7 @@ test.describe('exports', () => {
             save: async (req: { filename: string; data: Blob }) => {
               if (h === 'declined') throw Object.assign(new Error('declined'), { code: 'declined' });
               if (h === 'failed') throw new Error('disk full');
-              w.__saved!.push({ filename: req.filename, type: req.data.type, text: await req.data.text() });
+              w.__saved.push({ filename: req.filename, type: req.data.type, text: await req.data.text() });
               return '/home/me/Downloads/' + req.filename;
             },
           };
@@ -405,7 +405,7 @@ test.describe('exports', () => {
 test('in a frame it reports to the tab shell, goes home through it, and takes a new name', async ({ page }) => {
   await seed(page, [record({ words: 'hi' })]);
   await page.evaluate(() => {
-    const w = window as unknown as Window & { PimTabs: unknown; __calls: unknown[] };
+    const w = window as unknown as { PimTabs: unknown; __calls: unknown[] };
     w.__calls = [];
     w.PimTabs = {
       report: (_from: Window, info: unknown) => w.__calls.push(['report', info]),

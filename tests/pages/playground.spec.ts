@@ -184,7 +184,7 @@ test.describe('the motion page', () => {
     await expect(page.locator(`${player} [data-mp-note]`)).toHaveText('Saved hello-world-write.svg.');
 
     await page.addInitScript(() => {
-      const w = window as unknown as PgWindow & { ostra: unknown; __answer: (v: unknown) => void; __fail?: boolean };
+      const w = window as unknown as { __saved: unknown[]; ostra: unknown; __answer: (v: unknown) => void; __fail?: boolean };
       w.__saved = [];
       const ready = new Promise((r) => (w.__answer = r));
       w.ostra = {
@@ -193,7 +193,7 @@ test.describe('the motion page', () => {
           return {
             save: async (req: { filename: string; data: Blob }) => {
               if (w.__fail) throw new Error('disk full');
-              w.__saved!.push([req.filename, await req.data.text()]);
+              w.__saved.push([req.filename, await req.data.text()]);
               return '/tmp/' + req.filename;
             },
           };
