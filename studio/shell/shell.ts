@@ -539,6 +539,7 @@ export function startShell(K: KernwellApi, opts: ShellOptions = {}): PimShellApi
       const t = $<HTMLInputElement>('motionText');
       if (t) t.value = fam.slice(0, 28);
     }
+    $<HTMLElement & { _render?: (play?: boolean, force?: boolean) => void }>('motionPlayer')?._render?.(true);
     try {
       d.showModal();
     } catch {
