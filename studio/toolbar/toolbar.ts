@@ -356,6 +356,8 @@ export function startToolbar(K: KernwellApi, opts: { storage?: KeyStore | null }
     if (pill) pill.dataset.tray = name;
     const c2 = $<HTMLButtonElement>('dClear2'), c1 = $<HTMLButtonElement>('dClear');
     if (c2 && c1) c2.disabled = c1.disabled;
+    const a2 = $<HTMLInputElement>('dAutoNext'), a1 = $<HTMLInputElement>('autoNextSw');
+    if (a2 && a1) a2.checked = a1.checked;
     if (focus) trays.get(name)?.focus();
   }
   function closeTray(refocus: boolean): void {
