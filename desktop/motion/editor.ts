@@ -110,6 +110,9 @@ export function startEditor(win: EditorWindow): PimMotionPageApi | null {
   let msgTimer: ReturnType<typeof setTimeout> | null = null;
   let lastTitle: string | null = null;
   let drawn: { layout: Layout; result: SvgResult; words: string } | null = null;
+  let laid: { words: string; font: string; layout: Layout } | null = null;
+  /** Counts the loads of the person's fonts: a font of theirs is laid out afresh after each. */
+  let fontsLoaded = 0;
   const tabs = tabShell(win);
 
   // ---- the tab shell ----
@@ -249,7 +252,10 @@ export function startEditor(win: EditorWindow): PimMotionPageApi | null {
     if (!rec) return;
     const r = rec;
     const words = drawnWords(r.words, r.font);
-    const layout = motion.layout(words, sourceOf());
+    // The same words in the same font keep their layout, and with it the engine's written paths.
+    const font = r.font + '\u0000' + (isMine(r.font) ? fontsLoaded : 0);
+    const layout = laid && laid.words === words && laid.font === font ? laid.layout : motion.layout(words, sourceOf());
+    laid = { words, font, layout };
     syncControls();
     const mine = isMine(r.font);
     if (!layout.letters.length) {
@@ -272,6 +278,7 @@ export function startEditor(win: EditorWindow): PimMotionPageApi | null {
 
   /** The person's fonts, and whether the library answered. */
   async function loadFonts(): Promise<boolean> {
+    fontsLoaded++;
     const lib = win.PimLibrary;
     if (!lib || typeof lib.all !== 'function') {
       fonts = [];
