@@ -4,6 +4,7 @@ import { defineConfig, type Plugin } from 'vite';
 import { readdirSync, statSync, mkdirSync, renameSync, rmSync, existsSync } from 'node:fs';
 import { join, relative, dirname, resolve } from 'node:path';
 import { kernwellHead } from './shared/theme/head.ts';
+import { classicScripts } from './tools/sitebuild/classic.ts';
 
 const ROOT = import.meta.dirname;
 // KERNWELL_SITE_OUT lets two builds of the same tree run side by side.
@@ -94,5 +95,5 @@ export default defineConfig({
       input: Object.fromEntries(Object.entries(pages).map(([served, file]) => [served.replace(/\.html$/, '').replace(/\//g, '-'), file])),
     },
   },
-  plugins: [kernwellHead(), servedLayout(pages), servedPaths(pages)],
+  plugins: [kernwellHead(), servedLayout(pages), servedPaths(pages), classicScripts(ROOT, OUT)],
 });

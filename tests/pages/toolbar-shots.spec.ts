@@ -29,7 +29,7 @@ async function shot(page: Page, name: string): Promise<void> {
 
 for (const dark of [false, true]) {
   const tail = dark ? '-dark' : '';
-  const keys = dark ? { 'kernwell:theme': 'dark' } : {};
+  const keys: Record<string, string> = dark ? { 'kernwell:theme': 'dark' } : {};
 
   test(`the pill and its trays${dark ? ', dark' : ''}`, async ({ page }) => {
     const errors = await openStudio(page, { tool: 'brush', size: 80 }, keys);
