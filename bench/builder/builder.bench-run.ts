@@ -11,47 +11,16 @@ import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { performance } from 'node:perf_hooks';
 import { brotliCompressSync, constants } from 'node:zlib';
-import { newProject } from '../../shared/library/project';
-import type { GlyphRecord } from '../../shared/library/types';
 import { buildStyle } from '../../studio/builder/build';
 import type { Serialiser } from '../../studio/builder/types';
 import { createGlyphEngine } from '../../studio/glyphs/engine';
-import { recipeOf } from '../../studio/glyphs/recipes';
 import type { Contour, GlyphEngine, GlyphKey, Outline, Seg } from '../../studio/glyphs/types';
 import { toTrueType } from '../../studio/package/truetype';
 import { toWoff2 } from '../../studio/package/woff';
+import { benchProject } from './project';
 
 const ot = opentype as unknown as Serialiser;
 const brotliWasm = createRequire(import.meta.url)('brotli-wasm') as { compress(d: Uint8Array, o: { quality: number }): Uint8Array };
-
-function mulberry32(seed: number): () => number {
-  let a = seed >>> 0;
-  return () => {
-    a = (a + 0x6d2b79f5) >>> 0;
-    let t = a;
-    t = Math.imul(t ^ (t >>> 15), t | 1);
-    t ^= t + Math.imul(t ^ (t >>> 7), t | 61);
-    return ((t ^ (t >>> 14)) >>> 0) / 4294967296;
-  };
-}
-
-/** Two or three pen and nib strokes of a dozen points or more for a character. */
-function drawn(cp: number): GlyphRecord {
-  const rnd = mulberry32(cp * 7919);
-  const hand = [];
-  for (let s = 0, n = 2 + Math.floor(rnd() * 2); s < n; s++) {
-    let x = 80 + rnd() * 250, y = rnd() * 500;
-    const dx = (rnd() - 0.5) * 40, dy = (rnd() - 0.3) * 40;
-    const pts: number[][] = [];
-    for (let i = 0, m = 12 + Math.floor(rnd() * 12); i < m; i++) {
-      x += dx + (rnd() - 0.5) * 12;
-      y += dy + (rnd() - 0.5) * 12;
-      pts.push([Math.round(x), Math.round(y)]);
-    }
-    hand.push({ tool: s % 2 ? 'nib' : 'pen', size: 50 + Math.round(rnd() * 50), angle: 30, pts });
-  }
-  return { hand };
-}
 
 /** Smooth cubics through a contour's corners (Catmull-Rom), as a drawing program would keep them. */
 function smooth(c: Contour): Contour {
@@ -91,13 +60,9 @@ function median(f: () => void, runs: number): number {
 }
 
 it('builds one style of about 330 glyphs', () => {
-  const p = newProject();
-  p.name = 'Bench Hand';
-  p.sets = { upper: true, lower: true, digits: true, punct: true, symbols: true, pim: true, l1letters: true, l1symbols: true, accents: true, exta: true };
-  p.fam = { base: 400, weights: [400], italic: false, slant: 0, delta: {} };
-  const probe = createGlyphEngine(p as never);
-  p.glyphs = {};
-  for (const cp of probe.charList()) if (!recipeOf(cp)) p.glyphs[cp] = drawn(cp);
+  const p = benchProject();
+  p.kern = [];
+  p.fmt = { ttf: false, web: false, ufo: false, hint: false };
   const engine = curved(createGlyphEngine(p as never));
   const st = engine.styleList()[0];
   const ctx = { project: p, engine, serialiser: ot };

@@ -7,7 +7,7 @@ import { mkdirSync, mkdtempSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { dirname, join } from 'node:path';
 
-export interface CheckFile { name: string; data: Uint8Array | string }
+export interface CheckFile { name: string; data: Uint8Array | ArrayBuffer | string }
 
 const PY = '/usr/bin/python3';
 const FONTMAKE = '/usr/bin/fontmake';
@@ -49,7 +49,7 @@ export function fontProblems(files: CheckFile[]): string[] {
     for (const f of files) {
       const path = join(dir, 'in', f.name);
       mkdirSync(dirname(path), { recursive: true });
-      writeFileSync(path, f.data);
+      writeFileSync(path, f.data instanceof ArrayBuffer ? new Uint8Array(f.data) : f.data);
     }
     const fonts = files.filter((f) => /\.(otf|ttf|woff2?)$/.test(f.name)).map((f) => join(dir, 'in', f.name));
     const ufos = [...new Set(files.filter((f) => f.name.includes('.ufo/')).map((f) => join(dir, 'in', f.name.slice(0, f.name.indexOf('.ufo/') + 4))))];

@@ -2,6 +2,7 @@
 // A library is declared as <script type="application/x-kernwell-lib" id="lib-NAME">,
 // naming a file in data-src or holding a gzipped script as base64; libraries the
 // bundle brings as modules of their own are registered as loaders.
+import { brotliFrom, startBrotliWorker } from './brotli';
 import type { BrotliEncode } from './woff';
 
 export type PimLibFn = (name: string) => Promise<boolean>;
@@ -59,11 +60,12 @@ export function createPimLib(doc: Document, loaders: Record<string, LibLoader> =
   };
 }
 
-/** Asks for the libraries marked data-warm once the page is idle. */
-export function warmLibs(win: Window, lib: PimLibFn): void {
+/** Asks for the libraries marked data-warm (and any named) once the page is idle. */
+export function warmLibs(win: Window, lib: PimLibFn, also: string[] = []): void {
   const names = [...win.document.querySelectorAll(`script[type="${LIB_TYPE}"][data-warm]`)]
     .map((el) => el.id.replace(/^lib-/, ''))
-    .filter(Boolean);
+    .filter(Boolean)
+    .concat(also);
   if (!names.length) return;
   const go = (): void => { for (const n of names) void lib(n); };
   const later = (): void => {
@@ -76,23 +78,43 @@ export function warmLibs(win: Window, lib: PimLibFn): void {
 }
 
 let encoder: BrotliEncode = null;
+let workerEncoder: BrotliEncode = null;
 
-/** The Brotli encoder at quality 11 once the "brotli" library has run. */
+/** The Brotli encoder at quality 11 once the "brotli" library has run: the worker's when it started. */
 export function brotliEncoder(): BrotliEncode {
-  return encoder;
+  return workerEncoder ?? encoder;
 }
 
-/** Loads the Brotli encoder (its own chunk, fetched only now). */
+/** Loads the Brotli encoder on the page's own thread (its own chunk, fetched only now). */
 export async function loadBrotli(): Promise<void> {
   const mod = await import('brotli-wasm');
-  const api = await mod.default;
-  encoder = (d: Uint8Array) => api.compress(d, { quality: 11 });
+  encoder = brotliFrom(await mod.default);
 }
 
-/** Publishes `pimLib` on the page's window with the bundle's own libraries. */
+/**
+ * Loads the Brotli encoder in a worker of its own, which warms it up while the page is
+ * idle and compresses while the page goes on; on the page's thread when no worker starts.
+ */
+export async function loadBrotliWorker(): Promise<void> {
+  if (typeof Worker === 'function') {
+    try {
+      const w = startBrotliWorker(new Worker(new URL('./brotli-worker.ts', import.meta.url), { type: 'module' }));
+      if (await w.ready) {
+        workerEncoder = (d: Uint8Array) => w.encode(d);
+        return;
+      }
+      w.stop();
+    } catch {
+      // the page's own thread below
+    }
+  }
+  await loadBrotli();
+}
+
+/** Publishes `pimLib` on the page's window with the bundle's own libraries; the encoder is warmed once the page is idle. */
 export function installPimLib(win: Window = window): PimLibFn {
-  const lib = createPimLib(win.document, { brotli: loadBrotli });
+  const lib = createPimLib(win.document, { brotli: loadBrotliWorker });
   (win as unknown as { pimLib?: PimLibFn }).pimLib = lib;
-  warmLibs(win, lib);
+  warmLibs(win, lib, ['brotli']);
   return lib;
 }

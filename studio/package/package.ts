@@ -5,7 +5,8 @@ import { buildStyle } from '../builder/build';
 import { familyName } from '../builder/names';
 import type { GlyphEngine } from '../glyphs/types';
 import type { Serialiser, StyleBuild } from '../builder/types';
-import { canDeflate, deflate, toWoff, toWoff2, type BrotliEncode } from './woff';
+import { canDeflate, deflate, toWoff, toWoff2Async, type BrotliEncode } from './woff';
+import { toTrueType } from './truetype';
 import { ufoFiles } from './ufo';
 import { zip, type ZipEntry } from './zip';
 
@@ -56,7 +57,7 @@ export function installText(family: string, f: Formats, cssName: string): string
 export interface PackageDeps {
   engine: GlyphEngine;
   serialiser: Serialiser | null | undefined;
-  /** The Brotli encoder at quality 11; missing means uncompressed Brotli blocks. */
+  /** The Brotli encoder at quality 11 (it may answer later); missing means uncompressed Brotli blocks. */
   brotli?: BrotliEncode;
   /** The zlib compressor; null leaves the WOFF files out. Defaults to the page's stream compression. */
   deflate?: ((d: Uint8Array) => Promise<Uint8Array>) | null;
@@ -64,6 +65,8 @@ export interface PackageDeps {
   progress?: (text: string) => void;
   /** Lets the page show progress before each style. */
   pause?: (ms: number) => Promise<void>;
+  /** Told how long each part took ("build", "ttf", "woff2", "woff", "ufo", "zip"), for measuring. */
+  timer?: (part: string, ms: number) => void;
 }
 
 export interface FontPackage {
@@ -83,26 +86,49 @@ export async function buildPackage(p: FontProject, deps: PackageDeps): Promise<F
   const files: ZipEntry[] = [];
   const css: string[] = [];
   const pause = deps.pause ?? sleep;
+  const pending: Promise<void>[] = [];
+  const now = (): number => (typeof performance === 'object' ? performance.now() : Date.now());
+  const timed = <T>(part: string, f: () => T): T => {
+    if (!deps.timer) return f();
+    const t0 = now();
+    const out = f();
+    deps.timer(part, now() - t0);
+    return out;
+  };
   for (let i = 0; i < styles.length; i++) {
     const st = styles[i];
     deps.progress?.('Building ' + st.name + ', ' + (i + 1) + ' of ' + styles.length);
     await pause(40);
-    const b = buildStyle({ project: p, engine: deps.engine, serialiser: deps.serialiser }, st, { hint: f.hint, ttf: f.ttf });
+    const b = timed('build', () => buildStyle({ project: p, engine: deps.engine, serialiser: deps.serialiser }, st, { hint: f.hint }));
+    if (f.ttf) b.ttf = timed('ttf', () => toTrueType(b, { hint: f.hint, project: p }));
     const P = b.names.postscript;
     files.push({ name: `${F}/Desktop/${P}.otf`, data: b.otf });
     if (f.ttf && b.ttf) files.push({ name: `${F}/Desktop/${P}.ttf`, data: b.ttf });
     if (f.web) {
-      files.push({ name: `${F}/Web/${P}.woff2`, data: toWoff2(b.otf, deps.brotli) });
+      // An encoder in a worker compresses while this page goes on with the other files and styles.
+      const woff2: ZipEntry = { name: `${F}/Web/${P}.woff2`, data: new Uint8Array(0) };
+      files.push(woff2);
+      const t0 = now();
+      const packing = toWoff2Async(b.otf, deps.brotli).then((d) => { woff2.data = d; });
+      deps.timer?.('woff2', now() - t0);
+      pending.push(packing);
       let woff: Uint8Array | null = null;
       if (zlib) {
+        const t0 = now();
         try { woff = await toWoff(b.otf, zlib); } catch { woff = null; }
+        deps.timer?.('woff', now() - t0);
       }
       if (woff) files.push({ name: `${F}/Web/${P}.woff`, data: woff });
       css.push(cssRule(b, !!woff));
     }
-    if (f.ufo) for (const u of ufoFiles(b, p, `${F}/Source/${P}.ufo`)) files.push(u);
+    if (f.ufo) for (const u of timed('ufo', () => ufoFiles(b, p, `${F}/Source/${P}.ufo`))) files.push(u);
+  }
+  if (pending.length) {
+    const t0 = now();
+    await Promise.all(pending);
+    deps.timer?.('woff2', now() - t0);
   }
   if (f.web) files.push({ name: `${F}/Web/${F}.css`, data: css.join('\n\n') + '\n' });
   files.push({ name: `${F}/How to install.txt`, data: installText(familyName(p), f, F + '.css') });
-  return { name: F + '.zip', blob: zip(files), files };
+  return { name: F + '.zip', blob: timed('zip', () => zip(files)), files };
 }

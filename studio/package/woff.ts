@@ -93,11 +93,16 @@ const base128 = (b: Bytes, v: number): void => {
   for (let i = 0; i < bytes.length; i++) b.u8(bytes[i] | (i < bytes.length - 1 ? 0x80 : 0));
 };
 
-/** A Brotli encoder at quality 11, or null to write uncompressed blocks. */
-export type BrotliEncode = ((data: Uint8Array) => Uint8Array) | null | undefined;
+/**
+ * A Brotli encoder at quality 11, or null to write uncompressed blocks. It may answer
+ * later (an encoder in a worker), so the page can go on while it works.
+ */
+export type BrotliEncode = ((data: Uint8Array) => Uint8Array | Promise<Uint8Array>) | null | undefined;
 
-/** WOFF2 from font bytes, tables untransformed, one Brotli stream. */
-export function toWoff2(font: Uint8Array, brotli?: BrotliEncode): Uint8Array {
+interface Woff2Parts { flavour: number; tables: Map<string, Uint8Array>; tags: string[]; directory: Uint8Array; stream: Uint8Array }
+
+/** The table directory and the one stream of tables, in tag order, untransformed. */
+function woff2Parts(font: Uint8Array): Woff2Parts {
   const { flavour, tables } = readTables(font);
   const tags = [...tables.keys()].sort(byTag);
   const dir = new Bytes(tags.length * 8);
@@ -115,19 +120,43 @@ export function toWoff2(font: Uint8Array, brotli?: BrotliEncode): Uint8Array {
     stream.set(data, at);
     at += data.length;
   }
-  let packed: Uint8Array | null = null;
-  if (brotli) {
-    try { packed = brotli(stream); } catch { packed = null; }
-  }
-  if (!packed) packed = brotliStored(stream);
-  const directory = dir.done();
-  const unpadded = 48 + directory.length + packed.length;
+  return { flavour, tables, tags, directory: dir.done(), stream };
+}
+
+function woff2File(parts: Woff2Parts, packed: Uint8Array | null): Uint8Array {
+  const data = packed ?? brotliStored(parts.stream);
+  const unpadded = 48 + parts.directory.length + data.length;
   const total = (unpadded + 3) & ~3;
   const b = new Bytes(total);
-  b.u32(0x774f4632).u32(flavour).u32(total).u16(tags.length).u16(0).u32(sfntSize(tables)).u32(packed.length);
+  b.u32(0x774f4632).u32(parts.flavour).u32(total).u16(parts.tags.length).u16(0).u32(sfntSize(parts.tables)).u32(data.length);
   b.u16(1).u16(0).u32(0).u32(0).u32(0).u32(0).u32(0);
-  b.bytes(directory).bytes(packed).pad(4);
+  b.bytes(parts.directory).bytes(data).pad(4);
   const out = b.done();
   setU32(out, 8, out.length);
   return out;
+}
+
+const isThenable = (v: unknown): v is Promise<Uint8Array> => !!v && typeof (v as { then?: unknown }).then === 'function';
+
+/** WOFF2 from font bytes, tables untransformed, one Brotli stream (a synchronous encoder, or none). */
+export function toWoff2(font: Uint8Array, brotli?: BrotliEncode): Uint8Array {
+  const parts = woff2Parts(font);
+  let packed: Uint8Array | null = null;
+  if (brotli) {
+    try {
+      const r = brotli(parts.stream.slice());
+      packed = isThenable(r) ? null : r;
+    } catch { packed = null; }
+  }
+  return woff2File(parts, packed);
+}
+
+/** WOFF2 from font bytes with any encoder; a failing encoder leaves the stream in uncompressed blocks. */
+export async function toWoff2Async(font: Uint8Array, brotli?: BrotliEncode): Promise<Uint8Array> {
+  const parts = woff2Parts(font);
+  let packed: Uint8Array | null = null;
+  if (brotli) {
+    try { packed = await brotli(parts.stream.slice()); } catch { packed = null; }
+  }
+  return woff2File(parts, packed instanceof Uint8Array ? packed : null);
 }

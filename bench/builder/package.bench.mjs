@@ -1,0 +1,140 @@
+// The studio's whole download package (every format, WOFF2 at Brotli quality 11, UFO
+// sources, the zip) built from the same glyphs in the application's engine (WebKitGTK,
+// the real executable driven through WebKitWebDriver) and in Chromium (Playwright), with
+// fontmake compiling the same UFO sources to OpenType and TrueType. Prints each part's
+// median and the ratios; asserts nothing.
+//
+//   KERNWELL_BINARY=build/host/kernwell xvfb-run -a node bench/builder/package.bench.mjs [runs] [weights]
+//   (weights: comma-separated, default 400; e.g. 400,700)
+import { build } from 'vite';
+import { chromium } from '@playwright/test';
+import { execFileSync } from 'node:child_process';
+import { mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { dirname, join } from 'node:path';
+import { performance } from 'node:perf_hooks';
+import { launch, ROOT } from '../../tests/desktop/harness.mjs';
+
+const RUNS = Number(process.argv[2] ?? 5);
+const WEIGHTS = String(process.argv[3] ?? '400').split(',').map(Number);
+
+async function bundle(entry) {
+  const result = await build({
+    configFile: false,
+    logLevel: 'silent',
+    build: {
+      write: false,
+      minify: true,
+      target: 'es2022',
+      assetsInlineLimit: 0,
+      rollupOptions: { input: join(ROOT, entry), output: { format: 'iife' } },
+    },
+  });
+  const out = (Array.isArray(result) ? result[0] : result).output;
+  return out.find((o) => o.type === 'chunk' && o.isEntry).code;
+}
+
+const median = (xs) => { const s = [...xs].sort((a, b) => a - b); return s[Math.floor(s.length / 2)]; };
+
+const code = await bundle('bench/builder/package-entry.ts');
+// The studio's encoder worker, unless BROTLI=page keeps the encoder on the page's thread.
+const workerCode = process.env.BROTLI === 'page' ? '' : await bundle('studio/package/brotli-worker.ts');
+const wasm = readFileSync(join(ROOT, 'node_modules/brotli-wasm/pkg.web/brotli_wasm_bg.wasm')).toString('base64');
+
+/** The two engines side by side: each round opens a fresh page in both, then runs them in turn. */
+const browser = await chromium.launch({ executablePath: process.env.KERNWELL_CHROMIUM ?? '/usr/bin/chromium', args: ['--no-sandbox', '--disable-gpu'] });
+const app = await launch();
+const engines = {
+  Chromium: {
+    page: null,
+    async fresh() {
+      if (this.page) await this.page.close();
+      this.page = await browser.newPage();
+      await this.page.goto('about:blank');
+      await this.page.addScriptTag({ content: code });
+      this.setup = await this.page.evaluate(([b, k]) => window.PackageBench.setup(b, k), [wasm, workerCode]);
+    },
+    run(files = false) { return this.page.evaluate(([ws, f]) => window.PackageBench.run(ws, f), [WEIGHTS, files]); },
+  },
+  WebKitGTK: {
+    async fresh() {
+      const { driver } = app;
+      await driver.manage().setTimeouts({ script: 600000 });
+      await driver.get('about:blank');
+      if (await driver.executeScript('return !!window.PackageBench')) throw new Error('the page was not opened afresh');
+      await driver.executeScript('const s = document.createElement("script"); s.textContent = arguments[0]; document.documentElement.appendChild(s);', code);
+      this.setup = await driver.executeAsyncScript('const done = arguments[arguments.length - 1]; window.PackageBench.setup(arguments[0], arguments[1]).then(done, (e) => done(String(e)));', wasm, workerCode);
+    },
+    run() {
+      return app.driver.executeAsyncScript(
+        'const done = arguments[arguments.length - 1]; window.PackageBench.run(arguments[0], false).then(done, (e) => done({ error: String(e) }));', WEIGHTS);
+    },
+  },
+};
+const results = { Chromium: { cold: [], warm: [] }, WebKitGTK: { cold: [], warm: [] } };
+let ufo;
+const setups = { Chromium: [], WebKitGTK: [] };
+try {
+  for (let round = 0; round < RUNS; round++) {
+    for (const e of Object.values(engines)) await e.fresh();
+    for (const [name, e] of Object.entries(engines)) if (typeof e.setup !== 'number') throw new Error(name + ': ' + e.setup);
+    setups.Chromium.push(engines.Chromium.setup);
+    setups.WebKitGTK.push(engines.WebKitGTK.setup);
+    for (let i = 0; i < 3; i++) {
+      for (const [name, e] of Object.entries(engines)) {
+        const r = await e.run();
+        if (r.error) throw new Error(name + ': ' + r.error);
+        results[name][i === 0 ? 'cold' : 'warm'].push(r);
+      }
+    }
+  }
+  ufo = (await engines.Chromium.run(true)).ufo;
+} finally {
+  await browser.close();
+  await app.quit();
+}
+
+function summary(list) {
+  const parts = {};
+  for (const k of Object.keys(list[0].parts)) parts[k] = median(list.map((r) => r.parts[k] ?? 0));
+  return { total: median(list.map((r) => r.total)), parts };
+}
+
+// fontmake on the same glyphs: the package's UFO sources to OpenType and TrueType.
+const dir = mkdtempSync(join(tmpdir(), 'kernwell-fontmake-'));
+let fontmake = [];
+try {
+  for (const f of ufo) {
+    mkdirSync(dirname(join(dir, f.name)), { recursive: true });
+    writeFileSync(join(dir, f.name), f.data);
+  }
+  const ufos = [...new Set(ufo.map((f) => f.name.slice(0, f.name.indexOf('.ufo/') + 4)))].map((u) => join(dir, u));
+  for (let i = 0; i < Math.max(3, Math.ceil(RUNS / 2)); i++) {
+    const t0 = performance.now();
+    execFileSync('/usr/bin/fontmake', ['-u', ...ufos, '-o', 'otf', 'ttf', '--output-dir', join(dir, 'out')], { stdio: 'ignore' });
+    fontmake.push(performance.now() - t0);
+  }
+} finally {
+  rmSync(dir, { recursive: true, force: true });
+}
+const fm = median(fontmake);
+
+const f = (v) => v.toFixed(0).padStart(7) + ' ms';
+const first = results.Chromium.warm[0];
+const lines = [
+  `The download package: ${WEIGHTS.length} style(s), ${first.files} files, zip of ${first.zip} bytes; medians over ${RUNS} fresh pages per engine`,
+  `  Brotli encoder ${workerCode ? 'in a worker, loaded and warmed up' : 'on the page, loaded'} before the first package: ${f(median(setups.Chromium))} Chromium, ${f(median(setups.WebKitGTK))} WebKitGTK`,
+];
+const ours = {};
+for (const kind of ['cold', 'warm']) {
+  const c = summary(results.Chromium[kind]), w = summary(results.WebKitGTK[kind]);
+  ours[kind] = { Chromium: c, WebKitGTK: w };
+  lines.push(kind === 'cold' ? '  The first package in a fresh page' : '  Later packages in the same page');
+  lines.push(`  part         Chromium    WebKitGTK   WebKitGTK / Chromium`);
+  for (const k of Object.keys(c.parts)) lines.push(`  ${k.padEnd(9)} ${f(c.parts[k])}  ${f(w.parts[k] ?? 0)}   ${((w.parts[k] ?? 0) / c.parts[k]).toFixed(2)}`);
+  lines.push(`  whole     ${f(c.total)}  ${f(w.total)}   ${(w.total / c.total).toFixed(2)}`);
+}
+const ourBuild = (e) => (e.parts.outlines ?? 0) + (e.parts.build ?? 0) + (e.parts.ttf ?? 0);
+lines.push(`  fontmake, the same UFO sources to OTF and TTF: ${f(fm)}`);
+lines.push(`  ratio fontmake / our outlines, OTF and TTF (warm): Chromium ${(fm / ourBuild(ours.warm.Chromium)).toFixed(2)}, WebKitGTK ${(fm / ourBuild(ours.warm.WebKitGTK)).toFixed(2)}`);
+console.log(lines.join('\n'));
