@@ -8,10 +8,12 @@
 import type { Layout, MotionSettings, PimMotionApi, PresetKey, StrokeSource, StudioProject } from '../../shared/motion/types';
 import type { KernwellApi } from '../../studio/engine/types';
 import type { OstraDownloads } from '../../host/bridge/types';
+import type { MotionRecord } from '../../desktop/motion-store/types';
 import {
   copyText, hasHost, hostDownloads, libraryLine, offerDownload, reducedMotion, saveWith, strokesFile, strokesFileName, strokesFileText, svgFileName,
 } from '../../shared/motion-files/index';
 import { pageStorage, readList, writeJson } from '../../shared/store-kit/storage';
+import { buildPlayer } from './markup';
 
 export const MOTIONS_KEY = 'kernwell:motions';
 export const WORDS_MS = 160;
@@ -32,14 +34,8 @@ type PlayWindow = Window & { PimMotion?: PimMotionApi; KERNWELL?: KernwellApi; I
 /** A player's root, with the drawing call the studio makes after it sets the words. */
 export type PlayerRoot = HTMLElement & { _render?: (play?: boolean, force?: boolean) => void };
 
-export interface PlayerSettings {
-  preset: string;
-  duration: number;
-  stagger: number;
-  ease: string;
-  loop: boolean;
-  font: string;
-}
+/** A player's settings: the animation record's, with `font` "mine" for the person's drawings in the studio. */
+export type PlayerSettings = Pick<MotionRecord, 'preset' | 'duration' | 'stagger' | 'ease' | 'loop' | 'font'>;
 
 /** The record a player's Save puts first in the animation list (the store gives it an id when it next reads the list). */
 export function savedMotion(words: string, s: PlayerSettings, font: string, at: number): Record<string, unknown> {
@@ -96,6 +92,7 @@ function byAttr<T extends HTMLElement>(root: HTMLElement, sel: string): T | null
 function startPlayer(win: PlayWindow, M: PimMotionApi, root: PlayerRoot): void {
   const doc = win.document;
   const studio = !!root.closest('[data-source="studio"]');
+  buildPlayer(root);
   const stage = byAttr(root, '[data-mp-stage]');
   if (!stage) return;
   const miss = byAttr(root, '[data-mp-miss]');

@@ -69,16 +69,22 @@ async function inTab(driver, tab, fn) {
   }
 }
 
-const editorReady = 'return "PimMotionPage" in window && document.getElementById("cover").hidden';
-
-test('a new animation in Pim Nib, written on, exported as an SVG that other renderers draw', async () => {
+/** The application with its shell open, saving into a folder of its own without a dialog. */
+async function launchSaving() {
   const root = dataDir();
   const saveDir = join(root, 'saved');
   mkdirSync(saveDir);
   const app = await launch({ data: join(root, 'app'), env: { KERNWELL_SAVE_DIR: saveDir } });
+  await openShell(app.driver);
+  return { app, root, saveDir };
+}
+
+const editorReady = 'return "PimMotionPage" in window && document.getElementById("cover").hidden';
+
+test('a new animation in Pim Nib, written on, exported as an SVG that other renderers draw', async () => {
+  const { app, root, saveDir } = await launchSaving();
   try {
     const { driver } = app;
-    await openShell(driver);
     await driver.executeScript('PimTabs.openNew("motion")');
     const key = await until(driver, 'const t = PimTabs.list().find((t) => t.kind === "motion"); return t && t.id && t.key');
     await inTab(driver, key, async () => {
@@ -174,13 +180,9 @@ test('home renames an open animation, and deletes one within 400 ms of typing fo
 
 test('a motion saved in the studio opens in its own font, whose strokes file reads back', async () => {
   const readStrokesFile = await strokesReader();
-  const root = dataDir();
-  const saveDir = join(root, 'saved');
-  mkdirSync(saveDir);
-  const app = await launch({ data: join(root, 'app'), env: { KERNWELL_SAVE_DIR: saveDir } });
+  const { app, saveDir } = await launchSaving();
   try {
     const { driver } = app;
-    await openShell(driver);
     await driver.executeAsyncScript(`
       const done = arguments[arguments.length - 1];
       const pen = (pts) => ({ tool: 'pen', size: 70, pts });
