@@ -22,7 +22,7 @@ test.describe('Play on the stage', () => {
     await expect(written.locator('.st path').first()).toBeAttached();
     // Part way through the writing: the words hide while some strokes are half drawn.
     await page.waitForFunction(() => {
-      const offs = [...document.querySelectorAll<SVGElement>('#stage .st path')].map((p) => Number(p.style.strokeDashoffset));
+      const offs = [...document.querySelectorAll<SVGElement>('#stage .st path')].map((p) => parseFloat(p.style.strokeDashoffset));
       return offs.some((o) => o === 0) && offs.some((o) => o > 0 && o < 1);
     });
     expect(await written.locator('.tx').evaluate((e) => (e as HTMLElement).style.visibility)).toBe('hidden');
