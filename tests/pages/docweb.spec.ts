@@ -56,7 +56,7 @@ test.describe('the exported web page', () => {
     }
   });
 
-  test('plays a page once as it comes into view, and Play again replays only the pages in view', async ({ page, browser }) => {
+  test('plays a page once as it comes into view, and Play again replays only the pages in view', async ({ page, browser }, info) => {
     await openFixture(page);
     const { text } = await exportFrom(page);
     const out = await browser.newPage({ viewport: { width: 800, height: 400 } });
@@ -65,6 +65,8 @@ test.describe('the exported web page', () => {
     await expect.poll(() => out.evaluate(() => document.querySelector<HTMLElement>('.sheet .ly[data-m*="pop"]')!.style.opacity), { timeout: 5000 }).toBe("0.9");
     expect((await opacities(out, 2))[1]).toBe(0);
     await expect(out.locator('.again')).toHaveClass(/on/, { timeout: 5000 });
+    await out.waitForTimeout(450);
+    await out.screenshot({ path: info.outputPath('play-again.png') });
     await out.locator('.sheet').nth(2).scrollIntoViewIfNeeded();
     await out.waitForFunction(() => {
       const v = document.querySelectorAll<HTMLElement>('.sheet')[2].querySelector<HTMLVideoElement>('video');
@@ -101,5 +103,28 @@ test.describe('the exported web page', () => {
     expect(dom.tags.img).toBe(1);
     expect(dom.tags.b).toBeUndefined();
     expect(dom.tags.script).toBe(3);
+  });
+
+  test('a page with only a video loops in the page and plays one round on the stage', async ({ page }) => {
+    await openFixture(page);
+    const run = (once: boolean) =>
+      page.evaluate(async (once) => {
+        const video = document.querySelector<HTMLVideoElement>('#stage video') ?? (await (window as unknown as { __dm: Dm }).__dm.play(undefined, false), document.querySelector<HTMLVideoElement>('#stage video'))!;
+        const holder = document.createElement('div');
+        holder.innerHTML = `<div class="pg"><div class="ly" data-o="1"><video class="vd" muted playsinline loop preload="auto" src="${video.src}" data-start="0" data-dur="1500"></video></div></div>`;
+        document.body.append(holder);
+        let ended = 0;
+        const p = window.PimDocWeb!.player(holder, { k: 1, once, onEnd: () => ended++ });
+        p.play();
+        await new Promise((r) => setTimeout(r, 2600));
+        const v = holder.querySelector('video')!;
+        const out = { length: p.length, loops: p.loops, ended, playing: !v.paused, at: v.currentTime };
+        p.stop();
+        holder.remove();
+        return out;
+      }, once);
+    expect(await run(true)).toEqual({ length: 1500, loops: true, ended: 1, playing: false, at: 0 });
+    const looping = await run(false);
+    expect([looping.ended, looping.playing]).toEqual([0, true]);
   });
 });
