@@ -14,7 +14,7 @@ import {
 } from '../../shared/motion-files/index';
 import {
   HOUSE, NAME_MAX, WORDS_MAX, cut, drawnWords, fontLabel, isMine, libraryFont, mineFonts, msText, noteFor, repaired, secondsText, settleFont,
-  type MineFont,
+  strokesFileOf, type MineFont,
 } from './logic';
 
 export const KEEP_MS = 400;
@@ -513,12 +513,12 @@ export function startEditor(win: EditorWindow): PimMotionPageApi | null {
       await copy('The kernwell.js line', line);
     } else if (kind === 'strokes') {
       const f = currentFont();
-      const file = f ? strokesFile(f.data as StudioProject, f.name, (p) => motion.studioSource(p)) : null;
+      const file = f ? strokesFile(f.data as StudioProject, f.fileName, (p) => motion.studioSource(p)) : null;
       if (!f || !file) {
         say(MSG_SAVE_FAILED);
         return;
       }
-      await saveFile(fileSafe(f.name) + '.strokes.json', new Blob([strokesFileText(file)], { type: 'application/json' }));
+      await saveFile(strokesFileOf(f), new Blob([strokesFileText(file)], { type: 'application/json' }));
     }
   }
 

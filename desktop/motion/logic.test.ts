@@ -91,5 +91,7 @@ describe('texts', () => {
     expect(libraryFont('display', FONTS)).toBeNull();
     expect(libraryFont('textura', FONTS)).toBe('textura');
     expect(libraryFont('mine:p2', FONTS)).toBe('birch.strokes.json');
+    // A font without a name is written, and pointed at, as My font.
+    expect(libraryFont('mine:p6', FONTS)).toBe('my-font.strokes.json');
   });
 });

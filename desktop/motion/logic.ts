@@ -27,10 +27,16 @@ export const MINE = 'mine:';
 export interface MineFont {
   key: string;
   id: string;
+  /** As the menu shows it: the name, or "Untitled". */
   name: string;
+  /** As its strokes file holds it: the name, or "My font". */
+  fileName: string;
   note: string;
   data: Record<string, unknown>;
 }
+
+/** The strokes file of a font of the person's own: its name made file-safe and ".strokes.json". */
+export const strokesFileOf = (f: MineFont): string => fileSafe(f.fileName) + '.strokes.json';
 
 export const isMine = (font: unknown): font is string => typeof font === 'string' && font.startsWith(MINE);
 export const isHouse = (font: unknown): boolean => typeof font === 'string' && Object.prototype.hasOwnProperty.call(HOUSE_NAME, font);
@@ -44,8 +50,8 @@ export function mineFonts(records: unknown): MineFont[] {
     if (!r.data || typeof r.data !== 'object') continue;
     const drawn = typeof r.drawn === 'number' && Number.isFinite(r.drawn) ? r.drawn : 0;
     if (drawn < 1) continue;
-    const name = typeof r.name === 'string' && r.name.trim() ? r.name.trim() : 'Untitled';
-    out.push({ key: MINE + r.id, id: r.id, name, note: drawn === 1 ? '1 character' : drawn + ' characters', data: r.data as Record<string, unknown> });
+    const given = typeof r.name === 'string' ? r.name.trim() : '';
+    out.push({ key: MINE + r.id, id: r.id, name: given || 'Untitled', fileName: given || 'My font', note: drawn === 1 ? '1 character' : drawn + ' characters', data: r.data as Record<string, unknown> });
   }
   return out;
 }
@@ -117,7 +123,10 @@ export function noteFor(o: { mine: boolean; fontName: string; missing: string[];
 
 /** `data-pim-font` of the library line: none for Pim Display, the key of another house font, the strokes file of a font of the person's own. */
 export function libraryFont(font: string, fonts: MineFont[]): string | null {
-  if (isMine(font)) return fileSafe(fontLabel(font, fonts)) + '.strokes.json';
+  if (isMine(font)) {
+    const f = fonts.find((x) => x.key === font);
+    return f ? strokesFileOf(f) : fileSafe('Your font') + '.strokes.json';
+  }
   if (font === 'nib' || font === 'textura') return font;
   return null;
 }
