@@ -8,8 +8,11 @@ export function canDeflate(): boolean {
 
 /** Compresses bytes with zlib (the "deflate" stream format). */
 export async function deflate(data: Uint8Array): Promise<Uint8Array> {
-  const stream = new Blob([data as BlobPart]).stream().pipeThrough(new CompressionStream('deflate'));
-  return new Uint8Array(await new Response(stream).arrayBuffer());
+  // Written straight into the stream (no Blob in between), read back whole.
+  const cs = new CompressionStream('deflate');
+  const writer = cs.writable.getWriter();
+  writer.write(data as BufferSource).then(() => writer.close()).catch(() => { /* the readable side errors too */ });
+  return new Uint8Array(await new Response(cs.readable).arrayBuffer());
 }
 
 /** The plain font file size: header, directory and each table padded to 4. */
@@ -23,12 +26,12 @@ function sfntSize(tables: Map<string, Uint8Array>): number {
 export async function toWoff(font: Uint8Array, compress: (d: Uint8Array) => Promise<Uint8Array> = deflate): Promise<Uint8Array> {
   const { flavour, tables, sums } = readTables(font);
   const tags = [...tables.keys()].sort(byTag);
-  const stored: Uint8Array[] = [];
-  for (const t of tags) {
+  // Every table at once: the compressor streams work side by side rather than one after another.
+  const stored = await Promise.all(tags.map(async (t) => {
     const orig = tables.get(t) as Uint8Array;
     const z = await compress(orig);
-    stored.push(z.length < orig.length ? z : orig);
-  }
+    return z.length < orig.length ? z : orig;
+  }));
   const n = tags.length;
   let total = 44 + 20 * n;
   for (const s of stored) total += (s.length + 3) & ~3;

@@ -3,6 +3,7 @@ import { COORD_MAX, fitsRange, placeOutline, polysToContours } from '../glyphs/c
 import { linesOf, sideOf } from '../glyphs/engine';
 import type { Contour, GlyphRec, LineName, Outline, Poly, ProjectLike, Seg } from '../glyphs/types';
 import { visiblePolys } from './ink';
+import { flattenWith } from './read';
 import type { FitDefaults, SvgParse } from './types';
 
 const c = (s: string): number => s.codePointAt(0) as number;
@@ -81,26 +82,7 @@ export function curvePieces(s: Seg, px: number, py: number, scale: number, tol: 
 
 /** A contour flattened so that every curve stays within tol font units (at this scale), closing point dropped. */
 export function flattenTo(c: Contour, scale: number, tol: number): Poly {
-  const out: Poly = [[c.x, c.y]];
-  let px = c.x, py = c.y;
-  for (const s of c.segs) {
-    if (s.t === 'L') out.push([s.x, s.y]);
-    else {
-      const n = curvePieces(s, px, py, scale, tol);
-      for (let i = 1; i <= n; i++) {
-        const t = i / n, u = 1 - t;
-        if (s.t === 'Q') out.push([u * u * px + 2 * u * t * s.cx + t * t * s.x, u * u * py + 2 * u * t * s.cy + t * t * s.y]);
-        else out.push([
-          u * u * u * px + 3 * u * u * t * s.c1x + 3 * u * t * t * s.c2x + t * t * t * s.x,
-          u * u * u * py + 3 * u * u * t * s.c1y + 3 * u * t * t * s.c2y + t * t * t * s.y,
-        ]);
-      }
-    }
-    px = s.x; py = s.y;
-  }
-  const f = out[0], l = out[out.length - 1];
-  if (out.length > 1 && Math.abs(f[0] - l[0]) < 1e-9 && Math.abs(f[1] - l[1]) < 1e-9) out.pop();
-  return out;
+  return flattenWith(c, (s, px, py) => curvePieces(s, px, py, scale, tol));
 }
 
 /** The tolerance for a whole drawing: FLATTEN_TOLERANCE, raised when it would make too many points. */

@@ -261,13 +261,13 @@ function transformSub(sp: SubPath, m: Matrix): Contour {
   return { x, y, segs };
 }
 
-/** A contour flattened into points (n per curve), closing point dropped. */
-export function flatten(c: Contour, n: number): [number, number][] {
+/** A contour flattened into points, `pieces` chords per curve, closing point dropped. */
+export function flattenWith(c: Contour, pieces: (s: Seg, px: number, py: number) => number): [number, number][] {
   const out: [number, number][] = [[c.x, c.y]];
   let px = c.x, py = c.y;
   for (const s of c.segs) {
     if (s.t === 'L') out.push([s.x, s.y]);
-    else for (let i = 1; i <= n; i++) {
+    else for (let i = 1, n = pieces(s, px, py); i <= n; i++) {
       const t = i / n, u = 1 - t;
       if (s.t === 'Q') out.push([u * u * px + 2 * u * t * s.cx + t * t * s.x, u * u * py + 2 * u * t * s.cy + t * t * s.y]);
       else out.push([
@@ -280,6 +280,11 @@ export function flatten(c: Contour, n: number): [number, number][] {
   const f = out[0], l = out[out.length - 1];
   if (out.length > 1 && Math.abs(f[0] - l[0]) < 1e-9 && Math.abs(f[1] - l[1]) < 1e-9) out.pop();
   return out;
+}
+
+/** A contour flattened into points (n per curve), closing point dropped. */
+export function flatten(c: Contour, n: number): [number, number][] {
+  return flattenWith(c, () => n);
 }
 
 function screenArea(p: [number, number][]): number {
