@@ -165,7 +165,8 @@ export function documentHTML(pages: readonly string[], o: DocumentOptions): Blob
     pushBase64(parts, v.bytes);
     parts.push('</script>\n');
   }
-  parts.push(`<script>${String(o.motion ?? '')}</script>\n`);
+  // A script's text ends at the first "</script": written "<\/script", it means the same to the script.
+  parts.push(`<script>${String(o.motion ?? '').replace(/<\/(script)/gi, '<\\/$1')}</script>\n`);
   const k = Number(o.k) > 0 ? Number(o.k) : 1;
   parts.push(`<script>(${String(runPage)})(${num(W)},${k},${String(stagePlayer)});</script>\n</body>\n</html>\n`);
   return new Blob(parts, { type: 'text/html' });

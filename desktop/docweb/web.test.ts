@@ -207,7 +207,8 @@ describe('the web page', () => {
     expect(html).toContain(`<script type="application/octet-stream" id="v1" data-type="video/webm">${Buffer.from(big).toString('base64')}</script>`);
     expect(html).toContain('<button class="again" type="button">Play again</button>');
     expect(html.match(/<\/script>/g)!.length).toBe(3);
-    expect(documentHTML([], { w: 10, h: 10, paper: 'red;background:url(x)', motion: '', fonts: [], videos: [] }).size).toBeGreaterThan(0);
+    const closing = await documentHTML([], { w: 10, h: 10, paper: '#fff', motion: 'window.s = "</SCRIPT><b>";', fonts: [], videos: [] }).text();
+    expect(closing).toContain('<script>window.s = "<\\/SCRIPT><b>";</script>');
     expect(await documentHTML([''], { title: '  ', w: 10, h: 10, paper: 'url(x)', motion: '', fonts: [], videos: [] }).text()).toMatch(/<title>kernwell<\/title>[\s\S]*background:#ffffff/);
   });
 
