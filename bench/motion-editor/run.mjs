@@ -3,8 +3,9 @@
 //     editor's own timer callback: layout, SVG, placing it, the controls, the
 //     title and the next keep scheduled), against setting innerHTML to the
 //     same SVG text; both with the style and layout they cause.
-//  2. a keep (Control S) with 2,000 animations in the store, against a bare
-//     JSON.stringify of the list and setItem.
+//  2. a keep (Control S) with 2,000 animations in the store (the store reads
+//     the list again, then writes it), against a bare JSON.stringify of the
+//     list and setItem.
 // In Chromium on the built site (KERNWELL_SITE_OUT picks another build folder);
 // with --app also in the application's own engine (KERNWELL_BINARY, under Xvfb):
 //   node bench/motion-editor/run.mjs [--app] [port]
@@ -53,18 +54,18 @@ const MEASURE = `
     stage.getBoundingClientRect();
     floor.push(performance.now() - t0);
   }
-  const keep = [], bare = [];
-  for (let i = 0; i < 21; i++) {
-    let t0 = performance.now();
-    document.dispatchEvent(new KeyboardEvent('keydown', { key: 's', ctrlKey: true, metaKey: /Mac/.test(navigator.platform), bubbles: true }));
-    keep.push(performance.now() - t0);
-    const list = JSON.parse(localStorage.getItem(key));
-    t0 = performance.now();
-    localStorage.setItem(key, JSON.stringify(list));
-    bare.push(performance.now() - t0);
-  }
+  // Keeps are timed as runs of 40 (the application's engine counts whole milliseconds).
+  const KEEPS = 40;
+  const save = new KeyboardEvent('keydown', { key: 's', ctrlKey: true, metaKey: /Mac/.test(navigator.platform), bubbles: true });
+  let t0 = performance.now();
+  for (let i = 0; i < KEEPS; i++) document.dispatchEvent(save);
+  const keep = (performance.now() - t0) / KEEPS;
+  const list = JSON.parse(localStorage.getItem(key));
+  t0 = performance.now();
+  for (let i = 0; i < KEEPS; i++) localStorage.setItem(key, JSON.stringify(list));
+  const bare = (performance.now() - t0) / KEEPS;
   return {
-    redraw: median(redraw), floor: median(floor), keep: median(keep), bare: median(bare),
+    redraw: median(redraw), floor: median(floor), keep, bare,
     paths: stage.querySelectorAll('path').length, svgKiB: stage.innerHTML.length / 1024,
     saved: document.getElementById('savedState').textContent, storedKiB: localStorage.getItem(key).length / 1024,
   };`;
@@ -73,7 +74,7 @@ function report(engine, r) {
   console.log(`${engine}:`);
   console.log(`  redraw after a duration change, 40-character Pim Nib word (${r.paths} paths, ${r.svgKiB.toFixed(0)} KiB of SVG), median of 41:`);
   console.log(`    editor ${r.redraw.toFixed(2)} ms   innerHTML of the same SVG ${r.floor.toFixed(2)} ms   ratio ${(r.redraw / r.floor).toFixed(2)}x`);
-  console.log(`  keep with ${RECORDS} animations (${r.storedKiB.toFixed(0)} KiB stored, "${r.saved}"), median of 21:`);
+  console.log(`  keep with ${RECORDS} animations (${r.storedKiB.toFixed(0)} KiB stored, "${r.saved}"), mean of 40:`);
   console.log(`    keep ${r.keep.toFixed(2)} ms   JSON.stringify and setItem ${r.bare.toFixed(2)} ms   ratio ${(r.keep / r.bare).toFixed(2)}x`);
 }
 
