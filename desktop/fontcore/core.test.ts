@@ -1,7 +1,7 @@
 // @vitest-environment happy-dom
 import { describe, expect, it } from 'vitest';
 import { spawnSync } from 'node:child_process';
-import { mkdtempSync, rmSync, writeFileSync } from 'node:fs';
+import { mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { familyProject } from '../../studio/builder/test-family';
@@ -34,6 +34,24 @@ describe('the headless builder', () => {
     // the Private DICT is empty without hints: its size (a five-byte integer) is 0
     expect(cff[cff.length - 1]).not.toBe(6);
     expect(t.tables.get('hmtx')!.length / 4).toBe(20);
+  });
+
+  it('leaves out drawings it cannot read or place, and builds the rest in range', () => {
+    const fixture = (name: string): string => readFileSync(join(__dirname, '../../tests/pages/fixtures/pipeline', name), 'utf8');
+    const p = familyProject();
+    p.glyphs![0x48] = { svg: fixture('nested-use.svg') };
+    p.glyphs![0x5f] = { svg: fixture('underscore-line.svg') };
+    p.glyphs![0x4f] = { svg: fixture('white-counter-o.svg') };
+    const font = createFontCore().build(p);
+    expect(sanitizes(font)).toBe(true);
+    const dir = mkdtempSync(join(tmpdir(), 'kernwell-core-'));
+    try {
+      writeFileSync(join(dir, 'f.otf'), font);
+      const shaped = spawnSync('hb-shape', ['--no-positions', '--no-clusters', join(dir, 'f.otf'), 'HO_'], { encoding: 'utf8' });
+      expect(shaped.stdout.trim()).toBe('[.notdef|O|underscore]');
+    } finally {
+      rmSync(dir, { recursive: true, force: true });
+    }
   });
 
   it('upgrades an old record before building', () => {
