@@ -41,7 +41,7 @@ export function hasMotion(layers: readonly (LayerLike | null | undefined)[] | nu
 /** The motion menu's groups for a layer of a kind: the types that come in, then for text the letters' types. */
 export function menuGroups(kind: string): { heading: string; types: { type: DocMotionType; name: string }[] }[] {
   const entry = (type: DocMotionType) => ({ type, name: TYPES[type].name });
-  const groups = [{ heading: TEXT.comesIn, types: ORDER.filter((t) => !TYPES[t].textOnly).map(entry) }];
+  const groups: { heading: string; types: { type: DocMotionType; name: string }[] }[] = [{ heading: TEXT.comesIn, types: ORDER.filter((t) => !TYPES[t].textOnly).map(entry) }];
   if (kind === 'text') groups.push({ heading: TEXT.letters, types: ORDER.filter((t) => TYPES[t].textOnly).map(entry) });
   return groups;
 }
