@@ -49,11 +49,36 @@
 
   // WebCodecs warm-up: in this engine the first video encoder of a fresh web
   // process takes the process down unless the media stack has been asked about
-  // a codec first. The question changes nothing a page can see, and the web
-  // process is shared by every frame, so every document asks it.
-  try {
-    document.createElement('video').canPlayType('video/mp4; codecs="avc1.42001f"');
-  } catch (e) { /* no media stack: nothing to warm */ }
+  // a codec first. Asking starts the whole media stack, a good part of the
+  // window's start, so a document asks only just before its first use of a
+  // video encoder; the question changes nothing a page can see.
+  (function warmBeforeEncoding() {
+    var NativeEncoder = typeof VideoEncoder === 'function' ? VideoEncoder : null;
+    if (!NativeEncoder || typeof Proxy !== 'function' || typeof Reflect !== 'object') return;
+    var warm = false;
+    function warmUp() {
+      if (warm) return;
+      warm = true;
+      try {
+        document.createElement('video').canPlayType('video/mp4; codecs="avc1.42001f"');
+      } catch (e) { /* no media stack: nothing to warm */ }
+    }
+    var encoder = new Proxy(NativeEncoder, {
+      construct: function (target, args, newTarget) {
+        warmUp();
+        return Reflect.construct(target, args, newTarget === encoder ? target : newTarget);
+      },
+      get: function (target, key) {
+        if (key === 'isConfigSupported') warmUp();
+        return Reflect.get(target, key, target);
+      },
+    });
+    try {
+      defineProperty(window, 'VideoEncoder', { value: encoder, configurable: true, enumerable: false, writable: true });
+    } catch (e) { /* the engine's own stays: warm now */
+      warmUp();
+    }
+  })();
 
   function parse(text, base) {
     try {

@@ -41,7 +41,8 @@ void dispatch(std::unique_ptr<Pending> p) {
 
 // The body is read in large pieces straight into the command's buffer: a
 // page's file arrives with one copy, without a trip round the loop per 8 KiB.
-constexpr size_t kReadPiece = 4 << 20;
+constexpr size_t kReadPiece = 16 << 20;
+constexpr size_t kSmallestBuffer = 64 << 10;
 
 void read_more(Pending* p);
 
@@ -66,9 +67,11 @@ void on_body_piece(GObject* source, GAsyncResult* result, gpointer data) {
 }
 
 void read_more(Pending* p) {
+  // The buffer holds the announced length and one byte more; it grows only
+  // when a body turns out longer, so a small command never costs a large one.
   std::vector<uint8_t>& body = p->call.body;
-  if (body.size() - p->filled < kReadPiece / 4) body.resize(std::max(body.size() * 2, p->filled + kReadPiece));
-  g_input_stream_read_async(p->body, body.data() + p->filled, std::min(body.size() - p->filled, kReadPiece * 4),
+  if (p->filled == body.size()) body.resize(std::max(body.size() * 2, kSmallestBuffer));
+  g_input_stream_read_async(p->body, body.data() + p->filled, std::min(body.size() - p->filled, kReadPiece),
                             G_PRIORITY_DEFAULT, nullptr, on_body_piece, p);
 }
 

@@ -116,6 +116,10 @@ void create_window(App& app) {
                      &app);
   }
   connect_page_policies(app);
+  // The first page starts loading now: the web process starts while the
+  // window is built and shown.
+  if (!app.options.automation)
+    webkit_web_view_load_uri(app.view, own_url(app.options.url.empty() ? config::kFirstPage : app.options.url).c_str());
 
   app.window = GTK_WINDOW(gtk_window_new(GTK_WINDOW_TOPLEVEL));
   gtk_widget_set_name(GTK_WIDGET(app.window), "main");
@@ -145,9 +149,6 @@ void create_window(App& app) {
   app.state.visible = true;
   gtk_widget_show_all(GTK_WIDGET(app.window));
   gtk_widget_grab_focus(GTK_WIDGET(app.view));
-
-  if (!app.options.automation)
-    webkit_web_view_load_uri(app.view, own_url(app.options.url.empty() ? config::kFirstPage : app.options.url).c_str());
 }
 
 }  // namespace kernwell
