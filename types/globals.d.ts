@@ -23,7 +23,10 @@ import type { PimMuxApi } from '../desktop/mux/types';
 import type { PimLibFn } from '../studio/package/lazy';
 import type { PimTabsApi, PimAppStudioApi, PimDocApi, PimMotionPageApi } from '../desktop/shell/types';
 import type { PimHomeApi } from '../desktop/home/types';
+import type { PimDeskApi } from '../desktop/studio/types';
 import type { PimDrawApi } from '../site/draw/types';
+import type { PimInteractApi } from '../site/interact/types';
+import type { KernwellLibraryApi } from '../site/library/types';
 
 export {};
 
@@ -61,7 +64,11 @@ declare global {
     PimTabs?: PimTabsApi;
     PimHome?: PimHomeApi;
     PimDraw?: PimDrawApi;
+    PimInteract?: PimInteractApi;
+    /** The public motion library. */
+    kernwell?: KernwellLibraryApi;
     PimAppStudio?: PimAppStudioApi;
+    PimDesk?: PimDeskApi;
     PimDoc?: PimDocApi;
     PimDocFonts?: PimDocFontsApi;
     PimDocExport?: PimDocExportApi;
