@@ -6,7 +6,7 @@ import { test, expect, type Page } from '@playwright/test';
 import { rmSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { openFixture, workDir, run, write } from './docexport-support';
-import type { PimDocExportApi, CaptureOptions, PageOptions } from '../../desktop/docexport/types';
+import type { PimDocExportApi, CaptureOptions, PageOptions, MediaDraw } from '../../desktop/docexport/types';
 import type { PimDocFontsApi } from '../../desktop/docfonts/types';
 
 interface Dx {
@@ -17,7 +17,7 @@ interface Dx {
   base64(b: Blob | Uint8Array): Promise<string>;
   keptFaces(): Promise<{ id: string; stamp: number; otf: string }[]>;
 }
-type W = Window & { __dx: Dx; PimDocExport: PimDocExportApi; PimDocFonts: PimDocFontsApi; ostra?: unknown };
+type W = Omit<Window, 'ostra'> & { __dx: Dx; PimDocExport: PimDocExportApi; PimDocFonts: PimDocFontsApi; ostra?: unknown };
 
 test.describe.configure({ timeout: 90_000 });
 test.use({ viewport: { width: 1340, height: 840 } });
@@ -34,7 +34,7 @@ test('pictures that will not decode are left out and the export goes on; each pi
     const X = w.PimDocExport;
     const cap = X.capture(w.__dx.captureOptions());
     // The PNG's layer twice more on the first page, and a picture whose file is damaged.
-    const png = cap.pages[1].draws.find((d) => d.type === 'image' && d.media === 'mpng')!;
+    const png = cap.pages[1].draws.find((d) => d.type === 'image' && d.media === 'mpng') as MediaDraw;
     cap.pages[0].draws.push({ ...png, x: 10, y: 10 }, { ...png, x: 10, y: 300, w: 90, h: 60 }, { ...png, media: 'broken' }, { ...png, media: 'gone' });
     const loads: string[] = [];
     const load = async (id: string) => {
