@@ -107,30 +107,8 @@ std::string clean_file_name(const std::optional<std::string>& header) {
       return u == '\t' || (u >= 0x20 && u <= 0x7e);
     });
     // Percent escapes only: a "+" stays a "+"; a stray "%" stays as it is.
-    std::optional<std::string> decoded;
-    if (printable) {
-      auto hex = [](char h) -> int {
-        if (h >= '0' && h <= '9') return h - '0';
-        h = static_cast<char>(std::tolower(static_cast<unsigned char>(h)));
-        return h >= 'a' && h <= 'f' ? h - 'a' + 10 : -1;
-      };
-      std::string out;
-      for (size_t i = 0; i < header->size(); ++i) {
-        char c = (*header)[i];
-        int a = c == '%' && i + 2 < header->size() ? hex((*header)[i + 1]) : -1;
-        int b = a >= 0 ? hex((*header)[i + 2]) : -1;
-        if (b < 0) {
-          out.push_back(c);
-          continue;
-        }
-        out.push_back(static_cast<char>(a * 16 + b));
-        i += 2;
-      }
-      decoded = out;
-    }
-    if (decoded) {
-      if (auto text = utf8_decode(*decoded)) name = *text;
-    }
+    if (printable)
+      if (auto text = utf8_decode(percent_decode(*header))) name = *text;
   }
   // Only what follows the last "/" or "\".
   size_t cut = name.find_last_of(U"/\\");

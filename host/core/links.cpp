@@ -7,6 +7,8 @@
 #include <optional>
 #include <vector>
 
+#include "serve.h"
+
 namespace kernwell {
 
 namespace {
@@ -50,23 +52,10 @@ std::string encode(std::string_view s, std::string_view extra) {
   return out;
 }
 
-std::string decode(std::string_view s) {
-  std::string out;
-  for (size_t i = 0; i < s.size(); ++i) {
-    if (s[i] == '%' && is_escape(s, i)) {
-      out.push_back(static_cast<char>(hex_value(s[i + 1]) * 16 + hex_value(s[i + 2])));
-      i += 2;
-    } else {
-      out.push_back(s[i]);
-    }
-  }
-  return out;
-}
-
 // The host of a web address, lower case and ASCII; nullopt when it is empty
 // or holds a character no host may hold.
 std::optional<std::string> web_host(std::string_view raw) {
-  std::string host = decode(raw);
+  std::string host = percent_decode(raw);
   if (host.empty()) return std::nullopt;
   if (host.front() == '[') {
     if (host.back() != ']' || host.size() < 4) return std::nullopt;
@@ -180,7 +169,7 @@ ExternalLink normalize_opaque(const std::string& scheme, std::string_view rest) 
     while (true) {
       size_t amp = query.find('&');
       std::string_view field = query.substr(0, amp);
-      std::string name = lower(decode(field.substr(0, field.find('='))));
+      std::string name = lower(percent_decode(field.substr(0, field.find('='))));
       while (!name.empty() && (name.back() == ' ' || name.back() == '\t')) name.pop_back();
       while (!name.empty() && (name.front() == ' ' || name.front() == '\t')) name.erase(0, 1);
       // Some mail programs attach the file such a field names.

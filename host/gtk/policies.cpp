@@ -19,6 +19,7 @@ constexpr const char* kTopNavigationScript = R"((() => {
   const report = handlers && handlers.topNavigation;
   if (!nav || !report) return;
   nav.addEventListener('navigate', (event) => {
+    if (!event.isTrusted) return;
     try {
       report.postMessage(String(event.destination.url));
     } catch (e) { /* nothing reported: treated as a frame's */ }

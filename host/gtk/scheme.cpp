@@ -52,7 +52,8 @@ void on_request(WebKitURISchemeRequest* request, gpointer data) {
     // The answer's status and headers, without the body.
     GBytes* none = g_bytes_new_static("", 0);
     respond(request, 200, std::string(found.asset.mime), none);
-    return g_bytes_unref(none);
+    g_bytes_unref(none);
+    return;
   }
   auto bytes = AssetTable::inflate(found.asset);
   if (!bytes) return finish_text(request, 500, "a file of the application is damaged");

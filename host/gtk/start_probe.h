@@ -31,7 +31,11 @@ inline constexpr const char* kWaitForFirstFrame = R"(
     look();
   });)";
 
-inline void on_frame_ready(GObject*, GAsyncResult*, gpointer) { g_print("%s", kStartLine); }
+inline void on_frame_ready(GObject* view, GAsyncResult* result, gpointer) {
+  if (JSCValue* value = webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(view), result, nullptr))
+    g_object_unref(value);
+  g_print("%s", kStartLine);
+}
 
 inline void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer) {
   if (event != WEBKIT_LOAD_FINISHED) return;
