@@ -111,6 +111,7 @@ export async function buildPackage(p: FontProject, deps: PackageDeps): Promise<F
       const t0 = now();
       const packing = toWoff2Async(b.otf, deps.brotli).then((d) => { woff2.data = d; });
       deps.timer?.('woff2', now() - t0);
+      packing.catch(() => { /* reported where all are awaited */ });
       pending.push(packing);
       let woff: Uint8Array | null = null;
       if (zlib) {

@@ -213,6 +213,11 @@ describe('placing in font units', () => {
     expect(eng.status(65)).toBe('broken');
     expect(eng.status(66)).toBe('drawn');
     expect(eng.inFont([65, 66])).toEqual([66]);
+    // coordinates far past any font, or past any number, are refused before any polygon work
+    for (const huge of ['1e12', '1e400']) {
+      const text = svg(`<rect width="10" height="10"/><path d="M${huge} 0h10v10h-10z"/>`, 'viewBox="0 0 100 100"');
+      expect(createSvgReader(parser).drawingOutline('h', 65, { svg: text }, p).error).toBe(MSG_OUT_OF_RANGE);
+    }
     // a raise that puts even a fitted drawing out of range
     expect(reader.drawingOutline('x', 0x2e, { svg: fixture('icon-circle.svg'), raise: 40000 }, { ...p, place: 'fit' }).error).toBe(MSG_OUT_OF_RANGE);
   });

@@ -53,7 +53,6 @@ function lineHeight(p: ProjectLike, name: LineName): number {
   return name === 'base' ? 0 : l[name];
 }
 
-
 /** How far a flattened curve may stray from the true curve, in font units. */
 export const FLATTEN_TOLERANCE = 0.2;
 /** At most this many points per curve, and about this many in a whole drawing. */
@@ -100,6 +99,28 @@ function drawingTolerance(parse: SvgParse, scale: number): number {
   return tol;
 }
 
+/** Far beyond the coordinate range, yet well inside what the polygon library computes exactly. */
+const REACH = 1_000_000;
+
+/** Whether every point of the drawing, placed, stays within reach (clip paths and cut-outs included). */
+function withinReach(parse: SvgParse, f: (x: number, y: number) => [number, number]): boolean {
+  const ok = (x: number, y: number): boolean => {
+    const [a, b] = f(x, y);
+    return Math.abs(a) <= REACH && Math.abs(b) <= REACH;
+  };
+  for (const list of [parse.contours, ...parse.clips]) {
+    for (const c of list) {
+      if (!ok(c.x, c.y)) return false;
+      for (const q of c.segs) {
+        if (!ok(q.x, q.y)) return false;
+        if (q.t === 'Q' && !ok(q.cx, q.cy)) return false;
+        if (q.t === 'C' && (!ok(q.c1x, q.c1y) || !ok(q.c2x, q.c2y))) return false;
+      }
+    }
+  }
+  return true;
+}
+
 /** The outline of a read drawing for a character, or why it has none. */
 export function placeDrawingChecked(parse: SvgParse, cp: number, g: GlyphRec, project: ProjectLike): { outline: Outline | null; error?: string } {
   let mode: 'template' | 'fit' = (g.place ?? project.place) === 'fit' ? 'fit' : 'template';
@@ -134,7 +155,7 @@ export function placeDrawingChecked(parse: SvgParse, cp: number, g: GlyphRec, pr
     const left = parse.bounds.xMin, low = parse.bounds.yMax;
     f = (x, y) => [(x - left) * s, foot + (low - y) * s];
   }
-  if (!(s > 0) || !Number.isFinite(s)) return { outline: null, error: MSG_OUT_OF_RANGE };
+  if (!(s > 0) || !Number.isFinite(s) || !withinReach(parse, f)) return { outline: null, error: MSG_OUT_OF_RANGE };
   const tol = drawingTolerance(parse, s);
   const polys = visiblePolys(parse, (cnt) => flattenTo(cnt, s, tol).map(([x, y]) => f(x, y)));
   const subs = polysToContours(polys, 0.3);

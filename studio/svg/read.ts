@@ -619,7 +619,12 @@ export function readSvg(text: string, parser: SvgDomParser): SvgParse {
   }
   const raw: SvgBounds = { xMin, yMin, xMax, yMax };
   if (shapeList.some((s) => s.cut || s.clips.length)) {
-    const shown = visibleBounds(parse, raw);
+    let shown: SvgBounds | null;
+    try {
+      shown = visibleBounds(parse, raw);
+    } catch {
+      shown = raw; // clip paths too far off for exact measuring: the shapes' own bounds
+    }
     if (!shown) throw new Error(MSG_NO_SHAPES);
     parse.bounds = shown;
   } else parse.bounds = raw;
