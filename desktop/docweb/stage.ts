@@ -1,13 +1,16 @@
 // Play's stage: one page element per captured page, side by side at the
 // spread's step, each holding the page's HTML, and one player over them all.
 import type { CapturedPage } from '../docexport/types';
+import { createBoxDrop } from './drop';
 import { pageHTML, STAGE_CSS } from './page';
 import { stagePlayer } from './player';
 import type { PageHtmlOptions, PlayerOptions, StagePlayer } from './types';
 
 export const STAGE_STYLE_ID = 'pim-stage-css';
 
-export interface StageOptions extends PageHtmlOptions, PlayerOptions {
+export interface StageOptions extends Omit<PageHtmlOptions, 'drop'>, PlayerOptions {
+  /** Where a word's baseline sits in its box; the page's own measure when not given. */
+  drop?: PageHtmlOptions['drop'];
   /** Page width plus the gap between pages, in page units. */
   step: number;
   paper: string;
@@ -22,6 +25,7 @@ export function fillStage(stage: HTMLElement, pages: readonly CapturedPage[], o:
     style.textContent = STAGE_CSS;
     doc.head.append(style);
   }
+  const html = { ...o, drop: o.drop ?? createBoxDrop(() => doc) };
   stage.replaceChildren();
   for (const page of pages) {
     const pg = doc.createElement('div');
@@ -30,7 +34,7 @@ export function fillStage(stage: HTMLElement, pages: readonly CapturedPage[], o:
     pg.style.width = `${o.w}px`;
     pg.style.height = `${o.h}px`;
     pg.style.background = o.paper;
-    pg.innerHTML = pageHTML(page, o);
+    pg.innerHTML = pageHTML(page, html);
     stage.append(pg);
   }
   return stagePlayer(stage, { k: o.k, once: o.once, onEnd: o.onEnd, clock: o.clock });

@@ -34,7 +34,11 @@ export interface VideoAttr {
 export interface PageHtmlOptions {
   /** The CSS family a font is set in. */
   family(font: DocFont): string;
-  /** How far below the top of a character's box the baseline sits, per unit of size. */
+  /**
+   * How far below the top of a word's box, set at the normal line height, the
+   * baseline sits, per unit of size (`createBoxDrop`). For a font with a line
+   * gap this is below the top of its characters' own boxes by half the gap.
+   */
   drop(font: DocFont): number;
   /** A font's stroke source, or null when it has none. */
   source(fontId: string): StrokeSource | null;
@@ -97,7 +101,8 @@ export interface WebExportOptions {
   h: number;
   paper: string;
   k?: number;
-  drop(font: DocFont): number;
+  /** Where a word's baseline sits in its box (the page's own measure when not given, see `createBoxDrop`). */
+  drop?(font: DocFont): number;
   source(fontId: string): StrokeSource | null;
   /** A media record's whole file. */
   load(media: string): Promise<Blob | null | undefined>;

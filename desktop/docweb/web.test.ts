@@ -237,3 +237,10 @@ describe('the web page', () => {
     expect(html).toMatch(/font-family:f1;font-size:40px">b</);
   });
 });
+
+describe('the box drop', () => {
+  it('falls back to the ascender without a page to measure in', async () => {
+    const { createBoxDrop } = await import('./drop');
+    expect(createBoxDrop(() => null)(display)).toBeCloseTo((display.ot as unknown as { ascender: number }).ascender / display.upm, 9);
+  });
+});

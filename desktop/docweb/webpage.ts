@@ -4,6 +4,7 @@
 import type { DocFont } from '../docfonts/types';
 import type { CapturedPage, MediaDraw } from '../docexport/types';
 import { documentHTML } from './document';
+import { createBoxDrop } from './drop';
 import { pageHTML } from './page';
 import type { WebExportOptions, WebFont, WebVideo } from './types';
 
@@ -48,7 +49,7 @@ export async function webPage(pages: readonly CapturedPage[], o: WebExportOption
   const html = pages.map((page) =>
     pageHTML(page, {
       family: (font) => families.get(font.id)?.family ?? 'serif',
-      drop: o.drop,
+      drop: o.drop ?? createBoxDrop(),
       source: o.source,
       video: (d: MediaDraw) => {
         const ref = refs.get(d.media);

@@ -51,8 +51,8 @@ test.describe('the exported web page', () => {
       const shot = await out.locator('.sheet').nth(i).screenshot();
       await info.attach(`page ${i + 1} at rest`, { body: shot, contentType: 'image/png' });
       const diff = await comparePictures(browser, `data:image/png;base64,${shot.toString('base64')}`, pngs[i], { fuzz: 96, reach: 1 });
-      // Words differ only where the page snaps its text to whole pixels and the PNG draws exact outlines.
-      expect(diff.ratio, `page ${i + 1}: ${JSON.stringify(diff)}`).toBeLessThan(0.02);
+      // Words differ only at edges, where the page snaps its text to whole pixels and the PNG draws exact outlines.
+      expect(diff.ratio, `page ${i + 1}: ${JSON.stringify(diff)}`).toBeLessThan(0.005);
     }
   });
 
