@@ -1,0 +1,1023 @@
+// The document editor: opens a document, lays its writing out on pages, takes
+// the browser's editing in hand, keeps every change with undo, and publishes
+// `PimDoc`.
+import type { DocRecord, PageKind, Paragraph, PimDocsApi, StyleKind, TextLayer, Align } from '../docs-store/types';
+import { normalDoc } from '../docs-store/normal';
+import type { DocFont, PimDocFontsApi } from '../docfonts/types';
+import type { PimDocExportApi } from '../docexport/types';
+import type { PimTabsApi } from '../shell/types';
+import { checkRadio, radioGroup } from '../ui/menu';
+import { fillPara, paraOf, placeOf, pointOf, readFlow, readPara, renderFlow, tidy } from './dom';
+import { createLayout, MAX_PAGES } from './layout';
+import {
+  align as alignFlow, autoName, caretSel, clampPoint, collapsed, copyText, deleteSelection, inkOf, isBreak, isEmpty,
+  mergeBack, mergeForward, ordered, pageBreak, paste, restyle, split, textOf, typeText, zoomDown, zoomUp,
+} from './model';
+import { History, snapshot } from './undo';
+import { createExporting } from './exporting';
+import type { Edit, PimDocPage, Point, Sel } from './types';
+
+export const MSG = {
+  missingPart: 'This window is missing part of the app. Download kernwell again.',
+  gone: "That document isn't on this computer.",
+  noHouse: "The house fonts didn't load, so this document can't be shown.",
+  wontOpen: 'This document would not open.',
+  notSaved: 'This document could not be saved.',
+  fontGone: "A font this document used isn't on this computer any more. Pim Display stands in.",
+  fontsGone: "Some fonts this document used aren't on this computer any more. Pim Display stands in.",
+  standIn: "Your font couldn't be set just now. Pim Display stands in until you open this document again.",
+  full: "A document holds 500 pages. The words past page 500 are kept but won't show or export.",
+  placeholder: 'Start writing, or add a text box with T.',
+} as const;
+
+const HINTS = {
+  start: "T adds a text box. Double-click a page's margin to put one there.",
+  flow: 'Command Return starts a new page. Esc, then T, R, O, L, or I adds text, a shape, an image, or a video.',
+  none: 'T adds text; R, O, and L add a rectangle, an ellipse, and a line; I adds an image or a video. Option-click reaches what is behind the writing.',
+};
+
+const FALLBACK = 'house:display';
+const WAIT = { check: 250, save: 450, commit: 650, thumb: 1200, firstThumb: 800, toast: 4500, toastButton: 7000 };
+const STYLE_KINDS: readonly StyleKind[] = ['title', 'heading', 'body'];
+const FALLBACK_CSS = 'Arial, sans-serif';
+
+type Timer = ReturnType<typeof setTimeout> | null;
+
+export function startEditor(win: Window): PimDocPage | null {
+  const d = win.document;
+  const $ = <T extends HTMLElement = HTMLElement>(id: string) => d.getElementById(id) as T;
+  const el = {
+    home: $<HTMLAnchorElement>('home'),
+    name: $<HTMLInputElement>('docName'),
+    saved: $('saved'),
+    pageName: $('pageName'),
+    zoomOut: $('zoomOut'),
+    zoomFit: $('zoomFit'),
+    zoomIn: $('zoomIn'),
+    exportBtn: $('exportBtn'),
+    exportMenu: $('exportMenu'),
+    styleSeg: $('styleSeg'),
+    alignSeg: $('alignSeg'),
+    addBreak: $('addBreak'),
+    desk: $('desk'),
+    sheet: $('sheet'),
+    spread: $('spread'),
+    pages: $('pages'),
+    ph: $('ph'),
+    flow: $('flow'),
+    lpanel: $('lpanel'),
+    pageAt: $('pageAt'),
+    hint: $('hint'),
+    cover: $('cover'),
+    coverSays: $('coverSays'),
+    coverBack: $('coverBack'),
+    toast: $('toast'),
+    toastSays: $('toastSays'),
+    toastUndo: $('toastUndo'),
+  };
+  const w = win as Window & { PimDocs?: PimDocsApi; PimDocFonts?: PimDocFontsApi; PimDocExport?: PimDocExportApi };
+  const store = w.PimDocs;
+  const fonts = w.PimDocFonts;
+  const dx = w.PimDocExport;
+
+  let tabs: PimTabsApi | null = null;
+  try {
+    if (win.top && win.top !== win && (win.top as Window).PimTabs) tabs = (win.top as Window).PimTabs ?? null;
+  } catch {
+    tabs = null;
+  }
+
+  // ---- state ----
+  let doc: DocRecord | null = null;
+  let row: PageKind | null = null;
+  let madeNow = false;
+  let leaving = false;
+  let ready = false;
+  let composing = false;
+  let focusKind: 'none' | 'flow' | 'box' = 'none';
+  let lastSel: Sel | null = null;
+  let toldTitle = '';
+  let toldId = '';
+  let fullSaid = false;
+  let saving: Promise<boolean> | null = null;
+  const standIns = new Set<string>();
+  const history = new History();
+  const timers: Record<'commit' | 'save' | 'check' | 'thumb' | 'toast', Timer> = { commit: null, save: null, check: null, thumb: null, toast: null };
+  const styleSheet = d.createElement('style');
+  d.head.append(styleSheet);
+
+  const clearTimer = (k: keyof typeof timers) => {
+    if (timers[k]) clearTimeout(timers[k]!);
+    timers[k] = null;
+  };
+
+  // ---- the toast and the cover ----
+  let toastAction: (() => void) | null = null;
+  function say(text: string, opts: { action?: () => void; label?: string; stay?: boolean } = {}): void {
+    clearTimer('toast');
+    el.toastSays.textContent = text;
+    toastAction = opts.action ?? null;
+    el.toastUndo.hidden = !opts.action;
+    el.toastUndo.textContent = opts.label ?? 'Undo';
+    el.toast.hidden = false;
+    if (!opts.stay) timers.toast = setTimeout(hideToast, opts.action ? WAIT.toastButton : WAIT.toast);
+  }
+  function hideToast(): void {
+    clearTimer('toast');
+    el.toast.hidden = true;
+    toastAction = null;
+  }
+  el.toastUndo.addEventListener('click', () => {
+    const act = toastAction;
+    hideToast();
+    act?.();
+  });
+
+  function cover(message: string, error = true): void {
+    el.cover.classList.remove('gone');
+    el.coverSays.textContent = message;
+    el.coverBack.hidden = !error;
+  }
+
+  // ---- fonts and styles ----
+  const fontOf = (id: string): DocFont | null => {
+    if (!fonts) return null;
+    const want = standIns.has(id) ? FALLBACK : id;
+    return fonts.get(want) ?? fonts.get(FALLBACK);
+  };
+
+  function applyStyles(): void {
+    if (!doc || !row) return;
+    const { ink, soft } = inkOf(doc.paper);
+    el.spread.style.setProperty('--ink-ink', ink);
+    el.spread.style.setProperty('--soft-ink', soft);
+    const rules: string[] = [];
+    for (const k of STYLE_KINDS) {
+      const s = doc.styles[k];
+      const f = fontOf(s.font);
+      rules.push(
+        `#flow p.s-${k}{font-family:${f ? f.css : FALLBACK_CSS};font-size:${s.size}px;line-height:${s.lead};` +
+          `text-transform:${f ? f.transform : 'none'};margin-bottom:${s.after}em;color:${s.color ?? ink}}`,
+      );
+    }
+    const b = doc.styles.body;
+    const bf = fontOf(b.font);
+    rules.push(`#ph{left:${row.m}px;top:${row.m}px;width:${row.w - 2 * row.m}px;font-family:${bf ? bf.css : FALLBACK_CSS};font-size:${b.size}px;line-height:${b.lead}}`);
+    rules.push(`#pages .pg{background:${doc.paper}}`);
+    styleSheet.textContent = rules.join('\n');
+  }
+
+  // ---- the layout ----
+  const layout = createLayout(
+    win,
+    { desk: el.desk, sheet: el.sheet, spread: el.spread, pages: el.pages, flow: el.flow, zoomFit: el.zoomFit },
+    {
+      layerPages: () => Math.max(-1, ...(doc?.layers ?? []).filter((l) => l.kind !== 'flow').map((l) => (l as TextLayer).p)),
+      overfull: () => {
+        if (fullSaid) return;
+        fullSaid = true;
+        say(MSG.full);
+      },
+      settled: () => {
+        showPlaceholder();
+        showPageAt();
+      },
+    },
+  );
+
+  function hasLayers(): boolean {
+    return (doc?.layers ?? []).some((l) => l.kind !== 'flow');
+  }
+  function writingEmpty(): boolean {
+    return !!doc && doc.flow.length === 1 && !isBreak(doc.flow[0]) && textOf(doc.flow[0]) === '';
+  }
+  function showPlaceholder(): void {
+    el.ph.hidden = !(writingEmpty() && !hasLayers());
+    el.flow.classList.toggle('through', writingEmpty() && hasLayers() && d.activeElement !== el.flow);
+  }
+  function showPageAt(): void {
+    el.pageAt.textContent = `Page ${layout.pageInView() + 1} of ${layout.pages}`;
+  }
+
+  // ---- selections ----
+  function readSel(): Sel | null {
+    const s = win.getSelection();
+    if (!s || !s.anchorNode || !el.flow.contains(s.anchorNode) || !el.flow.contains(s.focusNode)) return null;
+    const anchor = pointOf(el.flow, s.anchorNode, s.anchorOffset);
+    const focus = pointOf(el.flow, s.focusNode, s.focusOffset);
+    return anchor && focus ? { anchor, focus } : null;
+  }
+
+  function putSel(sel: Sel): void {
+    if (!doc) return;
+    const a = placeOf(el.flow, clampPoint(doc.flow, sel.anchor));
+    const f = placeOf(el.flow, clampPoint(doc.flow, sel.focus));
+    const s = win.getSelection();
+    if (!a || !f || !s) return;
+    try {
+      s.setBaseAndExtent(a.node, a.offset, f.node, f.offset);
+    } catch {
+      /* the place went away */
+    }
+    lastSel = sel;
+  }
+
+  function caretInView(): void {
+    const s = win.getSelection();
+    if (!s || !s.rangeCount || !el.flow.contains(s.focusNode)) return;
+    const r = s.getRangeAt(0).cloneRange();
+    r.collapse(false);
+    const rects = r.getClientRects();
+    let box: DOMRect | null = rects.length ? rects[rects.length - 1] : null;
+    if (!box || (!box.width && !box.height)) {
+      const node = s.focusNode;
+      const host = node && node.nodeType === 1 ? (node as Element) : node?.parentElement;
+      box = host ? host.getBoundingClientRect() : null;
+    }
+    if (box) layout.keepInView(box);
+  }
+
+  // ---- names and the tab ----
+  function titleOf(): string {
+    if (!doc) return '';
+    return doc.named ? doc.name : autoName(doc);
+  }
+
+  function showName(): void {
+    if (!doc || d.activeElement === el.name) return;
+    el.name.value = titleOf();
+    el.name.classList.toggle('auto', !doc.named);
+  }
+
+  function tellTab(): void {
+    if (!doc || !tabs) return;
+    const title = titleOf();
+    if (title === toldTitle && doc.id === toldId) return;
+    toldTitle = title;
+    toldId = doc.id;
+    try {
+      tabs.report(win, { kind: 'doc', id: doc.id, title });
+    } catch {
+      /* the tab shell went away */
+    }
+  }
+
+  // ---- keeping ----
+  function setSaved(state: 'saved' | 'failed' | ''): void {
+    el.saved.textContent = state === 'saved' ? 'Saved' : state === 'failed' ? 'Not saved' : '';
+    if (state === 'failed') el.saved.dataset.state = 'failed';
+    else delete el.saved.dataset.state;
+  }
+
+  /** Keeps the document; resolves whether it was kept. */
+  function save(final = false): Promise<boolean> {
+    clearTimer('save');
+    if (!doc || !store || (leaving && !final)) return Promise.resolve(false);
+    const rec = doc;
+    if (!rec.named) rec.name = autoName(rec);
+    rec.savedAt = Date.now();
+    rec.pageCount = layout.pages;
+    const before = saving ?? Promise.resolve(true);
+    const run = before
+      .catch(() => false)
+      .then(() => store.put(rec))
+      .then(
+        () => {
+          if (doc === rec) {
+            setSaved('saved');
+            if (!leaving) scheduleThumb(WAIT.thumb);
+          }
+          return true;
+        },
+        (err: unknown) => {
+          setSaved('failed');
+          say(err instanceof Error && err.message ? err.message : MSG.notSaved);
+          return false;
+        },
+      );
+    saving = run;
+    void run.finally(() => {
+      if (saving === run) saving = null;
+    });
+    return run;
+  }
+
+  function scheduleThumb(ms: number): void {
+    clearTimer('thumb');
+    timers.thumb = setTimeout(() => void makeThumb(), ms);
+  }
+
+  async function makeThumb(): Promise<void> {
+    timers.thumb = null;
+    if (!doc || !dx || !store || leaving || !row) return;
+    try {
+      if (saving) await saving;
+      if (leaving) return;
+      const cap = exporting.captureAll(true);
+      if (!cap || !cap.pages[0]) return;
+      const scale = Math.min(1, 520 / Math.max(row.w, row.h));
+      await dx.prepare(cap.pages, { load: exporting.loadMedia, scale });
+      const opts = exporting.pageOptions();
+      const thumb = (await dx.png(cap.pages[0], opts, scale, true)) as string;
+      if (leaving || !doc || saving) return;
+      doc.thumb = thumb;
+      await store.put(doc);
+    } catch {
+      /* a thumbnail is a nicety */
+    }
+  }
+
+  /** Every change, typed or acted, runs these steps. */
+  function changed(kind: 'typed' | 'action' | 'restored' | 'name', from = 0): void {
+    if (!doc) return;
+    if (kind === 'typed') scheduleCommit();
+    setSaved('');
+    clearTimer('save');
+    timers.save = setTimeout(() => void save(), WAIT.save);
+    if (kind !== 'name') {
+      layout.reflow(from);
+      caretInView();
+    }
+    showName();
+    tellTab();
+  }
+
+  // ---- undo ----
+  function currentSel(): Sel | null {
+    return readSel() ?? lastSel;
+  }
+  function scheduleCommit(): void {
+    clearTimer('commit');
+    timers.commit = setTimeout(commit, WAIT.commit);
+  }
+  function commit(): void {
+    clearTimer('commit');
+    if (doc) history.commit(snapshot(doc), currentSel());
+  }
+  function step(back: boolean): void {
+    if (!doc) return;
+    if (timers.commit) commit();
+    const entry = back ? history.undo() : history.redo();
+    if (!entry) return;
+    const snap = JSON.parse(entry.snap) as Pick<DocRecord, 'page' | 'paper' | 'colors' | 'styles' | 'flow' | 'layers'>;
+    const kindChanged = snap.page !== doc.page;
+    Object.assign(doc, snap);
+    row = store!.PAGES[doc.page] ?? store!.PAGES.letter;
+    if (kindChanged) layout.setGeometry(row);
+    applyStyles();
+    renderFlow(el.flow, doc.flow);
+    layout.applyPages(1);
+    if (kindChanged) layout.fit();
+    if (entry.sel) putSel(entry.sel);
+    changed('restored');
+  }
+
+  // ---- edits ----
+  function applyEdit(e: Edit, kind: 'typed' | 'action'): void {
+    if (!doc) return;
+    const old = doc.flow;
+    let from = 0;
+    const n = Math.min(old.length, e.flow.length);
+    while (from < n && samePara(old[from], e.flow[from])) from++;
+    doc.flow = e.flow;
+    patchFlow(old, e.flow, from);
+    putSel(caretSel(e.caret));
+    if (kind === 'action') {
+      changed('action', from);
+      commit();
+    } else changed('typed', from);
+  }
+
+  function samePara(a: Paragraph, b: Paragraph): boolean {
+    if (a.s !== b.s) return false;
+    if (isBreak(a)) return true;
+    return textOf(a) === textOf(b) && (a as { a: Align }).a === (b as { a: Align }).a;
+  }
+
+  /** Redraws only the paragraphs between the unchanged head and tail. */
+  function patchFlow(old: readonly Paragraph[], next: readonly Paragraph[], from: number): void {
+    let tail = 0;
+    while (tail < old.length - from && tail < next.length - from && samePara(old[old.length - 1 - tail], next[next.length - 1 - tail])) tail++;
+    const kids = el.flow.children;
+    if (kids.length !== old.length) {
+      renderFlow(el.flow, next);
+      return;
+    }
+    const removeCount = old.length - from - tail;
+    for (let i = 0; i < removeCount; i++) kids[from].remove();
+    const anchor = kids[from] ?? null;
+    for (let i = from; i < next.length - tail; i++) {
+      const p = d.createElement('p');
+      fillPara(p, next[i]);
+      el.flow.insertBefore(p, anchor);
+    }
+  }
+
+  function selOrCaret(): Sel {
+    const s = readSel() ?? lastSel;
+    return s ?? caretSel({ p: doc ? doc.flow.length - 1 : 0, o: doc ? textOf(doc.flow[doc.flow.length - 1]).length : 0 });
+  }
+
+  function onBeforeInput(e: InputEvent): void {
+    if (!doc || !ready) return;
+    const t = e.inputType;
+    if (t.startsWith('format')) {
+      e.preventDefault();
+      const justify: Record<string, Align> = { formatJustifyLeft: 'left', formatJustifyCenter: 'center', formatJustifyRight: 'right', formatJustifyFull: 'justify' };
+      if (justify[t]) setAlign(justify[t]);
+      return;
+    }
+    if (/^(insertOrderedList|insertUnorderedList|insertHorizontalRule|insertLink|insertFromDrop|deleteByDrag|insertFromYank)$/.test(t)) {
+      e.preventDefault();
+      return;
+    }
+    if (t === 'historyUndo' || t === 'historyRedo') {
+      e.preventDefault();
+      step(t === 'historyUndo');
+      return;
+    }
+    if (e.isComposing || composing || t === 'insertCompositionText') return;
+    const sel = readSel();
+    if (!sel) return;
+    if (t === 'insertParagraph') {
+      e.preventDefault();
+      applyEdit(split(doc.flow, sel), 'typed');
+      return;
+    }
+    if (t === 'insertLineBreak') {
+      e.preventDefault();
+      applyEdit(typeText(doc.flow, sel, '\n'), 'typed');
+      return;
+    }
+    if (t === 'insertFromPaste' || t === 'insertFromPasteAsQuotation') {
+      // The paste event takes it; this is a browser that skipped it.
+      e.preventDefault();
+      const text = e.dataTransfer?.getData('text/plain') ?? e.data ?? '';
+      doPaste(text, sel);
+      return;
+    }
+    const [a, b] = ordered(sel);
+    const spans = a.p !== b.p;
+    if (spans && (t.startsWith('delete') || t.startsWith('insert'))) {
+      e.preventDefault();
+      const text = t.startsWith('insert') ? (e.data ?? e.dataTransfer?.getData('text/plain') ?? '') : '';
+      const edit = text ? typeText(doc.flow, sel, text) : deleteSelection(doc.flow, sel);
+      applyEdit(edit, t.startsWith('delete') ? 'action' : 'typed');
+      return;
+    }
+    if (collapsed(sel) && t.startsWith('delete')) {
+      const at = sel.focus;
+      const back = t.includes('Backward');
+      if (back && at.o === 0) {
+        e.preventDefault();
+        applyEdit(mergeBack(doc.flow, at.p), 'action');
+        return;
+      }
+      if (!back && at.o >= textOf(doc.flow[at.p]).length) {
+        e.preventDefault();
+        applyEdit(mergeForward(doc.flow, at.p), 'action');
+        return;
+      }
+    }
+    if (isBreak(doc.flow[sel.focus.p]) && t.startsWith('insert')) {
+      e.preventDefault();
+      applyEdit(typeText(doc.flow, sel, e.data ?? ''), 'typed');
+    }
+  }
+
+  /** After the browser edited inside one paragraph: tidy, read back, keep. */
+  function onInput(): void {
+    if (!doc || !ready) return;
+    if (composing) {
+      layout.reflow(0);
+      return;
+    }
+    takeBack();
+  }
+
+  function takeBack(): void {
+    if (!doc) return;
+    const sel = readSel();
+    const kids = el.flow.children;
+    let from = 0;
+    // The common case: one paragraph changed, nothing else in the writing.
+    const hit = sel ? paraOf(el.flow, win.getSelection()?.focusNode ?? null) : null;
+    if (hit && el.flow.childNodes.length === doc.flow.length && kids.length === doc.flow.length && !hit.el.classList.contains('s-break')) {
+      const para = readPara(hit.el);
+      const before = textOf(para);
+      let fixed = false;
+      if (hit.el.hasAttribute('style') || !(hit.el.childNodes.length && hit.el.firstChild!.nodeType === 3 && (hit.el.childNodes.length === 1 || (hit.el.childNodes.length === 2 && (hit.el.lastChild as Element).tagName === 'BR')))) {
+        hit.el.removeAttribute('style');
+        fillPara(hit.el as HTMLElement, para);
+        fixed = true;
+      } else {
+        const needBr = before === '' || before.endsWith('\n');
+        const hasBr = hit.el.childNodes.length === 2;
+        if (needBr !== hasBr) {
+          fillPara(hit.el as HTMLElement, para);
+          fixed = true;
+        }
+      }
+      doc.flow = doc.flow.slice();
+      doc.flow[hit.index] = para;
+      from = hit.index;
+      if (fixed && sel) putSel(sel);
+    } else {
+      const fixed = tidy(el.flow);
+      doc.flow = readFlow(el.flow);
+      if (fixed && sel) putSel(sel);
+    }
+    if (sel) lastSel = sel;
+    changed('typed', from);
+  }
+
+  function doPaste(text: string, sel: Sel): void {
+    if (!doc) return;
+    const edit = paste(doc.flow, sel, text);
+    const several = edit.flow.length !== doc.flow.length - (ordered(sel)[1].p - ordered(sel)[0].p);
+    applyEdit(edit, several ? 'action' : 'typed');
+  }
+
+  function setAlign(a: Align): void {
+    if (!doc) return;
+    const sel = selOrCaret();
+    applyEdit({ flow: alignFlow(doc.flow, sel, a), caret: sel.focus }, 'action');
+    if (sel) putSel(sel);
+    syncBar();
+  }
+
+  function setStyle(s: StyleKind): void {
+    if (!doc) return;
+    const sel = selOrCaret();
+    applyEdit({ flow: restyle(doc.flow, sel, s), caret: sel.focus }, 'action');
+    putSel(sel);
+    syncBar();
+  }
+
+  function doPageBreak(): void {
+    if (!doc) return;
+    if (d.activeElement !== el.flow) {
+      el.flow.focus({ preventScroll: true });
+      putSel(lastSel ?? caretSel({ p: doc.flow.length - 1, o: textOf(doc.flow[doc.flow.length - 1]).length }));
+    }
+    applyEdit(pageBreak(doc.flow, selOrCaret()), 'action');
+  }
+
+  function syncBar(): void {
+    if (!doc) return;
+    const sel = readSel() ?? lastSel;
+    const p = sel ? doc.flow[clampPoint(doc.flow, sel.focus).p] : doc.flow[0];
+    if (!p || isBreak(p)) return;
+    checkRadio(el.styleSeg, p.s);
+    checkRadio(el.alignSeg, (p as { a: Align }).a);
+    const size = $('size');
+    size.textContent = String(doc.styles[p.s as StyleKind].size);
+    $('fontName').textContent = fontOf(doc.styles[p.s as StyleKind].font)?.name ?? 'Pim Display';
+  }
+
+  // ---- exporting ----
+  const exporting = createExporting({
+    win,
+    el: { spread: el.spread, flow: el.flow, exportBtn: el.exportBtn, exportMenu: el.exportMenu },
+    doc: () => doc,
+    row: () => row,
+    layout,
+    fontOf,
+    title: titleOf,
+    say,
+    hideToast,
+    store: () => store ?? null,
+    dx: () => dx ?? null,
+  });
+
+  // ---- opening ----
+  async function startingFont(): Promise<string> {
+    try {
+      const list = await fonts!.list();
+      const mine = list.mine.find((f) => (f.drawn ?? 0) >= 20);
+      return mine ? mine.id : FALLBACK;
+    } catch {
+      return FALLBACK;
+    }
+  }
+
+  function blankDoc(kind: string, font: string): DocRecord {
+    const now = Date.now();
+    const page = store!.PAGES[kind] ? kind : 'letter';
+    const rec = normalDoc({ id: store!.newId(), page, name: 'Untitled', named: false, createdAt: now, savedAt: now, flow: [], layers: [{ id: 'flow', kind: 'flow' }] }, now);
+    for (const k of STYLE_KINDS) rec.styles[k].font = font;
+    const r = store!.PAGES[page];
+    if (r.design) {
+      const size = rec.styles.title.size;
+      rec.layers.push({
+        id: 'b' + now.toString(36) + Math.random().toString(36).slice(2, 5),
+        kind: 'text', p: 0, x: r.m, y: Math.round(r.h * 0.4 - size * 0.55), w: Math.round(r.w - 2 * r.m),
+        font, size, lead: 1.1, a: 'center', t: '', color: null, opacity: 1, hidden: false, motion: null,
+      } as TextLayer);
+    }
+    return rec;
+  }
+
+  function fontIds(rec: DocRecord): string[] {
+    const ids = new Set<string>([FALLBACK]);
+    for (const k of STYLE_KINDS) ids.add(rec.styles[k].font);
+    for (const l of rec.layers) if (l.kind === 'text') ids.add((l as TextLayer).font);
+    return [...ids];
+  }
+
+  async function open(): Promise<void> {
+    if (!store || !fonts || !dx) {
+      cover(MSG.missingPart);
+      return;
+    }
+    const q = new URLSearchParams(win.location.search);
+    const id = q.get('id');
+    const kind = q.get('new');
+    let stored: unknown = null;
+    if (id) stored = await store.get(id);
+    else if (kind !== null) {
+      stored = blankDoc(kind, await startingFont());
+      madeNow = true;
+    }
+    if (!stored) {
+      try {
+        tabs?.report(win, { kind: 'doc', gone: MSG.gone });
+      } catch {
+        /* no tab shell */
+      }
+      cover(MSG.gone);
+      return;
+    }
+    doc = normalDoc(stored);
+    if (madeNow) {
+      try {
+        win.history.replaceState(win.history.state, '', 'doc.html?id=' + encodeURIComponent(doc.id));
+      } catch {
+        /* the address stays */
+      }
+    }
+    cover(fontIds(doc).some((f) => f.startsWith('mine:')) ? 'Setting your fonts.' : 'Opening.', false);
+    const ids = fontIds(doc);
+    const results = await Promise.allSettled(ids.map((f) => fonts.load(f)));
+    const gone = new Set<string>();
+    results.forEach((r, i) => {
+      if (r.status === 'fulfilled') return;
+      const code = (r.reason as { code?: string } | null)?.code;
+      if (ids[i] === FALLBACK) return;
+      if (code === 'gone') gone.add(ids[i]);
+      else standIns.add(ids[i]);
+    });
+    if (results[0].status !== 'fulfilled' || !fonts.get(FALLBACK)) throw new Error(MSG.noHouse);
+    for (const k of STYLE_KINDS) if (gone.has(doc.styles[k].font)) doc.styles[k].font = FALLBACK;
+    for (const l of doc.layers) if (l.kind === 'text' && gone.has((l as TextLayer).font)) (l as TextLayer).font = FALLBACK;
+
+    row = store.PAGES[doc.page] ?? store.PAGES.letter;
+    el.pageName.textContent = row.name;
+    layout.setGeometry(row);
+    applyStyles();
+    renderFlow(el.flow, doc.flow);
+    layout.applyPages(1);
+    el.lpanel.hidden = true;
+
+    try {
+      await d.fonts.ready;
+    } catch {
+      /* shown in whatever loaded */
+    }
+    layout.reflow(0);
+    layout.fit();
+    showName();
+    tellTab();
+    history.commit(snapshot(doc), caretSel({ p: 0, o: 0 }));
+    el.cover.classList.add('gone');
+    ready = true;
+
+    if (madeNow) void save();
+    else {
+      const keep = doc.layers.filter((l) => typeof (l as { media?: unknown }).media === 'string').map((l) => (l as { media: string }).media);
+      void store.media.clear(doc.id, keep).catch(() => undefined);
+      if (!doc.thumb) scheduleThumb(WAIT.firstThumb);
+    }
+    el.flow.focus({ preventScroll: true });
+    putSel(caretSel({ p: 0, o: 0 }));
+    syncBar();
+    if (gone.size) say(gone.size === 1 ? MSG.fontGone : MSG.fontsGone);
+    else if (standIns.size) say(MSG.standIn);
+    for (const k of ['house:display', 'house:nib', 'house:textura']) void fonts.load(k).catch(() => undefined);
+    d.documentElement.setAttribute('data-doc-ready', '1');
+  }
+
+  // ---- leaving ----
+  function stopPending(): void {
+    clearTimer('commit');
+    clearTimer('thumb');
+    clearTimer('check');
+  }
+
+  async function closeTab(): Promise<boolean> {
+    if (!doc || !store) return true;
+    stopPending();
+    leaving = true;
+    if (madeNow && !doc.named && isEmpty(doc)) {
+      clearTimer('save');
+      try {
+        if (saving) await saving;
+        await store.remove(doc.id);
+      } catch {
+        /* nothing worth keeping was lost */
+      }
+      return true;
+    }
+    const ok = await save(true);
+    if (!ok) leaving = false;
+    return ok;
+  }
+
+  async function forget(): Promise<void> {
+    leaving = true;
+    stopPending();
+    clearTimer('save');
+    if (saving) await saving.catch(() => false);
+  }
+
+  function rename(name: string): void {
+    if (!doc) return;
+    const clean = String(name ?? '').trim().slice(0, 80);
+    doc.named = !!clean;
+    doc.name = clean || autoName(doc);
+    showName();
+    tellTab();
+    void save();
+  }
+
+  async function goHome(): Promise<void> {
+    if (!doc) {
+      win.location.href = 'index.html#documents';
+      return;
+    }
+    if (tabs) {
+      await save();
+      try {
+        tabs.home('documents');
+      } catch {
+        /* the tab shell went away */
+      }
+      return;
+    }
+    const ok = await closeTab();
+    if (!ok) return;
+    try {
+      store?.close();
+    } catch {
+      /* closed already */
+    }
+    win.location.href = 'index.html#documents';
+  }
+
+  // ---- events ----
+  el.home.addEventListener('click', (e) => {
+    e.preventDefault();
+    void goHome();
+  });
+
+  el.flow.addEventListener('beforeinput', onBeforeInput as EventListener);
+  el.flow.addEventListener('input', onInput);
+  el.flow.addEventListener('compositionstart', () => {
+    composing = true;
+  });
+  el.flow.addEventListener('compositionend', () => {
+    composing = false;
+    // The composed text lands with the input that follows in some engines.
+    setTimeout(() => {
+      if (doc && ready) takeBack();
+    }, 0);
+  });
+  el.flow.addEventListener('paste', (e) => {
+    if (!doc || !ready) return;
+    e.preventDefault();
+    const sel = readSel();
+    if (!sel) return;
+    doPaste(e.clipboardData?.getData('text/plain') ?? '', sel);
+  });
+  const copyOut = (e: ClipboardEvent, cut: boolean) => {
+    if (!doc) return;
+    const sel = readSel();
+    if (!sel || collapsed(sel)) return;
+    e.preventDefault();
+    e.clipboardData?.setData('text/plain', copyText(doc.flow, sel));
+    if (cut) applyEdit(deleteSelection(doc.flow, sel), 'action');
+  };
+  el.flow.addEventListener('copy', (e) => copyOut(e, false));
+  el.flow.addEventListener('cut', (e) => copyOut(e, true));
+  el.flow.addEventListener('dragstart', (e) => e.preventDefault());
+  el.flow.addEventListener('drop', (e) => e.preventDefault());
+  el.flow.addEventListener('dragover', (e) => e.preventDefault());
+  el.flow.addEventListener('focus', () => {
+    focusKind = 'flow';
+    el.flow.classList.remove('through');
+    el.hint.textContent = HINTS.flow;
+  });
+  el.flow.addEventListener('blur', () => {
+    focusKind = 'none';
+    el.hint.textContent = HINTS.none;
+    setTimeout(showPlaceholder, 0);
+  });
+  d.addEventListener('selectionchange', () => {
+    const s = readSel();
+    if (s) {
+      lastSel = s;
+      syncBar();
+    }
+  });
+  el.desk.addEventListener('pointerdown', (e) => {
+    if (!(e.target instanceof Node) || el.flow.contains(e.target)) return;
+    if (d.activeElement === el.flow) {
+      el.flow.blur();
+      win.getSelection()?.removeAllRanges();
+    }
+  });
+  el.desk.addEventListener('scroll', showPageAt, { passive: true });
+  el.desk.addEventListener(
+    'wheel',
+    (e) => {
+      if (!doc) return;
+      if (e.ctrlKey || e.metaKey) {
+        e.preventDefault();
+        layout.zoomTo(layout.zoom * Math.exp(-0.0025 * e.deltaY), { x: e.clientX, y: e.clientY });
+        return;
+      }
+      const desk = el.desk;
+      if (desk.scrollHeight <= desk.clientHeight + 1 && Math.abs(e.deltaY) > Math.abs(e.deltaX)) {
+        e.preventDefault();
+        desk.scrollLeft += e.deltaY;
+      }
+    },
+    { passive: false },
+  );
+  let pinchFrom = 1;
+  el.desk.addEventListener('gesturestart', (e) => {
+    e.preventDefault();
+    pinchFrom = layout.zoom;
+  });
+  el.desk.addEventListener('gesturechange', (e) => {
+    e.preventDefault();
+    const g = e as unknown as { scale: number; clientX: number; clientY: number };
+    layout.zoomTo(pinchFrom * g.scale, { x: g.clientX, y: g.clientY });
+  });
+  win.addEventListener('resize', () => {
+    if (doc && layout.fitting) layout.fit();
+  });
+
+  el.zoomIn.addEventListener('click', () => layout.zoomTo(zoomUp(layout.zoom)));
+  el.zoomOut.addEventListener('click', () => layout.zoomTo(zoomDown(layout.zoom)));
+  el.zoomFit.addEventListener('click', () => layout.fit());
+  for (const b of [el.zoomIn, el.zoomOut, el.zoomFit, el.addBreak]) b.addEventListener('mousedown', (e) => e.preventDefault());
+  el.addBreak.addEventListener('click', doPageBreak);
+  radioGroup(el.styleSeg, (v) => setStyle(v as StyleKind));
+  radioGroup(el.alignSeg, (v) => setAlign(v as Align));
+  for (const g of [el.styleSeg, el.alignSeg]) g.addEventListener('mousedown', (e) => e.preventDefault());
+
+  // the name field
+  el.name.addEventListener('focus', () => {
+    if (!doc) return;
+    if (!doc.named) {
+      el.name.value = autoName(doc);
+      el.name.select();
+    }
+  });
+  el.name.addEventListener('input', () => {
+    if (!doc) return;
+    const v = el.name.value;
+    doc.named = v.trim() !== '';
+    doc.name = doc.named ? v.slice(0, 80) : autoName(doc);
+    el.name.classList.toggle('auto', !doc.named);
+    changed('name');
+  });
+  el.name.addEventListener('keydown', (e) => {
+    if (e.key === 'Enter' || e.key === 'Escape') {
+      e.preventDefault();
+      el.name.blur();
+    }
+  });
+  el.name.addEventListener('blur', () => {
+    if (!doc) return;
+    if (!el.name.value.trim()) {
+      doc.named = false;
+      doc.name = autoName(doc);
+      void save();
+    }
+    showName();
+  });
+
+  // keys
+  const inField = (t: EventTarget | null) => t instanceof HTMLElement && (t.tagName === 'INPUT' || t.tagName === 'TEXTAREA' || t.tagName === 'SELECT');
+  d.addEventListener('keydown', (e) => {
+    if (!doc || !ready) return;
+    const cmd = e.metaKey || e.ctrlKey;
+    const key = e.key;
+    const field = inField(e.target);
+    const inFlow = e.target === el.flow || el.flow.contains(e.target as Node);
+    if (key === 'Escape' && exporting.menuOpen()) return;
+    if (cmd && !e.altKey && (key === 'z' || key === 'Z') && !field) {
+      e.preventDefault();
+      step(!e.shiftKey);
+      return;
+    }
+    if (cmd && !e.altKey && !e.shiftKey && (key === 'y' || key === 'Y') && !field) {
+      e.preventDefault();
+      step(false);
+      return;
+    }
+    if (cmd && !e.altKey && (key === 's' || key === 'S')) {
+      e.preventDefault();
+      void save();
+      return;
+    }
+    if (cmd && !e.altKey && (key === '=' || key === '+')) {
+      e.preventDefault();
+      layout.zoomTo(zoomUp(layout.zoom));
+      return;
+    }
+    if (cmd && !e.altKey && (key === '-' || key === '_')) {
+      e.preventDefault();
+      layout.zoomTo(zoomDown(layout.zoom));
+      return;
+    }
+    if (cmd && !e.altKey && key === '0') {
+      e.preventDefault();
+      layout.fit();
+      return;
+    }
+    if (cmd && e.altKey && /^Digit[123]$/.test(e.code)) {
+      e.preventDefault();
+      setStyle(STYLE_KINDS[Number(e.code.slice(5)) - 1]);
+      return;
+    }
+    if (cmd && e.shiftKey && !e.altKey && /^Key[LERJ]$/.test(e.code)) {
+      e.preventDefault();
+      setAlign(({ KeyL: 'left', KeyE: 'center', KeyR: 'right', KeyJ: 'justify' } as Record<string, Align>)[e.code]);
+      return;
+    }
+    if (cmd && key === 'Enter' && inFlow) {
+      e.preventDefault();
+      doPageBreak();
+      return;
+    }
+    if (cmd && !e.altKey && (key === 'a' || key === 'A') && !field && !inFlow) {
+      e.preventDefault();
+      el.flow.focus({ preventScroll: true });
+      const last = doc.flow.length - 1;
+      putSel({ anchor: { p: 0, o: 0 }, focus: { p: last, o: textOf(doc.flow[last]).length } });
+      return;
+    }
+    if (field) return;
+    if (key === 'Tab' && !cmd && !e.altKey && !e.shiftKey && inFlow) {
+      e.preventDefault();
+      applyEdit(typeText(doc.flow, selOrCaret(), '\t'), 'typed');
+      return;
+    }
+    if (key === 'Escape' && inFlow) {
+      e.preventDefault();
+      el.flow.blur();
+      win.getSelection()?.removeAllRanges();
+    }
+  });
+
+  // hidden windows keep their work
+  const onHide = () => {
+    if (!leaving && doc && ready) void save();
+  };
+  d.addEventListener('visibilitychange', () => {
+    if (d.visibilityState === 'hidden') onHide();
+  });
+  win.addEventListener('pagehide', onHide);
+  win.addEventListener('pageshow', (e) => {
+    if ((e as PageTransitionEvent).persisted) leaving = false;
+  });
+
+  const api: PimDocPage = {
+    get doc() {
+      return doc;
+    },
+    get pages() {
+      return layout.pages;
+    },
+    get zoom() {
+      return layout.zoom;
+    },
+    save: () => save(),
+    exportAs: (kind) => exporting.exportAs(String(kind)),
+    captureAll: (firstPage = false, onlyId = null) => exporting.captureAll(firstPage, onlyId),
+    closeTab,
+    forget,
+    rename,
+  };
+  (win as unknown as { PimDoc: PimDocPage }).PimDoc = api;
+
+  open().catch((err: unknown) => {
+    cover(err instanceof Error && err.message ? err.message : MSG.wontOpen);
+  });
+  void focusKind;
+  void MAX_PAGES;
+  return api;
+}

@@ -1,0 +1,21 @@
+// The document editor's page script: the font library, opentype.js, Clipper,
+// the headless font builder, the document store, the document fonts, the
+// motion engine with the house stroke data, the capture and export writers,
+// and last the editor, which publishes `PimDoc`.
+import '../../shared/library/install';
+import 'opentype.js';
+import 'clipper-lib';
+import '../fontcore/install';
+import '../docs-store/install';
+import '../docfonts/install';
+import '../../shared/motion/index';
+import '../../shared/house/glyphs.js';
+import '../../shared/house/nib.js';
+import '../docexport/install';
+import './doc.css';
+import { startEditor } from './editor';
+
+document.documentElement.dataset.page = 'doc';
+
+const w = window as Window;
+if (!w.PimDoc) startEditor(w);

@@ -1,0 +1,287 @@
+// Laying the writing out on pages: the pages are the columns of one block of
+// columns, one column per page, side by side on the spread. Counting the pages
+// from the last line box, reflowing at most three times, keeping headings with
+// what follows and two lines at a column's foot and head, the zoom, the page in
+// view and the caret in view.
+import type { PageKind } from '../docs-store/types';
+import { clampZoom, gapOf } from './model';
+
+export const MAX_PAGES = 500;
+const KEEP_MARK = 'kb';
+
+export interface LayoutEls {
+  desk: HTMLElement;
+  sheet: HTMLElement;
+  spread: HTMLElement;
+  pages: HTMLElement;
+  flow: HTMLElement;
+  zoomFit: HTMLElement;
+}
+
+export interface Geometry {
+  w: number;
+  h: number;
+  m: number;
+  gap: number;
+  step: number;
+}
+
+export function geometryOf(row: PageKind): Geometry {
+  const gap = gapOf(row.w);
+  return { w: row.w, h: row.h, m: row.m, gap, step: row.w + gap };
+}
+
+export interface LayoutHooks {
+  /** The highest page any layer is on, or -1. */
+  layerPages(): number;
+  /** The words need more pages than a document holds. */
+  overfull(): void;
+  /** After every reflow. */
+  settled(): void;
+}
+
+export function createLayout(win: Window, els: LayoutEls, hooks: LayoutHooks) {
+  let geo: Geometry = { w: 612, h: 792, m: 54, gap: 36, step: 648 };
+  let pagesN = 1;
+  let z = 1;
+  let fitting = true;
+  let shownPages = -1;
+
+  function setGeometry(row: PageKind): void {
+    geo = geometryOf(row);
+    shownPages = -1;
+    els.pages.textContent = '';
+    applyPages(pagesN);
+  }
+
+  /** Sizes the block of columns and the page backgrounds for n pages. */
+  function applyPages(n: number): void {
+    pagesN = n;
+    const { w, h, m, gap, step } = geo;
+    const fs = els.flow.style;
+    fs.left = m + 'px';
+    fs.top = m + 'px';
+    fs.height = h - 2 * m + 'px';
+    fs.width = n * step - gap - 2 * m + 'px';
+    fs.columnWidth = w - 2 * m + 'px';
+    fs.columnGap = 2 * m + gap + 'px';
+    fs.columnCount = String(n);
+    els.spread.style.width = n * step - gap + 'px';
+    els.spread.style.height = h + 'px';
+    if (shownPages !== n) {
+      const list = els.pages;
+      while (list.children.length > n) list.lastElementChild!.remove();
+      for (let k = list.children.length; k < n; k++) {
+        const pg = win.document.createElement('div');
+        pg.className = 'pg';
+        pg.style.cssText = `left:${k * step}px;width:${w}px;height:${h}px`;
+        const num = win.document.createElement('span');
+        num.textContent = String(k + 1);
+        pg.append(num);
+        list.append(pg);
+      }
+      shownPages = n;
+    }
+    sizeSheet();
+  }
+
+  function sizeSheet(): void {
+    const { gap, step, h } = geo;
+    els.sheet.style.width = Math.ceil((pagesN * step - gap) * z) + 'px';
+    els.sheet.style.height = Math.ceil(h * z) + 'px';
+  }
+
+  /** The page a horizontal place on the screen is on. */
+  function columnAt(left: number, width: number, spreadLeft: number): number {
+    return Math.max(0, Math.floor(((left + width / 2 - spreadLeft) / z) / geo.step));
+  }
+
+  /** Pages the words need, from the last paragraph's last line box. */
+  function count(): number {
+    const last = els.flow.lastElementChild;
+    let need = 1;
+    if (last) {
+      const range = win.document.createRange();
+      range.selectNodeContents(last);
+      const rects = range.getClientRects();
+      const box = rects.length ? rects[rects.length - 1] : last.getBoundingClientRect();
+      need = columnAt(box.left, box.width, els.spread.getBoundingClientRect().left) + 1;
+    }
+    return Math.min(MAX_PAGES, Math.max(1, need, hooks.layerPages() + 1));
+  }
+
+  /** Lines of an element as (page, top) pairs, one per line box. */
+  function lines(el: Element, spreadLeft: number): { page: number; top: number }[] {
+    const range = win.document.createRange();
+    range.selectNodeContents(el);
+    const out: { page: number; top: number }[] = [];
+    let lastTop = NaN;
+    let lastPage = -1;
+    for (const r of Array.from(range.getClientRects())) {
+      if (!(r.height > 0)) continue;
+      const page = columnAt(r.left, r.width, spreadLeft);
+      if (page === lastPage && Math.abs(r.top - lastTop) < 1) continue;
+      out.push({ page, top: r.top });
+      lastTop = r.top;
+      lastPage = page;
+    }
+    return out;
+  }
+
+  /**
+   * Keeps Title and Heading with what follows and two lines at a column's foot
+   * and head where the engine itself does not: a column break is forced before
+   * the stranded paragraph. Marks from `from` on are found again. True when a
+   * mark changed.
+   */
+  function keepRules(from: number): boolean {
+    const kids = els.flow.children;
+    let changed = false;
+    for (let i = Math.max(0, from); i < kids.length; i++) {
+      if (kids[i].classList.contains(KEEP_MARK)) {
+        kids[i].classList.remove(KEEP_MARK);
+        changed = true;
+      }
+    }
+    if (changed) void els.flow.offsetHeight;
+    const spreadLeft = els.spread.getBoundingClientRect().left;
+    const marks: Element[] = [];
+    const colTop = els.flow.getBoundingClientRect().top;
+    for (let i = Math.max(0, from - 1); i < kids.length; i++) {
+      const el = kids[i];
+      if (el.classList.contains('s-break')) continue;
+      const ls = lines(el, spreadLeft);
+      if (!ls.length) continue;
+      const atHead = Math.abs(ls[0].top - colTop) < 2;
+      if (atHead) continue;
+      const first = ls[0].page;
+      const onFirst = ls.filter((l) => l.page === first).length;
+      const lastPage = ls[ls.length - 1].page;
+      const onLast = ls.filter((l) => l.page === lastPage).length;
+      let strand = lastPage !== first && (onFirst < 2 || (onLast < 2 && ls.length <= 3));
+      if (!strand && (el.classList.contains('s-title') || el.classList.contains('s-heading'))) {
+        const next = kids[i + 1];
+        if (next && !next.classList.contains('s-break')) {
+          const nl = lines(next, spreadLeft);
+          if (nl.length && nl[0].page !== lastPage) strand = true;
+        }
+      }
+      if (strand) marks.push(el);
+    }
+    for (const el of marks) el.classList.add(KEEP_MARK);
+    return changed || marks.length > 0;
+  }
+
+  /** Lays the writing out: the page count, at most three times, then the keep rules. */
+  function reflow(from = 0): void {
+    let overfull = false;
+    for (let pass = 0; pass < 3; pass++) {
+      const need = count();
+      if (need >= MAX_PAGES) overfull = overfullWords();
+      if (need === pagesN) break;
+      applyPages(need);
+    }
+    if (keepRules(from)) {
+      const need = count();
+      if (need !== pagesN) applyPages(need);
+    }
+    if (overfull) hooks.overfull();
+    hooks.settled();
+  }
+
+  /** Whether words lie past the last page a document holds. */
+  function overfullWords(): boolean {
+    const last = els.flow.lastElementChild;
+    if (!last) return false;
+    const range = win.document.createRange();
+    range.selectNodeContents(last);
+    const rects = range.getClientRects();
+    const box = rects.length ? rects[rects.length - 1] : last.getBoundingClientRect();
+    const left = els.spread.getBoundingClientRect().left;
+    return ((box.left - left) / z) / geo.step >= MAX_PAGES;
+  }
+
+  // ---- zoom ----
+
+  function applyZoom(): void {
+    els.spread.style.transform = `scale(${z})`;
+    els.spread.style.setProperty('--iz', String(1 / z));
+    els.zoomFit.textContent = Math.round(z * 100) + '%';
+    sizeSheet();
+  }
+
+  /** Zooms keeping the page point under a screen point (the desk's centre by default). */
+  function zoomTo(value: number, at?: { x: number; y: number }): void {
+    const next = clampZoom(value);
+    fitting = false;
+    setZoom(next, at);
+  }
+
+  function setZoom(next: number, at?: { x: number; y: number }): void {
+    const desk = els.desk.getBoundingClientRect();
+    const sx = at ? at.x : desk.left + desk.width / 2;
+    const sy = at ? at.y : desk.top + desk.height / 2;
+    const sp = els.spread.getBoundingClientRect();
+    const px = (sx - sp.left) / z;
+    const py = (sy - sp.top) / z;
+    const before = z;
+    z = next;
+    applyZoom();
+    if (before !== next) {
+      els.desk.scrollLeft += px * (next - before);
+      els.desk.scrollTop += py * (next - before);
+    }
+  }
+
+  function fit(): void {
+    const dw = els.desk.clientWidth;
+    const dh = els.desk.clientHeight;
+    const value = clampZoom(Math.min((dh - 100) / geo.h, (dw - 96) / geo.w));
+    fitting = true;
+    z = Number.isFinite(value) ? value : 1;
+    applyZoom();
+    const pageAt = pageInView();
+    els.desk.scrollLeft = Math.max(0, pageAt * geo.step * z);
+  }
+
+  /** The page whose centre is nearest the desk's middle. */
+  function pageInView(): number {
+    const mid = (els.desk.scrollLeft + els.desk.clientWidth / 2 - 48) / z;
+    return Math.max(0, Math.min(pagesN - 1, Math.round((mid - geo.w / 2) / geo.step)));
+  }
+
+  /** Scrolls the desk so a screen box stays 48 pixels inside it. */
+  function keepInView(box: { left: number; right: number; top: number; bottom: number }): void {
+    const d = els.desk.getBoundingClientRect();
+    const pad = 48;
+    if (box.right > d.right - pad) els.desk.scrollLeft += box.right - (d.right - pad);
+    else if (box.left < d.left + pad) els.desk.scrollLeft -= d.left + pad - box.left;
+    if (box.bottom > d.bottom - pad) els.desk.scrollTop += box.bottom - (d.bottom - pad);
+    else if (box.top < d.top + pad) els.desk.scrollTop -= d.top + pad - box.top;
+  }
+
+  return {
+    get pages() {
+      return pagesN;
+    },
+    get zoom() {
+      return z;
+    },
+    get fitting() {
+      return fitting;
+    },
+    get geo() {
+      return geo;
+    },
+    setGeometry,
+    applyPages,
+    reflow,
+    count,
+    zoomTo,
+    fit,
+    pageInView,
+    keepInView,
+  };
+}
+
+export type Layout = ReturnType<typeof createLayout>;
