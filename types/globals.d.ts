@@ -24,6 +24,7 @@ import type { PimLibFn } from '../studio/package/lazy';
 import type { PimTabsApi, PimAppStudioApi, PimDocApi, PimMotionPageApi } from '../desktop/shell/types';
 import type { PimHomeApi } from '../desktop/home/types';
 import type { PimDeskApi } from '../desktop/studio/types';
+import type { PimDeskApi } from '../desktop/studio/types';
 import type { PimDrawApi } from '../site/draw/types';
 import type { PimInteractApi } from '../site/interact/types';
 import type { KernwellLibraryApi } from '../site/library/types';
@@ -68,6 +69,7 @@ declare global {
     /** The public motion library. */
     kernwell?: KernwellLibraryApi;
     PimAppStudio?: PimAppStudioApi;
+    PimDesk?: PimDeskApi;
     PimDesk?: PimDeskApi;
     PimDoc?: PimDocApi;
     PimDocFonts?: PimDocFontsApi;

@@ -818,6 +818,12 @@ export function startShell(K: KernwellApi, opts: ShellOptions = {}): PimShellApi
       render();
     },
     pickMode: openPicker,
+    choose(key) {
+      const m = modeOf(key);
+      if (!m) return false;
+      chooseMode(m.key);
+      return true;
+    },
   };
 
   doc.addEventListener('kernwell:opened', () => {

@@ -6,6 +6,8 @@ export interface PimShellApi {
   reload(): void;
   /** opens the mode picker */
   pickMode(): void;
+  /** takes up a mode as the mode picker does (its settings, and Sketch's punctuation); false for an unknown key */
+  choose(mode: string): boolean;
 }
 
 /** window.KERNWELL_MOTION: opens the "Make it move" sheet. */

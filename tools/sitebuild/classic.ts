@@ -18,7 +18,9 @@ export interface ClassicScript {
 }
 
 /** Every fixed-name classic script of the site. */
-export const CLASSIC_SCRIPTS: ClassicScript[] = [];
+export const CLASSIC_SCRIPTS: ClassicScript[] = [
+  { entry: 'desktop/studio/index.ts', script: 'app/studio.js', style: 'app/studio.css' },
+];
 
 export async function buildClassic(root: string, out: string, item: ClassicScript): Promise<void> {
   const tmp = join(tmpdir(), `kernwell-classic-${process.pid}-${item.script.replace(/[^\w]/g, '_')}`);

@@ -1,0 +1,70 @@
+// The studio inside the window's tab shell: `PimAppStudio`, which the shell
+// calls to show, keep, start, rename and let go of fonts, and the reports that
+// tell the shell which font the studio holds and what it is called.
+import type { PimTabsApi, PimAppStudioApi } from '../shell/types';
+import type { KernwellApi } from '../../studio/engine/types';
+import { fontSwitch } from '../../studio/fonts/fonts';
+
+export const REPORT_MS = 1500;
+
+/** The tab shell's `PimTabs` when this page is framed under it (the top window's, with `report`). */
+export function tabShell(win: Window = window): PimTabsApi | null {
+  try {
+    if (win.top === win || !win.top) return null;
+    const tabs = (win.top as Window).PimTabs;
+    return tabs && typeof tabs.report === 'function' ? tabs : null;
+  } catch {
+    return null;
+  }
+}
+
+export function startTabs(K: KernwellApi, tabs: PimTabsApi): PimAppStudioApi {
+  const win = window;
+  let last: { id: string; title: string } | null = null;
+
+  function report(always: boolean): void {
+    const S = K.state();
+    if (!always && (typeof S.pid !== 'string' || !S.pid)) return;
+    const { id, name } = fonts.current();
+    const title = name.trim();
+    if (!always && last && last.id === id && last.title === title) return;
+    last = { id, title };
+    try {
+      tabs.report(win, { kind: 'font', id, title });
+    } catch {
+      /* the shell asks again */
+    }
+  }
+
+  const fonts = fontSwitch({
+    K,
+    library: () => win.PimLibrary,
+    shapes: () => win.PimShapes,
+    shell: () => win.PimShell,
+    loaded: () => report(true),
+  });
+
+  const api: PimAppStudioApi = {
+    current: fonts.current,
+    keep: fonts.keep,
+    show: fonts.show,
+    fresh: fonts.fresh,
+    rename(id, name) {
+      if (!id || K.state().pid !== id) return false;
+      const clean = String(name ?? '').trim().slice(0, 60).trim() || 'Untitled';
+      K.apply({ name: clean });
+      last = { id, title: clean };
+      return true;
+    },
+    async forget(id) {
+      fonts.forget(id);
+    },
+  };
+
+  document.addEventListener('kernwell:saved', () => report(false));
+  setInterval(() => report(false), REPORT_MS);
+  document.documentElement.classList.add('desk-tabbed');
+  win.PimAppStudio = api;
+  report(true);
+  return api;
+}
