@@ -3,6 +3,7 @@
 import { focusable, isActivator, reducedMotion, typingIn } from '../interact/draw';
 import type { PimRecipesApi, Recipe, Rule, Shadow } from '../recipes/types';
 import type { FireDetail } from './types';
+import { keepDepth } from './words';
 
 /** What one letter is playing, and the token of the play waiting behind it. */
 interface Slot {
@@ -33,12 +34,12 @@ export function player(R: PimRecipesApi, host: Element, letters: Element[], shad
     const slot = slots[i];
     slot.waiting = null;
     const id = recipe.id || 'pim-recipe';
-    slot.anims = R.play(host, recipe, [letters[i]], { indexes: [rank], count, id });
+    slot.anims = keepDepth(R.play(host, recipe, [letters[i]], { indexes: [rank], count, id }));
     slot.start = performance.now() + R.rank(recipe.order, rank, count) * (recipe.stagger || 0);
     slot.loop = recipe.on === 'loop';
     const twin = shadow?.[i];
     if (twin && style && style.moves !== 'still') {
-      R.play(host, recipe, [twin], { indexes: [rank], count, id: `${id}-shadow`, delay: style.moves === 'later' ? style.lag : 0 });
+      keepDepth(R.play(host, recipe, [twin], { indexes: [rank], count, id: `${id}-shadow`, delay: style.moves === 'later' ? style.lag : 0 }));
     }
   };
   return {

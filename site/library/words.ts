@@ -107,7 +107,11 @@ export function boxWord(M: PimMotionApi, layout: Layout, body: number): DrawnWor
     });
     for (let k = n; k >= 1; k--) {
       const copy = letterSvg(l, group, false);
-      fix(copy, { transform: `translateZ(${em(-body * 1000 * k / n)})`, opacity: String(Math.round((0.22 + 0.18 * (1 - k / n)) * 1000) / 1000) });
+      const o = String(Math.round((0.22 + 0.18 * (1 - k / n)) * 1000) / 1000);
+      fix(copy, { transform: `translateZ(${em(-body * 1000 * k / n)})` });
+      // Not fixed: a fading recipe carries its opacity down to the copies.
+      copy.style.opacity = o;
+      copy.dataset.o = o;
       copy.classList.add('pim-body');
       box.append(copy);
     }
@@ -129,6 +133,35 @@ export function boxWord(M: PimMotionApi, layout: Layout, body: number): DrawnWor
       return r.top - top + (foot / 100) * r.height;
     },
   };
+}
+
+/**
+ * A box that fades loses its depth: an element whose opacity is animated is
+ * drawn flat. So a letter box's opacity is moved from the box to its face and
+ * the copies behind it (each at its own opacity times the recipe's), and the
+ * box keeps only its movement.
+ */
+export function keepDepth(anims: Animation[]): Animation[] {
+  const out: Animation[] = [];
+  for (const a of anims) {
+    out.push(a);
+    const effect = a.effect as KeyframeEffect | null;
+    const box = effect?.target as HTMLElement | null;
+    if (!effect || !box || !box.classList.contains('pim-box')) continue;
+    const frames = effect.getKeyframes();
+    effect.setKeyframes(frames.map(({ opacity: _o, computedOffset: _c, composite: _m, ...f }) => f));
+    if (!frames.some((f) => f.opacity !== undefined && Number(f.opacity) !== 1)) continue;
+    const timing = effect.getTiming();
+    for (const part of Array.from(box.children) as HTMLElement[]) {
+      for (const old of part.getAnimations()) if (old.id === a.id) old.cancel();
+      const base = Number(part.dataset.o ?? 1);
+      const fade = frames.map((f) => ({ offset: f.offset, easing: f.easing, opacity: String(Math.round(Number(f.opacity ?? 1) * base * 1000) / 1000) }));
+      const anim = part.animate(fade, timing);
+      anim.id = a.id;
+      out.push(anim);
+    }
+  }
+  return out;
 }
 
 /** Live text: a zero-size baseline marker, then a span per character (spaces stay plain). */
