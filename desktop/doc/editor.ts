@@ -13,7 +13,7 @@ import {
   align as alignFlow, autoName, caretSel, clampPoint, collapsed, copyText, deleteSelection, inkOf, isBreak, isEmpty,
   mergeBack, mergeForward, ordered, pageBreak, paste, restyle, split, textOf, typeText, zoomDown, zoomUp,
 } from './model';
-import { History, snapshot } from './undo';
+import { History, restore, snapshot } from './undo';
 import { createExporting } from './exporting';
 import type { Edit, PimDocPage, Point, Sel } from './types';
 
@@ -359,7 +359,7 @@ export function startEditor(win: Window): PimDocPage | null {
     if (timers.commit) commit();
     const entry = back ? history.undo() : history.redo();
     if (!entry) return;
-    const snap = JSON.parse(entry.snap) as Pick<DocRecord, 'page' | 'paper' | 'colors' | 'styles' | 'flow' | 'layers'>;
+    const snap = restore(entry.snap);
     const kindChanged = snap.page !== doc.page;
     Object.assign(doc, snap);
     row = store!.PAGES[doc.page] ?? store!.PAGES.letter;

@@ -4,7 +4,7 @@ import {
   autoName, caretSel, clampPoint, copyText, deleteSelection, fileName, inkOf, isEmpty, mergeBack, mergeForward, pageBreak,
   paste, pastePieces, split, typeText, zoomDown, zoomUp,
 } from './model';
-import { History, UNDO_LIMIT } from './undo';
+import { History, UNDO_LIMIT, restore, snapshot } from './undo';
 import { pngScale, savedText } from './exporting';
 
 const B: Paragraph = { s: 'break' };
@@ -191,26 +191,42 @@ describe('names, emptiness and files', () => {
 });
 
 describe('the undo history', () => {
+  const snap = (t: string) => snapshot({ page: 'letter', paper: '#ffffff', colors: [], styles: {} as never, layers: [], flow: [body(t)] });
+  const texts = (h: History) => h.entries.map((e) => restore(e.snap).flow.map((p) => (p as { t: string }).t).join());
+
   it('ignores a snapshot equal to the current one and drops the redo branch', () => {
     const h = new History();
-    expect(h.commit('a', null)).toBe(true);
-    expect(h.commit('a', null)).toBe(false);
-    h.commit('b', null);
-    h.commit('c', null);
-    expect(h.undo()?.snap).toBe('b');
-    h.commit('d', null);
+    expect(h.commit(snap('a'), null)).toBe(true);
+    expect(h.commit(snap('a'), null)).toBe(false);
+    h.commit(snap('b'), null);
+    h.commit(snap('c'), null);
+    expect(restore(h.undo()!.snap).flow).toEqual([body('b')]);
+    h.commit(snap('d'), at(0, 1));
     expect(h.canRedo()).toBe(false);
-    expect(h.entries.map((e) => e.snap)).toEqual(['a', 'b', 'd']);
+    expect(texts(h)).toEqual(['a', 'b', 'd']);
+    expect(h.entries[2].sel).toEqual(at(0, 1));
   });
 
   it(`keeps at most ${UNDO_LIMIT} entries, dropping the oldest`, () => {
     const h = new History();
-    for (let i = 0; i <= UNDO_LIMIT; i++) h.commit(String(i), null);
+    for (let i = 0; i <= UNDO_LIMIT; i++) h.commit(snap(String(i)), null);
     expect(h.entries).toHaveLength(UNDO_LIMIT);
-    expect(h.entries[0].snap).toBe('1');
+    expect(texts(h)[0]).toBe('1');
     let n = 0;
     while (h.undo()) n++;
     expect(n).toBe(UNDO_LIMIT - 1);
-    expect(h.redo()?.snap).toBe('2');
+    expect(texts(h)[h.at + 1]).toBe('2');
+  });
+
+  it('unchanged paragraphs share their text with the entry before', () => {
+    const h = new History();
+    const flow = [body('one'), body('two'), body('three')];
+    const base = { page: 'letter', paper: '#ffffff', colors: [], styles: {} as never, layers: [] };
+    h.commit(snapshot({ ...base, flow }), null);
+    h.commit(snapshot({ ...base, flow: [JSON.parse(JSON.stringify(flow[0])), body('TWO'), { ...flow[2] }] }), null);
+    const [a, b] = h.entries.map((e) => e.snap);
+    expect(b.flow[0]).toBe(a.flow[0]);
+    expect(b.meta).toBe(a.meta);
+    expect(b.flow[1]).not.toBe(a.flow[1]);
   });
 });

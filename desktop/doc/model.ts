@@ -10,7 +10,8 @@ export const isBreak = (p: Paragraph | undefined): boolean => !p || p.s === 'bre
 export const textOf = (p: Paragraph | undefined): string => (p && p.s !== 'break' ? (p as TextPara).t : '');
 export const body = (t = '', a: Align = 'left'): TextPara => ({ s: 'body', a, t });
 
-const copyFlow = (flow: readonly Paragraph[]): Paragraph[] => flow.map((p) => ({ ...p }) as Paragraph);
+// Paragraph entries are never changed in place: an edit puts new ones in.
+const copyFlow = (flow: readonly Paragraph[]): Paragraph[] => flow.slice();
 
 /** A list of paragraphs in its normal shape: never empty, never ending with a break. */
 export function settleFlow(flow: Paragraph[]): Paragraph[] {
@@ -190,13 +191,13 @@ export function copyText(flow: readonly Paragraph[], sel: Sel): string {
 /** Sets the alignment of the paragraphs the selection touches. */
 export function align(flow: readonly Paragraph[], sel: Sel, a: Align): Paragraph[] {
   const [from, to] = ordered(sel);
-  return flow.map((p, i) => (i >= from.p && i <= to.p && !isBreak(p) ? { ...(p as TextPara), a } : ({ ...p } as Paragraph)));
+  return flow.map((p, i) => (i >= from.p && i <= to.p && !isBreak(p) ? { ...(p as TextPara), a } : p));
 }
 
 /** Sets the style of the paragraphs the selection touches. */
 export function restyle(flow: readonly Paragraph[], sel: Sel, s: StyleKind): Paragraph[] {
   const [from, to] = ordered(sel);
-  return flow.map((p, i) => (i >= from.p && i <= to.p && !isBreak(p) ? { ...(p as TextPara), s } : ({ ...p } as Paragraph)));
+  return flow.map((p, i) => (i >= from.p && i <= to.p && !isBreak(p) ? { ...(p as TextPara), s } : p));
 }
 
 export const NAME_CUT = 48;

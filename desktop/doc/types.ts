@@ -21,12 +21,6 @@ export interface Edit {
   caret: Point;
 }
 
-/** One undo entry: the snapshot (JSON) and the selection at that moment. */
-export interface UndoEntry {
-  snap: string;
-  sel: Sel | null;
-}
-
 export type ExportKind = 'pdf' | 'png' | 'svg' | 'web' | 'video';
 
 /** `PimDoc`, on the editor page's window. */

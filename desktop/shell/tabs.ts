@@ -494,7 +494,14 @@ export function createShell(win: Window, els: ShellElements): PimTabsApi {
     if (!quiet) {
       if (tab.kind === 'doc') {
         const api = pageApi<PimDocApi>(tab.frame, 'PimDoc');
-        if (api) await within(() => api.closeTab());
+        let kept = true;
+        if (api) await within(async () => { kept = (await api.closeTab()) !== false; });
+        // The final save failed: the tab stays open, its page showing the failure.
+        if (!kept) {
+          tab.closing = false;
+          if (tabs.includes(tab)) activate(tab.key);
+          return;
+        }
       } else if (tab.kind === 'motion') {
         const api = pageApi<PimMotionPageApi>(tab.frame, 'PimMotionPage');
         if (api) await within(() => api.flush());

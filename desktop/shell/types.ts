@@ -73,6 +73,7 @@ export interface PimAppStudioApi {
 /** A document page's interface, as the tab shell uses it. */
 export interface PimDocApi {
   save(): Promise<unknown>;
+  /** Resolves false when the final save failed (the tab then stays open). */
   closeTab(): Promise<unknown>;
   forget(): unknown;
   rename(name: string): unknown;
