@@ -130,7 +130,10 @@ export function createLibrary(deps: LibraryDeps): KernwellLibraryApi {
   async function drawPreset(el: HTMLElement, w: Word): Promise<void> {
     const s = presetSettings(el, M);
     const text = textOf(el);
-    if (!text) return;
+    if (!text) {
+      w.settle(null);
+      return;
+    }
     const plan = await fontPlan(M, s.font);
     if (w.controller.signal.aborted) return;
     if (plan.live) {
@@ -145,7 +148,10 @@ export function createLibrary(deps: LibraryDeps): KernwellLibraryApi {
       w.drawn = { letters: span ? Array.from(span.children) : [], shadow: null, stack: null };
     } else {
       const layout = M.layout(text, plan.source);
-      if (!layout.letters.length) return;
+      if (!layout.letters.length) {
+        w.settle(null);
+        return;
+      }
       const out = M.svg(layout, s);
       const svg = sizeSvg(svgNode(out.html));
       const wrap = document.createElement('span');
@@ -224,14 +230,18 @@ export function createLibrary(deps: LibraryDeps): KernwellLibraryApi {
     const signal = w.controller.signal;
     const recipeOf = (id: string) => scene.own.get(id) ?? book.get(id) ?? null;
     const used = [scene.recipe, ...scene.rules.map((r) => recipeOf(r.play))].filter((r): r is Recipe => !!r);
-    const deep = !scene.still && used.some((r) => R.is3d(r));
+    // With reduced motion the word is drawn flat as well as still.
+    const deep = !scene.still && !reducedMotion() && used.some((r) => R.is3d(r));
     const body = deep ? Math.max(0, ...used.map((r) => (typeof r.body === 'number' ? r.body : 0))) : null;
     const plan = await fontPlan(M, scene.font);
     let shadowPlan: FontPlan | null = null;
     if (scene.shadow) shadowPlan = await fontPlan(M, scene.shadow.font);
     if (signal.aborted) return;
     const word = drawWord(M, scene.text, plan, body);
-    if (!word) return;
+    if (!word) {
+      w.settle(null);
+      return;
+    }
     let shadowWord = null;
     if (scene.shadow && shadowPlan) {
       const p: FontPlan = shadowPlan.live ? shadowPlan : { ...shadowPlan, source: withDisplay(M, shadowPlan.source) };
@@ -306,7 +316,10 @@ export function createLibrary(deps: LibraryDeps): KernwellLibraryApi {
         rules = parsed.rules;
       }
       const scene: Scene = { text: textOf(el), font, recipe, shadow, rules, still: false, own: ownBook };
-      if (!scene.text) return;
+      if (!scene.text) {
+        w.settle(null);
+        return;
+      }
       if (R && (rules.length || recipe)) await drawScene(el, w, scene);
       else if (R && (shadow || own.broken)) await drawScene(el, w, { ...scene, recipe: null, still: true });
       else await armPreset(el, w);

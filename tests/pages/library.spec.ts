@@ -200,7 +200,10 @@ test.describe('bad input is warned, word for word', () => {
 
   test('a word with no drawable letter is left as it was', async ({ page }) => {
     const p = await plain(page, `<h2 id="n" data-pim="write" data-pim-play="load">ééé</h2><h2 id="r" data-pim="drift-up">&amp;&amp;</h2>`);
-    expect(await letters(page, 'n')).toBe(0);
+    expect(await page.evaluate(async () => {
+      const k = (window as unknown as LibWin).kernwell;
+      return Promise.all(['n', 'r'].map((id) => k.ready(document.getElementById(id)!)));
+    }), 'ready resolves to null').toEqual([null, null]);
     expect(await page.evaluate(() => [document.getElementById('n')!.innerHTML, document.getElementById('r')!.innerHTML])).toEqual(['ééé', '&amp;&amp;']);
     expect(p.errors).toEqual([]);
   });
@@ -497,6 +500,7 @@ test.describe('reduced motion', () => {
     await page.waitForTimeout(150);
     expect(await page.evaluate(() => document.getAnimations().filter((a) => a.playState === 'running').length)).toBe(0);
     expect(await page.evaluate(() => (window as unknown as LibWin).fires.map((f) => [f.when, (f.letters as number[]).length]).sort())).toEqual([['open', 0], ['press', 0]]);
+    expect(await page.locator('.pim-box').count(), 'no letter boxes: the 3D recipes are drawn flat').toBe(0);
     const dash = await page.evaluate(() => getComputedStyle(document.querySelector('#p-write .S')!).strokeDashoffset);
     expect(['0', '0px']).toContain(dash);
   });
