@@ -20,6 +20,7 @@ export interface ClassicScript {
 /** Every fixed-name classic script of the site. */
 export const CLASSIC_SCRIPTS: ClassicScript[] = [
   { entry: 'desktop/studio/index.ts', script: 'app/studio.js', style: 'app/studio.css' },
+  { entry: 'site/library/index.ts', script: 'kernwell.js' },
 ];
 
 export async function buildClassic(root: string, out: string, item: ClassicScript): Promise<void> {
