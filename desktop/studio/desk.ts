@@ -40,7 +40,7 @@ export function startDesk(K: KernwellApi, opts: { storage?: KeyStore | null } = 
   let holding = false;
   let pick: number[] = [];
   let pickCp = K.drawingCp();
-  let drag: { id: number; start: [number, number]; off: [number, number]; hand: Stroke[]; picked: number[]; inkD: string } | null = null;
+  let drag: { id: number; start: [number, number]; off: [number, number]; hand: Stroke[]; picked: number[]; inkD: string; pickD: string; whole: boolean } | null = null;
   let live: { id: number; type: string; x: number; y: number } | null = null;
   let esc: { t: number; did: EscDid } | null = null;
   let hover = false;
@@ -100,21 +100,28 @@ export function startDesk(K: KernwellApi, opts: { storage?: KeyStore | null } = 
   // ---- the pick and its outline ----
 
   let pickPath: SVGPathElement | null = null;
-  function outline(strokes: Stroke[]): void {
-    const svg = frameSvg();
-    const flip = svg?.querySelector<SVGGElement>('g[transform]');
-    if (!flip) return;
-    if (!pickPath || !flip.contains(pickPath)) {
-      pickPath = doc.createElementNS(SVG_NS, 'path');
-      pickPath.setAttribute('class', 'desk-pick');
-      flip.append(pickPath);
-    }
-    pickPath.setAttribute('d', strokes.length ? K.inkPathOf(strokes) : '');
+  let dragPath: SVGPathElement | null = null;
+  /** A path of the layer's own in the frame's font-unit group, made again when the engine rebuilds the frame. */
+  function ownPath(cur: SVGPathElement | null, cls: string): SVGPathElement | null {
+    const flip = frameSvg()?.querySelector<SVGGElement>('g[transform]');
+    if (!flip) return null;
+    if (cur && flip.contains(cur)) return cur;
+    const p = doc.createElementNS(SVG_NS, 'path');
+    p.setAttribute('class', cls);
+    flip.append(p);
+    return p;
+  }
+  function outline(d: string, dx = 0, dy = 0): void {
+    pickPath = ownPath(pickPath, 'desk-pick');
+    if (!pickPath) return;
+    pickPath.setAttribute('d', d);
+    if (dx || dy) pickPath.setAttribute('transform', `translate(${dx} ${dy})`);
+    else pickPath.removeAttribute('transform');
   }
   function showPick(): void {
     const hand = K.hand();
     const list = holding ? hand : pick.map((i) => hand[i]).filter((s): s is Stroke => !!s);
-    outline(mode === 'move' || holding ? list : []);
+    outline((mode === 'move' || holding) && list.length ? K.inkPathOf(list) : '');
   }
   function forgetPick(): void {
     pick = [];
@@ -139,14 +146,20 @@ export function startDesk(K: KernwellApi, opts: { storage?: KeyStore | null } = 
   }
 
   // ---- move drags ----
+  // The ink is the letter less the picked strokes, drawn once, with the picked
+  // strokes' outline on top, moved by the offset each frame. A letter with shapes
+  // that cut or intersect is drawn again whole each frame, as the cut depends on
+  // where the strokes are.
 
   let rafId = 0;
+  const inkEl = (): SVGPathElement | null => box!.querySelector<SVGPathElement>('.dInk');
   function paintDrag(): void {
     rafId = 0;
     if (!drag) return;
-    const moved = moveStrokes(drag.hand, drag.picked, drag.off[0], drag.off[1]);
-    box!.querySelector('.dInk')?.setAttribute('d', K.inkPathOf(moved));
-    outline(drag.picked.map((i) => moved[i]));
+    const [dx, dy] = drag.off;
+    if (drag.whole) inkEl()?.setAttribute('d', K.inkPathOf(moveStrokes(drag.hand, drag.picked, dx, dy)));
+    else dragPath?.setAttribute('transform', `translate(${dx} ${dy})`);
+    outline(drag.pickD, dx, dy);
   }
   function startDrag(e: PointerEvent): void {
     const fm = frameMap();
@@ -163,7 +176,16 @@ export function startDesk(K: KernwellApi, opts: { storage?: KeyStore | null } = 
     pickCp = K.drawingCp();
     showPick();
     if (!picked.length) return;
-    drag = { id: e.pointerId, start: [x, y], off: [0, 0], hand, picked, inkD: box!.querySelector('.dInk')?.getAttribute('d') ?? '' };
+    const set = new Set(picked);
+    const whole = hand.some((s) => s.tool === 'shape' && (s.op === 'sub' || s.op === 'int'));
+    const pickD = K.inkPathOf(hand.filter((_, i) => set.has(i)));
+    drag = { id: e.pointerId, start: [x, y], off: [0, 0], hand, picked, inkD: inkEl()?.getAttribute('d') ?? '', pickD, whole };
+    if (!whole) {
+      inkEl()?.setAttribute('d', K.inkPathOf(hand.filter((_, i) => !set.has(i))));
+      dragPath = ownPath(dragPath, 'desk-drag');
+      dragPath?.setAttribute('d', pickD);
+      dragPath?.removeAttribute('transform');
+    }
     try {
       box!.setPointerCapture(e.pointerId);
     } catch {
@@ -186,9 +208,10 @@ export function startDesk(K: KernwellApi, opts: { storage?: KeyStore | null } = 
     drag = null;
     if (rafId) cancelAnimationFrame(rafId);
     rafId = 0;
+    dragPath?.setAttribute('d', '');
     if (keep && (d.off[0] || d.off[1])) {
       K.replaceGlyph({ hand: moveStrokes(d.hand, d.picked, d.off[0], d.off[1]) as never });
-    } else box!.querySelector('.dInk')?.setAttribute('d', d.inkD);
+    } else inkEl()?.setAttribute('d', d.inkD);
     showPick();
   }
   function dropDrag(): void {

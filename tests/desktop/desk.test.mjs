@@ -6,7 +6,7 @@ import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { mkdirSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
-import { By } from 'selenium-webdriver';
+import { By, Key } from 'selenium-webdriver';
 import { launch, dataDir, until, ORIGIN, ROOT } from './harness.mjs';
 
 const STUDIO = 'document.querySelector("#frames iframe[data-tab=studio]")?.contentWindow';
@@ -158,8 +158,29 @@ test('pictures of the layer in the application', { skip: !process.env.KERNWELL_D
         const K = KERNWELL; Object.assign(K.state().draw, { cp: 65, tool: 'pen', size: 60, trace: false }); K.go(4);
         K.replaceGlyph({ hand: ${JSON.stringify([stroke(150), stroke(420)])} });`);
       await driver.sleep(600);
+      const shot = async (name) => writeFileSync(join(out, `desk-${name}-${width}.png`), await driver.takeScreenshot(), 'base64');
       await driver.findElement(By.css('#deskWords .desk-word.cur')).click();
-      writeFileSync(join(out, `desk-words-${width}.png`), await driver.takeScreenshot(), 'base64');
+      await until(driver, 'return !document.getElementById("deskMenu").hidden');
+      await shot('words');
+      const body = await driver.findElement(By.css('body'));
+      await driver.executeScript('document.getElementById("deskMenu").hidden = true; document.activeElement?.blur?.()');
+      await driver.actions().move({ x: 10, y: 300 }).click().perform();
+      await body.sendKeys('?');
+      await until(driver, 'return !document.getElementById("deskCard").hidden');
+      await shot('keys');
+      await body.sendKeys('w');
+      await driver.actions().sendKeys(Key.ESCAPE).perform();
+      await until(driver, 'return PimDesk.mode() === "move"');
+      const [x, y] = await driver.executeScript(`const svg = document.querySelector('#canvasBox svg'); const r = svg.getBoundingClientRect(); const vb = svg.viewBox.baseVal;
+        const s = Math.min(r.width / vb.width, r.height / vb.height); return [Math.round(r.left + (r.width - vb.width * s) / 2 + (475 - vb.x) * s), Math.round(r.top + (r.height - vb.height * s) / 2 + (-400 - vb.y) * s)];`);
+      await driver.actions().move({ x, y }).press().move({ x: x + 120, y: y + 30, duration: 300 }).perform();
+      await shot('move');
+      await driver.actions().release().perform();
+      await driver.actions().sendKeys(Key.ESCAPE).perform();
+      await driver.sleep(500);
+      await body.sendKeys('t');
+      await driver.actions().sendKeys('AAA Hand').perform();
+      await shot('type');
     }
   } finally {
     await app.quit();
