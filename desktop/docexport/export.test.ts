@@ -220,6 +220,13 @@ describe('the PDF writer', () => {
     expect(check.out).toMatch(/Page size:\s+612 x 792 pts/);
   });
 
+  it('writes a page of words that runs to hundreds of thousands of operators', async () => {
+    const runs = Array.from({ length: 200 }, (_, i) => run('hamburgefonts', 10 + (i % 40) * 14, 20 + Math.floor(i / 40) * 7));
+    const bytes = await writePdf([{ index: 0, draws: [{ type: 'text', runs, color: '#000000', opacity: 0.5, size: 24, motion: null, box: null }] }], LETTER, null);
+    const { objs } = readPdf(bytes);
+    expect(objs.get(5)!.stream!.toString('latin1').split('\n').filter((l) => l === 'f')).toHaveLength(200);
+  });
+
   it('titles outside Latin-1 as UTF-16 after the byte order mark, surrogate pairs as two units', () => {
     expect(titleHex('Ωmé 😀')).toBe('<FEFF03A9006D00E90020D83DDE00>');
     expect(titleHex('')).toBe(titleHex('kernwell'));

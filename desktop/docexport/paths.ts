@@ -4,10 +4,11 @@ import type { PathCommand, Run, ShapeGeometry } from './types';
 
 /** Two decimals at most, no trailing zeros, never an exponent; minus zero is "0". */
 export function num(v: number): string {
-  if (!Number.isFinite(v)) return '0';
-  let s = (Math.round(v * 100) / 100).toFixed(2);
-  s = s.replace(/\.?0+$/, '');
-  return s === '-0' || s === '' ? '0' : s;
+  const r = Math.round(v * 100) / 100;
+  if (r === 0 || !Number.isFinite(r)) return '0';
+  // A number rounded to hundredths prints as plain decimals below 1e21.
+  if (Math.abs(r) < 1e21) return String(r);
+  return r.toFixed(0);
 }
 
 /** A quarter circle as one cubic curve. */

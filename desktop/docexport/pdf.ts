@@ -29,6 +29,11 @@ export function titleHex(title: string | undefined): string {
 
 const rgb = (c: string | null | undefined) => rgbOf(c).map(num).join(' ');
 
+/** Appends one list to another without spreading it (a page of words runs to many thousand operators). */
+function append(to: string[], items: readonly string[]): void {
+  for (const item of items) to.push(item);
+}
+
 interface Stream {
   bytes: Uint8Array;
   /** Compress when the platform can. */
@@ -57,7 +62,7 @@ function shapeOps(d: ShapeDraw): string[] | null {
   const ops: string[] = [];
   if (filled) ops.push(`${rgb(d.fill)} rg`);
   if (outlined) ops.push(`${rgb(d.stroke)} RG`, `${num(d.sw)} w`, '1 j', line ? '1 J' : '0 J');
-  ops.push(...pdfOps(shapePath(d)));
+  append(ops, pdfOps(shapePath(d)));
   ops.push(filled && outlined ? 'B' : filled ? 'f' : 'S');
   return ops;
 }
@@ -92,7 +97,9 @@ export async function writePdf(pages: CapturedPage[], o: PageOptions, deflate: D
         body.push(`${rgb(d.color)} rg`);
         for (const run of d.runs) {
           const path = pdfOps(runPath(run));
-          if (path.length) body.push(...path, 'f');
+          if (!path.length) continue;
+          append(body, path);
+          body.push('f');
         }
       } else if (d.type === 'shape') {
         const shape = shapeOps(d);
@@ -101,7 +108,7 @@ export async function writePdf(pages: CapturedPage[], o: PageOptions, deflate: D
           const formNum = next++;
           forms.push({ num: formNum, ops: shape });
           body.push(`/Fm${formNum} Do`);
-        } else body.push(...shape);
+        } else append(body, shape);
       } else {
         const n = imageNums.get(d);
         if (!n) continue;
@@ -114,7 +121,8 @@ export async function writePdf(pages: CapturedPage[], o: PageOptions, deflate: D
         states.set(pct, `/GS${pct} << /ca ${num(pct / 100)} /CA ${num(pct / 100)} >>`);
         ops.push(`/GS${pct} gs`);
       }
-      ops.push(...body, 'Q');
+      append(ops, body);
+      ops.push('Q');
     }
     ops.push('Q');
 
