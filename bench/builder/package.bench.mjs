@@ -41,14 +41,18 @@ const code = await bundle('bench/builder/package-entry.ts');
 const workerCode = process.env.BROTLI === 'page' ? '' : await bundle('studio/package/brotli-worker.ts');
 const wasm = readFileSync(join(ROOT, 'node_modules/brotli-wasm/pkg.web/brotli_wasm_bg.wasm')).toString('base64');
 
-/** The two engines side by side: each round opens a fresh page in both, then runs them in turn. */
-const browser = await chromium.launch({ executablePath: process.env.KERNWELL_CHROMIUM ?? '/usr/bin/chromium', args: ['--no-sandbox', '--disable-gpu'] });
-const app = await launch();
+/**
+ * The two engines side by side: each round starts Chromium and the application afresh (nothing
+ * compiled or cached from an earlier round), opens the page in both, then runs them in turn.
+ */
+let browser = null;
+let app = null;
 const engines = {
   Chromium: {
     page: null,
     async fresh() {
-      if (this.page) await this.page.close();
+      if (browser) await browser.close();
+      browser = await chromium.launch({ executablePath: process.env.KERNWELL_CHROMIUM ?? '/usr/bin/chromium', args: ['--no-sandbox', '--disable-gpu'] });
       this.page = await browser.newPage();
       await this.page.goto('about:blank');
       await this.page.addScriptTag({ content: code });
@@ -58,6 +62,8 @@ const engines = {
   },
   WebKitGTK: {
     async fresh() {
+      if (app) await app.quit();
+      app = await launch();
       const { driver } = app;
       await driver.manage().setTimeouts({ script: 600000 });
       await driver.get('about:blank');
@@ -90,8 +96,8 @@ try {
   }
   ufo = (await engines.Chromium.run(true)).ufo;
 } finally {
-  await browser.close();
-  await app.quit();
+  if (browser) await browser.close();
+  if (app) await app.quit();
 }
 
 function summary(list) {
@@ -122,7 +128,7 @@ const fm = median(fontmake);
 const f = (v) => v.toFixed(0).padStart(7) + ' ms';
 const first = results.Chromium.warm[0];
 const lines = [
-  `The download package: ${WEIGHTS.length} style(s), ${first.files} files, zip of ${first.zip} bytes; medians over ${RUNS} fresh pages per engine`,
+  `The download package: ${WEIGHTS.length} style(s), ${first.files} files, zip of ${first.zip} bytes; medians over ${RUNS} rounds, each in a freshly started Chromium and application`,
   `  Brotli encoder ${workerCode ? 'in a worker, loaded and warmed up' : 'on the page, loaded'} before the first package: ${f(median(setups.Chromium))} Chromium, ${f(median(setups.WebKitGTK))} WebKitGTK`,
 ];
 const ours = {};

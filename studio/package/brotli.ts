@@ -9,7 +9,7 @@ export function brotliFrom(api: BrotliApi): (d: Uint8Array) => Uint8Array {
 }
 
 /** Bytes that look like font tables (runs, small numbers, repeats), for warming the encoder up. */
-export function warmUpSample(size = 12 * 1024): Uint8Array {
+export function warmUpSample(size = 64 * 1024): Uint8Array {
   const out = new Uint8Array(size);
   let x = 0x2545f491;
   for (let i = 0; i < size; i++) {
