@@ -236,8 +236,16 @@ test('keys press the studio’s own controls and say what they did; the keys car
   expect(await page.evaluate(() => (window as unknown as W).KERNWELL.drawingCp())).not.toBe(65);
   await page.keyboard.press('a');
   expect(await page.evaluate(() => (window as unknown as W).KERNWELL.drawingCp())).toBe(65);
+  await page.keyboard.press('l');
+  await expect(page.locator('#deskHeadsup')).toHaveText('Lesson off');
+  expect(await page.evaluate(() => localStorage.getItem('kernwell:lesson-off'))).toBe('1');
   await page.waitForTimeout(1200);
   await expect(page.locator('#deskHeadsup')).toBeHidden();
+  // with a dialog of the studio's own open, the keys are the dialog's
+  await page.evaluate(() => (window as unknown as { PimShell: { pickMode(): void } }).PimShell.pickMode());
+  await page.keyboard.press('w');
+  await expect(page.locator('#dSize')).toHaveValue('28');
+  await page.evaluate(() => (document.getElementById('modePicker') as HTMLDialogElement).close());
 
   await page.keyboard.press('Shift+Slash');
   await expect(page.locator('#deskCard')).toBeVisible();

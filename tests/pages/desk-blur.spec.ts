@@ -1,0 +1,31 @@
+// The studio's desktop layer when the window loses focus in the middle of a stroke.
+import { test, expect } from '@playwright/test';
+import { hand, openStudio, toClient } from './toolbar-support';
+
+test('blur mid-stroke: the live press is released, the stroke kept, and the next move draws nothing', async ({ page }) => {
+  await page.addInitScript(() => {
+    document.addEventListener('DOMContentLoaded', () => {
+      document.documentElement.dataset.shell = 'desktop';
+      const js = document.createElement('script');
+      js.src = '/app/studio.js';
+      document.head.append(js);
+    });
+  });
+  await openStudio(page, { tool: 'pen', size: 40, smooth: 0 });
+  await page.waitForFunction(() => 'PimDesk' in window);
+  const cdp = await page.context().newCDPSession(page);
+  await cdp.send('Emulation.setFocusEmulationEnabled', { enabled: false });
+  const c = await toClient(page, [[150, 200], [350, 450], [600, 300]]);
+  await page.mouse.move(c[0][0], c[0][1]);
+  await page.mouse.down();
+  await page.mouse.move(c[1][0], c[1][1], { steps: 5 });
+  const blurred = page.evaluate(() => new Promise<boolean>((ok) => window.addEventListener('blur', (e) => ok(e.isTrusted), { once: true })));
+  const popup = await page.context().newPage();
+  await popup.bringToFront();
+  expect(await blurred).toBe(true);
+  await expect.poll(() => hand(page).then((h) => h.length)).toBe(1);
+  await page.bringToFront();
+  await page.mouse.move(c[2][0], c[2][1], { steps: 5 });
+  await page.mouse.up();
+  expect(await hand(page)).toHaveLength(1);
+});
