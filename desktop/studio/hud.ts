@@ -1,14 +1,9 @@
 // What the layer shows over the drawing step: the heads-up above the toolbar,
 // the flags over the frame, and the keys card.
+import { el } from '../../studio/toolbar/dom';
 
 export const HEADSUP_MS = 1100;
 
-const el = <K extends keyof HTMLElementTagNameMap>(tag: K, cls?: string, text?: string): HTMLElementTagNameMap[K] => {
-  const e = document.createElement(tag);
-  if (cls) e.className = cls;
-  if (text !== undefined) e.textContent = text;
-  return e;
-};
 export const keycap = (text: string): HTMLElement => el('kbd', 'desk-kbd', text);
 
 export const KEYS_CARD_ROWS: [string, string[][]][] = [

@@ -1,17 +1,11 @@
 // The four words: the rail's phases as words in the top bar. They are read from
 // the rail's own list and act by pressing its own buttons, so the rail stays the
 // one place that knows the steps.
+import { el } from '../../studio/toolbar/dom';
 import { type KeyStore, readText, writeText } from '../../shared/store-kit/storage';
 import type { KernwellApi } from '../../studio/engine/types';
 
 export const COUNTS_KEY = 'kernwell:desktop:counts';
-
-const el = <K extends keyof HTMLElementTagNameMap>(tag: K, cls?: string, text?: string): HTMLElementTagNameMap[K] => {
-  const e = document.createElement(tag);
-  if (cls) e.className = cls;
-  if (text !== undefined) e.textContent = text;
-  return e;
-};
 
 interface Phase {
   name: string;

@@ -1,18 +1,10 @@
 // The studio's desktop layer when the window loses focus in the middle of a stroke.
 import { test, expect } from '@playwright/test';
-import { hand, openStudio, toClient } from './toolbar-support';
+import { hand, toClient } from './toolbar-support';
+import { openDesk } from './desk-support';
 
 test('blur mid-stroke: the live press is released, the stroke kept, and the next move draws nothing', async ({ page }) => {
-  await page.addInitScript(() => {
-    document.addEventListener('DOMContentLoaded', () => {
-      document.documentElement.dataset.shell = 'desktop';
-      const js = document.createElement('script');
-      js.src = '/app/studio.js';
-      document.head.append(js);
-    });
-  });
-  await openStudio(page, { tool: 'pen', size: 40, smooth: 0 });
-  await page.waitForFunction(() => 'PimDesk' in window);
+  await openDesk(page);
   const cdp = await page.context().newCDPSession(page);
   await cdp.send('Emulation.setFocusEmulationEnabled', { enabled: false });
   const c = await toClient(page, [[150, 200], [350, 450], [600, 300]]);

@@ -3,28 +3,12 @@
 // has loaded), driven with Playwright's real mouse and keyboard: the guards act
 // only on trusted events.
 import { test, expect, type Page } from '@playwright/test';
-import { type Pt, type W, drag, hand, openStudio, toClient } from './toolbar-support';
+import { type Pt, type W, drag, hand, toClient } from './toolbar-support';
+import { openDesk } from './desk-support';
 
 test.describe.configure({ timeout: 60_000 });
 
 type DW = W & { PimDesk: { mode(): string; holding(): boolean; fit(): void } };
-
-async function openDesk(page: Page, draw: Record<string, unknown> = {}, keys: Record<string, string> = {}): Promise<string[]> {
-  await page.addInitScript(() => {
-    document.addEventListener('DOMContentLoaded', () => {
-      document.documentElement.dataset.shell = 'desktop';
-      const css = document.createElement('link');
-      css.rel = 'stylesheet';
-      css.href = '/app/studio.css';
-      const js = document.createElement('script');
-      js.src = '/app/studio.js';
-      document.head.append(css, js);
-    });
-  });
-  const errors = await openStudio(page, { tool: 'pen', size: 40, smooth: 0, ...draw }, keys);
-  await page.waitForFunction(() => 'PimDesk' in window);
-  return errors;
-}
 
 const A: Pt[] = [[150, 200], [350, 450], [600, 300]];
 const B: Pt[] = [[700, 100], [800, 600]];
