@@ -66,6 +66,7 @@ test('export in the application: PDF, SVG and PNG saved through the host pass th
     await driver.executeScript(`
       window.KERNWELL_HOUSE = { display: '/app/pim-display.otf', nib: '/app/pim-nib.otf', textura: '/app/pim-textura.otf' };
       const style = document.createElement('style');
+      style.dataset.fixture = '';
       style.textContent = arguments[0];
       document.head.append(style);`, css);
     await driver.executeScript(js);

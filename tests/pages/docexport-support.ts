@@ -19,7 +19,12 @@ export async function openFixture(page: Page, opts: { zoom?: number; house?: Rec
   await page.goto(FIXTURE_URL);
   const { js, css } = await fixtureBundle();
   if (opts.house) await page.evaluate((h) => Object.assign(window, { KERNWELL_HOUSE: h }), opts.house);
-  await page.addStyleTag({ content: css });
+  await page.evaluate((text) => {
+    const style = document.createElement('style');
+    style.dataset.fixture = '';
+    style.textContent = text;
+    document.head.append(style);
+  }, css);
   await page.addScriptTag({ content: js });
   await page.waitForFunction(() => '__dx' in window && 'PimDocExport' in window);
 }

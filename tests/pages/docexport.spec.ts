@@ -40,6 +40,12 @@ async function runsOf(page: Page, zoom: number) {
 test('reads each word where the page laid it out, whatever the zoom', async ({ page }) => {
   await openFixture(page);
   const at1 = await runsOf(page, 1);
+  // Characters without a drawing show in the casual fallback, whatever the page's own voice.
+  const voice = await page.evaluate(() => {
+    document.documentElement.style.fontVariationSettings = "'CASL' 0";
+    return [...document.querySelectorAll('#flow p, #over .layer')].map((el) => getComputedStyle(el).fontVariationSettings);
+  });
+  expect(new Set(voice)).toEqual(new Set(['"CASL" 1']));
   const texts = at1.pages.map((p) => p.flatMap((d) => d.runs.map((r) => r.text)));
   const all = texts.flat();
   // No run holds whitespace; tabs and runs of spaces end words.
