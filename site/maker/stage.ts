@@ -1,0 +1,152 @@
+// The maker's stage: the word mounted by the public library, frozen in one
+// moment's pose (its shadow too), and played whole on demand.
+import { pose as poseOf } from '../recipes/play';
+import type { PimRecipesApi, Recipe, RecipeKey } from '../recipes/types';
+import { keepDepth } from '../library/words';
+import type { KernwellLibraryApi } from '../library/types';
+import type { Draft } from './types';
+
+const PLAY_ID = 'maker-play';
+const SVG_NS = 'http://www.w3.org/2000/svg';
+
+export function reducedMotion(): boolean {
+  try {
+    return matchMedia('(prefers-reduced-motion: reduce)').matches;
+  } catch {
+    return false;
+  }
+}
+
+const chan = (key: RecipeKey, c: keyof RecipeKey, rest: number): number => (typeof key[c] === 'number' && Number.isFinite(key[c]) ? (key[c] as number) : rest);
+
+/** What the word is drawn from: when this changes the word is drawn again, otherwise only posed. */
+export function drawnFrom(d: Draft, R: PimRecipesApi): string {
+  const r = d.recipe;
+  return JSON.stringify([d.word, d.font, R.is3d(r), typeof r.body === 'number' ? r.body : 0, r.shadow ?? null]);
+}
+
+/** A recipe that passes the rules and draws the word as the draft would (flat or in boxes, with its body). */
+function stageRecipe(r: Recipe, R: PimRecipesApi): Recipe {
+  const deep = R.is3d(r);
+  const body = typeof r.body === 'number' && r.body > 0 ? Math.min(0.3, r.body) : 0;
+  const proxy: Recipe = {
+    id: 'maker-stage', name: 'Stage', kind: 'motion', on: 'load', duration: 150, stagger: 0, ease: 'linear', order: 'forward',
+    keys: deep && !body ? [{ t: 0, rx: 1 }, { t: 1 }] : [{ t: 0 }, { t: 1 }],
+  };
+  if (deep && body) proxy.body = body;
+  return proxy;
+}
+
+export class Stage {
+  el: HTMLElement | null = null;
+  letters: Element[] = [];
+  shadowLetters: Element[] = [];
+  private drawn = '';
+  private token = 0;
+  private timer = 0;
+  playing = false;
+
+  constructor(private K: KernwellLibraryApi, private R: PimRecipesApi, readonly host: HTMLElement) {}
+
+  /** Draws the word again when what it is drawn from changed, then poses it at the key. */
+  async show(d: Draft, key: number): Promise<void> {
+    const from = drawnFrom(d, this.R);
+    if (from !== this.drawn || !this.el) {
+      this.drawn = from;
+      const token = ++this.token;
+      const shadow = d.recipe.shadow ?? null;
+      const el = this.K.mount(this.host, { text: d.word, font: d.font, recipe: stageRecipe(d.recipe, this.R), shadow });
+      this.el = el;
+      const letters = await this.K.ready(el);
+      if (token !== this.token) return;
+      this.stopAnimations();
+      this.letters = letters ?? [];
+      const back = el.querySelector('.pim-shadow');
+      this.shadowLetters = back ? Array.from(back.querySelectorAll('.pim-box')) : [];
+      if (back && !this.shadowLetters.length) this.shadowLetters = Array.from(back.querySelectorAll('g.L'));
+      if (back && !this.shadowLetters.length) this.shadowLetters = Array.from(back.querySelectorAll('.pim-live > span:not(.pim-base)'));
+    }
+    if (!this.playing) this.pose(d, key);
+  }
+
+  private stopAnimations(): void {
+    if (!this.el || typeof this.el.getAnimations !== 'function') return;
+    for (const a of this.el.getAnimations({ subtree: true })) a.cancel();
+  }
+
+  /** Every letter (and the shadow's, unless it stays still) as the recipe has it at this key. */
+  pose(d: Draft, index: number): void {
+    const r = d.recipe;
+    const key = r.keys[Math.max(0, Math.min(r.keys.length - 1, index))];
+    if (!this.el || !key) return;
+    const em = parseFloat(getComputedStyle(this.el).fontSize) || 16;
+    const perspective = this.R.is3d(r) ? Math.round((typeof r.view === 'number' ? r.view : 8) * em) : null;
+    const transform = poseOf(key, em, perspective);
+    const o = chan(key, 'o', 1);
+    const w = chan(key, 'w', 1);
+    const still = this.R.shadow(r.shadow ?? {});
+    const list = 'moves' in still && still.moves !== 'still' ? [...this.letters, ...this.shadowLetters] : this.letters;
+    for (const letter of list) setPose(letter as HTMLElement | SVGElement, transform, o, w);
+  }
+
+  /** Plays the whole recipe; calls done after the word's time plus 350 ms (not when stopped). */
+  play(d: Draft, done: () => void): void {
+    this.stop();
+    if (!this.el) return;
+    this.playing = true;
+    for (const l of [...this.letters, ...this.shadowLetters]) setPose(l as HTMLElement | SVGElement, '', 1, 1);
+    const r = d.recipe;
+    keepDepth(this.R.play(this.el, r, this.letters, { id: PLAY_ID }));
+    const s = this.R.shadow(r.shadow ?? {});
+    const lag = 'moves' in s && s.moves === 'later' ? s.lag : 0;
+    if (r.shadow && 'moves' in s && s.moves !== 'still' && this.shadowLetters.length) {
+      keepDepth(this.R.play(this.el, r, this.shadowLetters, { id: `${PLAY_ID}-shadow`, delay: lag }));
+    }
+    const n = Math.max(1, this.letters.length);
+    const total = r.duration + r.stagger * (n - 1) + lag + 350;
+    this.timer = window.setTimeout(() => {
+      this.playing = false;
+      done();
+    }, total);
+  }
+
+  stop(): void {
+    clearTimeout(this.timer);
+    this.playing = false;
+    this.stopAnimations();
+  }
+
+  /** Removes the word and its listeners. */
+  clear(): void {
+    this.stop();
+    this.K.mount(this.host, { text: ' ', still: true });
+    this.host.replaceChildren();
+    this.el = null;
+    this.drawn = '';
+  }
+}
+
+function widthOf(el: Element | null): number | null {
+  const v = el ? parseFloat(el.getAttribute('stroke-width') ?? '') : NaN;
+  return Number.isFinite(v) && v > 0 ? v : null;
+}
+
+/** A letter's pose as inline styles: movement on the letter, its fade (on a box's face and copies) and its stroke. */
+export function setPose(letter: HTMLElement | SVGElement, transform: string, o: number, w: number): void {
+  const style = letter.style;
+  style.transform = transform;
+  if (letter.namespaceURI === SVG_NS) {
+    style.transformBox = 'fill-box';
+    style.transformOrigin = '50% 100%';
+  }
+  if (letter.classList.contains('pim-box')) {
+    for (const part of Array.from(letter.children) as HTMLElement[]) {
+      const base = Number(part.dataset.o ?? 1);
+      part.style.opacity = String(Math.round(base * o * 1000) / 1000);
+    }
+  } else style.opacity = o === 1 ? '' : String(o);
+  const own = widthOf(letter);
+  const group = own === null ? letter.querySelector('[data-pim-weight]') ?? letter.querySelector('[stroke-width]') : letter;
+  const width = widthOf(group);
+  if (group && width !== null) (group as SVGElement).style.strokeWidth = w === 1 ? '' : `${Math.round(width * w * 10) / 10}px`;
+}
