@@ -20,6 +20,9 @@ import {
 import { buildPreview, familyOfProject } from './preview';
 import { type RawPoint, UndoStacks, eraseAt, eraserRadius, polysPath, processStroke } from './stroke';
 import type { KernwellApi, KernwellCounts } from './types';
+import { connectScreens, screenOf } from '../steps/screens';
+import type { ScreenKit } from '../steps/types';
+import type { GlyphKey } from '../glyphs/types';
 
 export const WORKING_KEY = 'kernwell:v1';
 export const SAVE_MS = 400;
@@ -376,6 +379,17 @@ export function startEngine(opts: EngineOptions = {}): KernwellApi {
     renderStyleChips();
     const k = S.step ?? 0;
     if (k === DRAW_STEP) drawDrawingStep();
+    else {
+      const screen = screenOf(k);
+      const box = doc.querySelector<HTMLElement>(`section.kstep[data-step="${k}"]`);
+      if (screen && box && kit) {
+        try {
+          screen(box, kit);
+        } catch (err) {
+          console.error(err);
+        }
+      }
+    }
     const nameIn = $<HTMLInputElement>('fName');
     if (nameIn && doc.activeElement !== nameIn) nameIn.value = S.name ?? '';
     const tryIn = $<HTMLTextAreaElement>('tryText');
@@ -1224,11 +1238,7 @@ export function startEngine(opts: EngineOptions = {}): KernwellApi {
         return;
       }
       // An imported drawing takes the letter's place; its strokes stay on the undo list.
-      const before = handNow();
-      if (before.length) undo.push(undoKey(), before);
-      const map = glyphMap(true)!;
-      map[String(cpNow())] = jsonCopy(g);
-      change([cpNow()]);
+      setGlyph(cpNow(), jsonCopy(g), editKey());
       drawStep();
     },
     metrics,
@@ -1239,6 +1249,71 @@ export function startEngine(opts: EngineOptions = {}): KernwellApi {
     undo: doUndo,
     redo: doRedo,
   };
+
+  // ---- the screens' kit ----
+
+  /** A glyph's own record: a code point's in a style (base when not given), or a ligature's or alternate's ("x:" and id). */
+  function glyphOf(key: GlyphKey, style?: string | null): GlyphRecord | null {
+    if (typeof key === 'string') {
+      const id = key.startsWith('x:') ? key.slice(2) : '';
+      const x = (S.ligs ?? []).find((l) => l && l.id === id) ?? (S.alts ?? []).find((a) => a && a.id === id);
+      return x?.g ?? null;
+    }
+    const st = style ?? baseKey();
+    const map = st === baseKey() ? S.glyphs : S.over?.[st];
+    const rec = map?.[String(key)];
+    return isRecord(rec) ? rec : null;
+  }
+
+  /** Sets (null removes) a glyph's own record; hand-drawn strokes it replaces go on that letter's undo list for that style. */
+  function setGlyph(key: GlyphKey, rec: GlyphRecord | null, style?: string | null): void {
+    if (typeof key === 'string') {
+      const id = key.startsWith('x:') ? key.slice(2) : '';
+      const x = (S.ligs ?? []).find((l) => l && l.id === id) ?? (S.alts ?? []).find((a) => a && a.id === id);
+      if (!x) return;
+      x.g = rec;
+      change([key] as unknown as number[]);
+      return;
+    }
+    const st = style ?? baseKey();
+    const before = glyphOf(key, st);
+    if (before && Array.isArray(before.hand) && before.hand.length && !(rec && Array.isArray(rec.hand))) {
+      undo.push(st + ':' + key, before.hand as unknown as Stroke[]);
+    }
+    let map: Record<string, GlyphRecord | null | undefined>;
+    if (st === baseKey()) {
+      if (!isRecord(S.glyphs)) S.glyphs = {};
+      map = S.glyphs!;
+    } else {
+      if (!isRecord(S.over)) S.over = {};
+      if (!isRecord(S.over![st])) S.over![st] = {};
+      map = S.over![st];
+    }
+    if (rec) map[String(key)] = rec;
+    else delete map[String(key)];
+    if (st === editKey() && key === cpNow()) inkCache = null;
+    change([key]);
+    updateUndoButtons();
+  }
+
+  const kit: ScreenKit = {
+    get api() {
+      return api;
+    },
+    project: () => S,
+    change(keys, opt = {}) {
+      change(keys as number[] | undefined, { preview: opt.preview });
+      if (opt.redraw) drawStep();
+    },
+    glyphs,
+    reader,
+    baseStyle: baseKey,
+    editStyle: editKey,
+    glyph: glyphOf,
+    setGlyph,
+    redraw: drawStep,
+  };
+  connectScreens(kit, () => S.step ?? 0);
 
   // ---- start ----
   go(S.step ?? 0);

@@ -2,6 +2,7 @@
 import '../../shared/library/install';
 import '../../shared/tips/tip';
 import '../../shared/tips/sheet';
+import '../steps/index';
 import { startEngine } from './engine';
 import { wireStudioDownload } from '../package/wire';
 
