@@ -8,7 +8,7 @@ import * as opentype from 'opentype.js';
 import type { LibraryRecord, PimLibraryApi } from '../../shared/library/types';
 import type { PimDocsApi } from '../docs-store/types';
 import type { PimFontCoreApi } from '../fontcore/types';
-import type { PimMotionApi, StrokeSource, StudioProject } from '../../shared/motion/types';
+import type { PimMotionApi, StudioProject } from '../../shared/motion/types';
 import type {
   DocFont, DocFontError, FontListEntry, HouseFont, HouseKey, KernwellHouseFiles, OtFont, PimDocFontsApi, TextCase,
 } from './types';
@@ -125,7 +125,7 @@ function ownBuffer(bytes: ArrayBuffer | ArrayBufferView): ArrayBuffer {
   return view.slice().buffer;
 }
 
-function pageFaceAdder(): DocFontsOptions['addFace'] {
+function pageFaceAdder(): NonNullable<DocFontsOptions['addFace']> {
   return async (family, bytes) => {
     const face = new FontFace(family, bytes);
     await face.load();
@@ -144,7 +144,7 @@ export function createDocFonts(options: DocFontsOptions = {}): PimDocFontsApi {
   const scope: DocFontsScope = options.scope ?? (globalThis as unknown as DocFontsScope);
   const base = options.base ?? (() => (typeof location !== 'undefined' ? location.href : 'http://localhost/'));
   const fetchFile = options.fetch ?? ((url: string) => fetch(url));
-  const addFace = options.addFace ?? pageFaceAdder()!;
+  const addFace = options.addFace ?? pageFaceAdder();
   const parse = options.parse ?? ((bytes: ArrayBuffer) => opentype.parse(bytes) as OtFont);
   const wait = options.wait ?? ((ms: number) => new Promise<void>((r) => setTimeout(r, ms)));
 
@@ -334,7 +334,7 @@ export function createDocFonts(options: DocFontsOptions = {}): PimDocFontsApi {
       } catch {
         return null;
       }
-      return null as StrokeSource | null;
+      return null;
     },
     forget(id) {
       const key = String(id);
