@@ -37,6 +37,8 @@ export function stagePlayer(root: ParentNode, o?: PlayerOptions): StagePlayer {
   }
   const videos = Array.from(root.querySelectorAll<HTMLVideoElement>('video.vd')).map((el) => ({
     el, start: read(el.getAttribute('data-start'), 0), dur: read(el.getAttribute('data-dur'), 0),
+    /** Started in this run: a refused or stalled start is not tried again every frame. */
+    on: false,
   }));
   let length = clock ? clock.length(items.map((i) => i.m)) : 0;
   for (const v of videos) length = Math.max(length, v.start + v.dur);
@@ -49,13 +51,15 @@ export function stagePlayer(root: ParentNode, o?: PlayerOptions): StagePlayer {
     for (const v of videos) {
       const el = v.el;
       if (!running || !isFinite(t) || t < v.start) {
+        v.on = false;
         if (!el.paused) el.pause();
         try {
           if (el.currentTime !== 0) el.currentTime = 0;
         } catch {
           /* not ready to seek */
         }
-      } else if (el.paused) {
+      } else if (el.paused && !v.on) {
+        v.on = true;
         const d = el.duration;
         try {
           el.currentTime = isFinite(d) && d > 0 ? ((t - v.start) / 1000) % d : 0;
@@ -96,7 +100,10 @@ export function stagePlayer(root: ParentNode, o?: PlayerOptions): StagePlayer {
     frame = 0;
     round++;
     running = false;
-    for (const v of videos) if (!v.el.paused) v.el.pause();
+    for (const v of videos) {
+      v.on = false;
+      if (!v.el.paused) v.el.pause();
+    }
   }
 
   function play() {
