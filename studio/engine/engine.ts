@@ -1266,13 +1266,13 @@ export function startEngine(opts: EngineOptions = {}): KernwellApi {
   }
 
   /** Sets (null removes) a glyph's own record; hand-drawn strokes it replaces go on that letter's undo list for that style. */
-  function setGlyph(key: GlyphKey, rec: GlyphRecord | null, style?: string | null): void {
+  function setGlyph(key: GlyphKey, rec: GlyphRecord | null, style?: string | null, opt: { quiet?: boolean } = {}): void {
     if (typeof key === 'string') {
       const id = key.startsWith('x:') ? key.slice(2) : '';
       const x = (S.ligs ?? []).find((l) => l && l.id === id) ?? (S.alts ?? []).find((a) => a && a.id === id);
       if (!x) return;
       x.g = rec;
-      change([key] as unknown as number[]);
+      if (!opt.quiet) change([key] as unknown as number[]);
       return;
     }
     const st = style ?? baseKey();
@@ -1292,7 +1292,7 @@ export function startEngine(opts: EngineOptions = {}): KernwellApi {
     if (rec) map[String(key)] = rec;
     else delete map[String(key)];
     if (st === editKey() && key === cpNow()) inkCache = null;
-    change([key]);
+    if (!opt.quiet) change([key]);
     updateUndoButtons();
   }
 

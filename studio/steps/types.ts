@@ -52,8 +52,9 @@ export interface ScreenKit {
    * Sets (null removes) a glyph's own record and runs the change sequence for it.
    * Hand-drawn strokes the new record replaces go on that character's undo list
    * for that style, so Undo on the drawing step brings them back.
+   * With `quiet`, the change sequence is left to the caller (one `change` for many keys).
    */
-  setGlyph(key: GlyphKey, rec: GlyphRecord | null, style?: string | null): void;
+  setGlyph(key: GlyphKey, rec: GlyphRecord | null, style?: string | null, opt?: { quiet?: boolean }): void;
   /** draws the current screen again */
   redraw(): void;
 }
