@@ -80,7 +80,13 @@ export function startMaker(deps: MakerDeps): { draft: () => Draft; check: () => 
   const $ = <T extends HTMLElement>(id: string) => root.querySelector<T>(`#${id}`)!;
 
   // ---- the person's font ----
-  const studio = readStored(store, STUDIO_KEY) as { glyphs?: Record<string, unknown> } | null;
+  // The studio's own project is only read here, never set aside: it belongs to the studio.
+  let studio: { glyphs?: Record<string, unknown> } | null = null;
+  try {
+    studio = JSON.parse(store?.getItem(STUDIO_KEY) ?? 'null') as typeof studio;
+  } catch {
+    studio = null;
+  }
   const source = studio && typeof studio === 'object' && studio.glyphs && typeof studio.glyphs === 'object' && Object.keys(studio.glyphs).length ? M.studioSource(studio as never) : null;
   if (source) (window as Window & { PIM_MINE?: unknown }).PIM_MINE = source;
 
