@@ -6,7 +6,7 @@
 // on real (trusted) events, so the events it sends itself pass it by.
 import { type KeyStore, pageStorage, readText, writeText } from '../../shared/store-kit/storage';
 import type { KernwellApi, Stroke } from '../../studio/engine/types';
-import { frameMap, overlayOpen, typing } from '../../studio/toolbar/dom';
+import { frameMap, typing } from '../../studio/toolbar/dom';
 import { makeHud } from './hud';
 import { SMOOTH_NAMES, TOOL_NAMES, clamp, keyAction, nextSmoothing } from './keys';
 import { moveStrokes, pickStroke } from './move';
@@ -589,6 +589,14 @@ export function startDesk(K: KernwellApi, opts: { storage?: KeyStore | null } = 
       setMode('draw');
     }
     setTimeout(fit, 0);
+  });
+  // Another font loaded: nothing of the last one stays picked or held.
+  doc.addEventListener('kernwell:leave', (e) => {
+    if ((e as CustomEvent<{ what?: string }>).detail?.what !== 'project') return;
+    dropDrag();
+    pick = [];
+    hold(false);
+    showPick();
   });
   doc.addEventListener('kernwell:change', () => {
     if (mode === 'move' || holding) requestAnimationFrame(showPick);

@@ -46,8 +46,7 @@ describe('switching fonts', () => {
     const e = engine(open());
     const { lib, kept } = library({ pother: { name: 'Other', step: 2 } as FontProject });
     const order: string[] = [];
-    const reload = vi.fn();
-    const fonts = fontSwitch({ K: e.K, library: () => lib, shapes: () => ({ commit: () => order.push('commit'), discard() {}, borrow() {} }), shell: () => ({ reload, pickMode() {}, choose: () => true }) });
+    const fonts = fontSwitch({ K: e.K, library: () => lib, shapes: () => ({ commit: () => order.push('commit'), discard() {}, borrow() {} }) });
     const seen = vi.fn();
     document.addEventListener('kernwell:tab', seen);
     expect(await fonts.show('pother', 8)).toBe('pother');
@@ -55,7 +54,6 @@ describe('switching fonts', () => {
     expect(kept.map((p) => p.pid)).toEqual(['popen']);
     expect(e.S.pid).toBe('pother');
     expect(e.S.step).toBe(8);
-    expect(reload).toHaveBeenCalledOnce();
     expect(seen).toHaveBeenCalledOnce();
     // the font already open: only the step, and an invalid step is left alone
     await fonts.show('pother', 99);

@@ -25,6 +25,7 @@ export interface FontSwitchDeps {
   /** looked up on each use: the page's units may arrive in any order */
   library(): PimLibraryApi | undefined;
   shapes?(): PimShapesApi | undefined;
+  /** the studio shell, for a new font's mode */
   shell?(): PimShellApi | undefined;
   now?(): number;
   /** told after a font was loaded */
@@ -84,14 +85,10 @@ export function fontSwitch(d: FontSwitchDeps): FontSwitch {
     }
   }
 
+  // The engine saves the loaded font itself; the studio shell takes up its mode
+  // and steps on "kernwell:tab" (its reload), so the letters are drawn once more, not twice.
   function load(project: FontProject): void {
     K.load(JSON.stringify(project));
-    K.flush();
-    try {
-      d.shell?.()?.reload();
-    } catch {
-      /* the shell catches up on the event */
-    }
     document.dispatchEvent(new CustomEvent('kernwell:tab'));
     d.loaded?.();
   }

@@ -121,6 +121,11 @@ test('Esc switches to move mode; Esc Esc leaves full screen and keeps the mode',
   expect(await rootHas(page, 'desk-move')).toBe(true);
   await expect(page.locator('#deskFlags [data-flag="move"]')).toHaveText('Moving. Drag a stroke, or use the arrows. Esc draws again.');
   await page.waitForTimeout(500);
+  // Tab from a control moves the focus as usual; from the page it hides all but the letter
+  await page.locator('#dSizeBtn').focus();
+  await page.keyboard.press('Tab');
+  expect(await rootHas(page, 'desk-focus')).toBe(false);
+  await page.evaluate(() => (document.activeElement as HTMLElement).blur());
   await page.keyboard.press('Tab');
   expect(await rootHas(page, 'desk-focus')).toBe(true);
   await page.keyboard.press('Escape');
