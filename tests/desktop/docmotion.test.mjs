@@ -15,6 +15,8 @@ const SHOTS = process.env.KERNWELL_SHOTS_DIR ?? null;
 const shot = async (driver, name) => {
   if (SHOTS) writeFileSync(join(SHOTS, name), Buffer.from(await driver.takeScreenshot(), 'base64'));
 };
+/** Where the run is, on the error stream, so that a stalled engine shows where it stalled. */
+const step = (what) => process.stderr.write(`docmotion: ${what}\n`);
 const call = (driver, body) => driver.executeAsyncScript(`
   const done = arguments[arguments.length - 1];
   (async () => { ${body} })().then((ok) => done({ ok }), (e) => done({ error: String((e && e.message) || e) }));`);
@@ -26,6 +28,7 @@ test('motion in the application: Play writes a person\'s font on, and the saved 
   const { js, css } = await motionFixture();
   const app = await launch({ data: join(root, 'app'), env: { KERNWELL_SAVE_DIR: saveDir } });
   try {
+    step('launched');
     const { driver } = app;
     await driver.manage().window().setRect({ width: 1640, height: 700 }).catch(() => undefined);
     await driver.get(`${ORIGIN}/licenses.html`);
@@ -35,12 +38,14 @@ test('motion in the application: Play writes a person\'s font on, and the saved 
       const style = document.createElement('style');
       style.textContent = arguments[0];
       document.head.append(style);`, css);
+    step('page ready');
     await driver.executeScript(js);
     await until(driver, 'return !!window.__dm && !!window.PimDocWeb && !!window.PimDocMotion');
     await driver.manage().setTimeouts({ script: 120000 });
     const built = await call(driver, 'await window.__dm.build(); return true;');
     assert.equal(built.error, undefined, built.error);
 
+    step('fixture built');
     // Play: the person's font is written on, the words hidden while its strokes draw.
     const played = await call(driver, 'return await window.__dm.play();');
     assert.equal(played.error, undefined, played.error);
@@ -53,6 +58,7 @@ test('motion in the application: Play writes a person\'s font on, and the saved 
     await until(driver, 'return window.__dm.status().ended === 1', 8000);
     assert.equal(await driver.executeScript('return document.querySelectorAll("#stage > .pg").length'), 0);
 
+    step('played');
     // The web page, saved through the host.
     const saved = await call(driver, 'return await window.__dm.exportWeb("Moving pages", true);');
     assert.equal(saved.error, undefined, saved.error);
@@ -63,6 +69,7 @@ test('motion in the application: Play writes a person\'s font on, and the saved 
     const html = readFileSync(file, 'utf8');
     assert.equal(Buffer.byteLength(html), saved.ok.size);
 
+    step('saved');
     // The saved page in this engine: its videos decode, its pages fit and play as they come into view.
     await driver.executeScript('document.open(); document.write(arguments[0]); document.close();', html);
     await until(driver, 'return document.querySelectorAll(".sheet").length === 3 && document.title === "Moving pages"', 10000);
@@ -73,6 +80,7 @@ test('motion in the application: Play writes a person\'s font on, and the saved 
     await shot(driver, 'app-web-page.png');
     await until(driver, 'return document.querySelector(".sheet .ly[data-m*=pop]").style.opacity === "0.9"', 6000);
     await until(driver, 'return document.querySelector(".again").classList.contains("on")', 6000);
+    step('page played');
     const fonts = await driver.executeScript('return [...document.fonts].filter((f) => /^"?f\\d"?$/.test(f.family)).map((f) => f.status)');
     assert.deepEqual(fonts, ['loaded', 'loaded', 'loaded', 'loaded']);
   } finally {
