@@ -12,6 +12,7 @@
 #include <string>
 
 #include "../core/asset_table.h"
+#include "../core/closing.h"
 #include "../core/commands.h"
 #include "../core/links.h"
 #include "../core/window_state.h"
@@ -40,6 +41,8 @@ struct App {
   GtkWindow* window = nullptr;
   WindowState state;
   guint save_timer = 0;
+  Closing closing;
+  guint keep_timer = 0;  // the bound on the pages' keeping while closing
   CommandTable commands;
   LinkRateLimiter links;
   /// Addresses the window's top page began to navigate to, as its own
@@ -57,6 +60,12 @@ void register_scheme(App& app);
 void create_window(App& app);
 /// Writes the remembered state now (on quit, and shortly after changes).
 void save_state_now(App& app);
+/// Closes the window, which quits the application: the close button, a quit,
+/// a polite signal from the system and a restart into a new version all come
+/// here. The tab shell first keeps every tab's work (within kKeepBoundMs); a
+/// second request while it does, a page without the tab shell, or `at_once`
+/// closes at once.
+void close_window(App& app, bool at_once = false);
 /// The four page commands: save_file, open_external, app_version, leave_fullscreen.
 void register_page_commands(App& app);
 /// The update commands, and the update loop when the build has an updater section.

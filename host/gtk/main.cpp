@@ -125,13 +125,12 @@ int main(int argc, char** argv) {
     std::cerr << "kernwell couldn't start: " << e.what() << "\n";
     return 1;
   }
-  // A polite stop from the system closes the window as a person would.
+  // A polite stop from the system closes the window as a person would; a
+  // second one while the pages keep their work closes it at once.
   for (int sig : {SIGTERM, SIGINT, SIGHUP})
     g_unix_signal_add(sig, +[](gpointer data) -> gboolean {
-      App& a = *static_cast<App*>(data);
-      if (a.window) gtk_widget_destroy(GTK_WIDGET(a.window));
-      else gtk_main_quit();
-      return G_SOURCE_REMOVE;
+      close_window(*static_cast<App*>(data));
+      return G_SOURCE_CONTINUE;
     }, &app);
   gtk_main();
   save_state_now(app);

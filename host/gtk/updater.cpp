@@ -98,11 +98,11 @@ void on_applied(GObject*, GAsyncResult* result, gpointer) {
     case ApplyOutcome::installed:
       break;
   }
-  // The new version is in place: close the window as a quit would (its state
-  // is written), and start the new executable once the event loop has ended.
+  // The new version is in place: close the window as a quit would (the pages
+  // keep their work, its state is written), and start the new executable once
+  // the event loop has ended.
   job->updating->restart.requested = true;
-  if (job->app->window) gtk_widget_destroy(GTK_WIDGET(job->app->window));
-  else gtk_main_quit();
+  close_window(*job->app);
 }
 
 std::filesystem::path package_folder(const App& app) {

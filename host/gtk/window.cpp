@@ -76,7 +76,56 @@ void switch_on(WebKitSettings* settings, std::initializer_list<const char*> ids)
   webkit_feature_list_unref(features);
 }
 
+// The tab shell keeps every tab's work; any other top page has nothing to
+// keep. Answers when that is done, whatever the outcome.
+constexpr const char* kKeepEverything =
+    "const tabs = window.PimTabs;"
+    "if (!tabs || typeof tabs.flush !== 'function') return false;"
+    "return Promise.resolve(tabs.flush()).then(() => true);";
+
+void close_now(App& app) {
+  if (app.keep_timer) {
+    g_source_remove(app.keep_timer);
+    app.keep_timer = 0;
+  }
+  // The destroy handler writes the window state and ends the event loop.
+  if (app.window) gtk_widget_destroy(GTK_WIDGET(app.window));
+  else gtk_main_quit();
+}
+
+void pages_settled(App& app) {
+  if (app.closing.settled() == Closing::Step::close) close_now(app);
+}
+
+void on_kept(GObject* view, GAsyncResult* result, gpointer data) {
+  GError* error = nullptr;
+  if (JSCValue* value = webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(view), result, &error))
+    g_object_unref(value);
+  if (error) g_error_free(error);  // a page that failed to keep its work does not keep the window open
+  pages_settled(*static_cast<App*>(data));
+}
+
 }  // namespace
+
+void close_window(App& app, bool at_once) {
+  switch (app.closing.request(at_once)) {
+    case Closing::Step::ask_pages:
+      if (!app.view) return pages_settled(app);
+      app.keep_timer = g_timeout_add(kKeepBoundMs, +[](gpointer data) -> gboolean {
+        App& a = *static_cast<App*>(data);
+        a.keep_timer = 0;
+        pages_settled(a);
+        return G_SOURCE_REMOVE;
+      }, &app);
+      webkit_web_view_call_async_javascript_function(app.view, kKeepEverything, -1, nullptr, nullptr, nullptr, nullptr,
+                                                     on_kept, &app);
+      return;
+    case Closing::Step::close:
+      return close_now(app);
+    case Closing::Step::none:
+      return;
+  }
+}
 
 void save_state_now(App& app) {
   if (app.save_timer) {
@@ -108,10 +157,10 @@ void create_window(App& app) {
   g_signal_connect(app.view, "web-process-terminated", G_CALLBACK(on_web_process_terminated), &app);
   if (app.options.report_start) report_start(app.view);
   if (app.options.automation) {
-    // A driver that ends its session closes the browsing context: the application quits.
+    // A driver that ends its session closes the browsing context: the
+    // application quits at once, since the driver ends the process right after.
     g_signal_connect(app.view, "close", G_CALLBACK(+[](WebKitWebView*, gpointer data) {
-                       App& a = *static_cast<App*>(data);
-                       if (a.window) gtk_widget_destroy(GTK_WIDGET(a.window));
+                       close_window(*static_cast<App*>(data), true);
                      }),
                      &app);
   }
@@ -136,10 +185,17 @@ void create_window(App& app) {
   gtk_container_add(GTK_CONTAINER(app.window), GTK_WIDGET(app.view));
   g_signal_connect(app.window, "configure-event", G_CALLBACK(on_configure), &app);
   g_signal_connect(app.window, "window-state-event", G_CALLBACK(on_window_state), &app);
+  // The close button: the pages keep their work before the window goes.
+  g_signal_connect(app.window, "delete-event", G_CALLBACK(+[](GtkWidget*, GdkEvent*, gpointer data) -> gboolean {
+                     close_window(*static_cast<App*>(data));
+                     return TRUE;
+                   }),
+                   &app);
   g_signal_connect(app.window, "destroy", G_CALLBACK(+[](GtkWidget*, gpointer data) {
                      App& app = *static_cast<App*>(data);
                      save_state_now(app);
                      app.window = nullptr;
+                     app.view = nullptr;
                      gtk_main_quit();
                    }),
                    &app);
