@@ -55,11 +55,11 @@ export function cpFromFileName(fileName: string, project?: ProjectLike | null): 
   return null;
 }
 
-/** The code point a typed text stands for: one character, or a hexadecimal form. */
+/** The code point a typed text stands for (one character, or a hexadecimal form), when above U+0020, at most U+10FFFF and not a surrogate. */
 export function cpFromText(text: string): number | null {
   const t = String(text ?? '');
   const one = single(t);
-  if (one !== null) return one;
+  if (one !== null) return one > 32 && valid(one) ? one : null;
   const m = /^(?:U\+|u\+|0x|uni|u)?([0-9a-fA-F]{4,6})$/.exec(t.trim());
   if (!m) return null;
   const cp = parseInt(m[1], 16);

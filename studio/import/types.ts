@@ -1,0 +1,19 @@
+// The SVG import's interface, used by the drawings screen and the drop overlay.
+import type { GlyphKey } from '../glyphs/types';
+
+/** A file whose name names no character, waiting for the person to type one. */
+export interface UnmatchedFile { name: string; text: string }
+
+export interface Importer {
+  /** Imports a list of files into the style being drawn; resolves once the change has run. */
+  importFiles(files: ArrayLike<File> | readonly File[]): Promise<void>;
+  /** One drawing for a chosen character, ligature or alternate; false (after a toast of the reader's message) when it cannot be read. */
+  importOne(key: GlyphKey, text: string): boolean;
+  /** The files that named no character. */
+  unmatched(): readonly UnmatchedFile[];
+  /** Sets a waiting file's drawing for the typed character; the code point, or null when the text gives none. */
+  use(index: number, typed: string): number | null;
+  skip(index: number): void;
+  /** Drops the waiting files (a new project). */
+  clear(): void;
+}

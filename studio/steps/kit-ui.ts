@@ -1,0 +1,101 @@
+// Small page pieces shared by the drawings, check and Unicode screens.
+import type { Outline } from '../glyphs/types';
+import { contourPath } from '../glyphs/sheet';
+
+const SVG_NS = 'http://www.w3.org/2000/svg';
+
+export function el<K extends keyof HTMLElementTagNameMap>(tag: K, cls?: string, text?: string): HTMLElementTagNameMap[K] {
+  const e = document.createElement(tag);
+  if (cls) e.className = cls;
+  if (text !== undefined) e.textContent = text;
+  return e;
+}
+export function svgEl<K extends keyof SVGElementTagNameMap>(tag: K, attrs: Record<string, string | number> = {}): SVGElementTagNameMap[K] {
+  const e = document.createElementNS(SVG_NS, tag);
+  for (const [k, v] of Object.entries(attrs)) e.setAttribute(k, String(v));
+  return e;
+}
+export function button(text: string, cls: string, onClick: () => void): HTMLButtonElement {
+  const b = el('button', cls, text);
+  b.type = 'button';
+  b.addEventListener('click', onClick);
+  return b;
+}
+export function chip(text: string, pressed: boolean, onClick: () => void): HTMLButtonElement {
+  const b = button(text, 'chip', onClick);
+  b.setAttribute('aria-pressed', String(pressed));
+  return b;
+}
+
+/** "U+" and at least four upper-case hexadecimal digits. */
+export const uPlus = (cp: number): string => 'U+' + cp.toString(16).toUpperCase().padStart(4, '0');
+export const charOf = (cp: number): string => {
+  try {
+    return String.fromCodePoint(cp);
+  } catch {
+    return '?';
+  }
+};
+
+export const ARM_MS = 4000;
+/**
+ * A button that acts only on a second tap within ARM_MS: the first tap arms it
+ * and shows `armedText`.
+ */
+export function twoTapButton(text: string, armedText: string, cls: string, act: () => void): HTMLButtonElement {
+  const b = el('button', 'btn danger ' + cls, text);
+  b.type = 'button';
+  let timer: ReturnType<typeof setTimeout> | null = null;
+  const disarm = (): void => {
+    if (timer) clearTimeout(timer);
+    timer = null;
+    b.classList.remove('armed');
+    b.textContent = text;
+  };
+  b.addEventListener('click', () => {
+    if (timer) {
+      disarm();
+      act();
+      return;
+    }
+    b.classList.add('armed');
+    b.textContent = armedText;
+    timer = setTimeout(disarm, ARM_MS);
+  });
+  b.addEventListener('blur', () => setTimeout(() => { if (!b.isConnected) disarm(); }, 0));
+  return b;
+}
+
+/** A slider with its label and value shown beside it; `set` runs as it moves. */
+export function slider(label: string, min: number, max: number, step: number, value: number, set: (v: number) => void, unit = ''): HTMLElement {
+  const box = el('div', 'field sk-slider');
+  const id = 'sk' + Math.random().toString(36).slice(2, 9);
+  const lab = el('label');
+  lab.htmlFor = id;
+  const out = el('output', 'sk-val', String(value) + unit);
+  lab.append(label + ' ', out);
+  const inp = el('input');
+  inp.type = 'range';
+  inp.id = id;
+  inp.min = String(min);
+  inp.max = String(max);
+  inp.step = String(step);
+  inp.value = String(value);
+  inp.addEventListener('input', () => {
+    const v = Number(inp.value);
+    out.textContent = String(v) + unit;
+    set(v);
+  });
+  box.append(lab, inp);
+  return box;
+}
+
+/** A small picture of an outline, from the ascender to the descender. */
+export function outlinePicture(o: Outline | null, m: { asc: number; desc: number }): SVGSVGElement | null {
+  if (!o || !o.subs.length) return null;
+  const w = Math.max(o.adv, (m.asc - m.desc) / 2);
+  const x0 = o.adv / 2 - w / 2;
+  const pic = svgEl('svg', { viewBox: `${Math.round(x0)} ${-m.asc} ${Math.round(w)} ${m.asc - m.desc}`, 'aria-hidden': 'true' });
+  pic.append(svgEl('path', { d: contourPath(o.subs) }));
+  return pic;
+}
