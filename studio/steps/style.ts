@@ -1,0 +1,108 @@
+// Step 1, Style: the eight style guides, the detail panel, applying a guide, and
+// the drawing tip a guide puts in the drawing panel.
+import { DEFAULT_TIP } from '../engine/engine';
+import { GUIDES, GUIDE_CREDIT, type Guide, guideFontsHref, guideOf, guidePatch, guideSentence } from './data';
+import { registerScreen, screenKit } from './screens';
+import type { ScreenKit } from './types';
+import { button, card, el } from './ui';
+
+let fontsAsked = false;
+
+/** Asks the web font service for the reference fonts once, without holding anything up. */
+function askFonts(): void {
+  if (fontsAsked || typeof document === 'undefined') return;
+  fontsAsked = true;
+  const add = (): void => {
+    const link = el('link');
+    link.rel = 'stylesheet';
+    link.href = guideFontsHref();
+    link.crossOrigin = 'anonymous';
+    link.referrerPolicy = 'no-referrer';
+    document.head.append(link);
+  };
+  if (document.readyState === 'complete') setTimeout(add, 0);
+  else window.addEventListener('load', () => setTimeout(add, 0), { once: true });
+}
+
+const hasGlyphs = (kit: ScreenKit): boolean => Object.values(kit.project().glyphs ?? {}).some(Boolean);
+
+export function applyGuide(kit: ScreenKit, gd: Guide): void {
+  const S = kit.project();
+  kit.api.apply({ guide: gd.key, ...guidePatch(gd, (S.draw ?? {}) as Record<string, unknown>) });
+  kit.api.toast('Set up for ' + gd.title.toLowerCase() + '.');
+}
+
+export function chooseGuide(kit: ScreenKit, key: string): void {
+  const gd = guideOf(key);
+  if (!gd) return;
+  const S = kit.project();
+  const was = S.guide;
+  if (gd.key !== was && !hasGlyphs(kit)) {
+    applyGuide(kit, gd);
+    return;
+  }
+  S.guide = gd.key;
+  kit.change([], { preview: false, redraw: true });
+}
+
+function sample(text: string, gd: Guide, cls: string): HTMLElement {
+  const s = el('span', cls, text);
+  s.style.fontFamily = gd.stack;
+  s.style.fontWeight = String(gd.weight);
+  return s;
+}
+
+export function drawStyle(section: HTMLElement, kit: ScreenKit): void {
+  askFonts();
+  const S = kit.project();
+  const chosen = guideOf(S.guide);
+  const grid = el('div', 'guideGrid');
+  grid.setAttribute('role', 'group');
+  grid.setAttribute('aria-label', 'Style guides');
+  for (const gd of GUIDES) {
+    const b = button('guideCard', '', () => chooseGuide(kit, gd.key));
+    b.dataset.guide = gd.key;
+    b.setAttribute('aria-pressed', String(chosen?.key === gd.key));
+    b.append(sample('Handgloves', gd, 'guideCard-s'), el('b', 'guideCard-t', gd.title), el('span', 'guideCard-g muted', gd.goodFor));
+    grid.append(b);
+  }
+  const none = button('btn sm ghost', 'No particular style', () => kit.api.apply({ guide: null, mono: false }));
+  none.id = 'guideNone';
+  const parts: HTMLElement[] = [card(null, grid, el('p', 'muted small', GUIDE_CREDIT), none)];
+  if (chosen) {
+    const sets = el('p', 'guideSets');
+    sets.append(el('b', '', 'It sets up'), guideSentence(chosen));
+    const detail = card(chosen.title, sample('Rag', chosen, 'guideRag'), el('p', '', chosen.desc), el('p', 'muted', 'Good for ' + chosen.goodFor.charAt(0).toLowerCase() + chosen.goodFor.slice(1)),
+      el('p', 'guideTip', chosen.tip), sets);
+    detail.id = 'guideDetail';
+    if (hasGlyphs(kit)) {
+      const apply = button('btn ink', 'Apply its lines, spacing and pen', () => applyGuide(kit, chosen));
+      apply.id = 'guideApply';
+      detail.append(apply);
+    } else detail.append(el('p', 'msg good', 'Applied. Change any of it later.'));
+    parts.push(detail);
+  }
+  section.replaceChildren(...parts);
+}
+
+/** The drawing panel's tip: the chosen guide's, else the default one. */
+export function watchDrawingTip(state: () => { guide?: string | null } | null): void {
+  const panel = document.getElementById('dPanel');
+  if (!panel || typeof MutationObserver !== 'function') return;
+  const put = (): void => {
+    const tip = document.getElementById('dTip');
+    if (!tip) return;
+    const text = guideOf(state()?.guide)?.tip ?? DEFAULT_TIP;
+    if (tip.textContent !== text) tip.textContent = text;
+  };
+  new MutationObserver(put).observe(panel, { childList: true });
+  put();
+}
+
+registerScreen(1, drawStyle);
+
+if (typeof document !== 'undefined') {
+  const watch = (): void => watchDrawingTip(() => screenKit()?.project() ?? null);
+  if (document.readyState === 'loading') document.addEventListener('DOMContentLoaded', watch, { once: true });
+  else watch();
+}
