@@ -49,6 +49,7 @@ export function startWords(K: KernwellApi, store: KeyStore | null): Words {
   menu.setAttribute('role', 'menu');
   let openIndex = -1;
   let words: HTMLButtonElement[] = [];
+  let shown = '';
 
   const where = top?.querySelector('.st-where');
   if (top) {
@@ -69,9 +70,14 @@ export function startWords(K: KernwellApi, store: KeyStore | null): Words {
     if (few) {
       nav.replaceChildren();
       words = [];
+      shown = '';
       closeMenu(false);
       return;
     }
+    // the rail is drawn again often; the words only when what they say has changed, so a focused word keeps its focus
+    const sig = phases.map((ph) => ph.name + ':' + ph.steps.map((s) => s.name + '=' + s.state).join(',')).join('|');
+    if (sig === shown && words.length) return;
+    shown = sig;
     words = phases.map((ph, i) => {
       const cur = ph.steps.find((s) => s.state === 'here');
       const b = el('button', 'desk-word' + (cur ? ' cur' : ''));

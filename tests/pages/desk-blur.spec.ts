@@ -11,10 +11,14 @@ test('blur mid-stroke: the live press is released, the stroke kept, and the next
   await page.mouse.move(c[0][0], c[0][1]);
   await page.mouse.down();
   await page.mouse.move(c[1][0], c[1][1], { steps: 5 });
-  const blurred = page.evaluate(() => new Promise<boolean>((ok) => window.addEventListener('blur', (e) => ok(e.isTrusted), { once: true })));
+  type BW = Window & { blurred?: boolean | null };
+  await page.evaluate(() => {
+    (window as BW).blurred = null;
+    window.addEventListener('blur', (e) => { (window as BW).blurred = e.isTrusted; }, { once: true });
+  });
   const popup = await page.context().newPage();
   await popup.bringToFront();
-  expect(await blurred).toBe(true);
+  await expect.poll(() => page.evaluate(() => (window as BW).blurred)).toBe(true);
   await expect.poll(() => hand(page).then((h) => h.length)).toBe(1);
   await page.bringToFront();
   await page.mouse.move(c[2][0], c[2][1], { steps: 5 });
