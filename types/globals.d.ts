@@ -24,7 +24,6 @@ import type { PimLibFn } from '../studio/package/lazy';
 import type { PimTabsApi, PimAppStudioApi, PimDocApi, PimMotionPageApi } from '../desktop/shell/types';
 import type { PimHomeApi } from '../desktop/home/types';
 import type { PimDeskApi } from '../desktop/studio/types';
-import type { PimDeskApi } from '../desktop/studio/types';
 import type { PimDrawApi } from '../site/draw/types';
 import type { PimInteractApi } from '../site/interact/types';
 import type { KernwellLibraryApi } from '../site/library/types';
@@ -69,7 +68,6 @@ declare global {
     /** The public motion library. */
     kernwell?: KernwellLibraryApi;
     PimAppStudio?: PimAppStudioApi;
-    PimDesk?: PimDeskApi;
     PimDesk?: PimDeskApi;
     PimDoc?: PimDocApi;
     PimDocFonts?: PimDocFontsApi;
