@@ -174,7 +174,7 @@ function row(kit: ScreenKit, cp: number, list: number[]): HTMLElement {
     if (bad) return;
     inp.value = hasOwnName(S, cp) ? S.names![String(cp)] : '';
     kit.change([cp]);
-  }, 63);
+  }, 100);
   nameIn.placeholder = standardName(cp);
   let alsoIn: HTMLInputElement;
   if (cp === HYPHEN) {
