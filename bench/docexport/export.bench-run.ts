@@ -1,6 +1,6 @@
 // Two figures, each against a peer in the same run, printed as ratios; asserts none.
 //
-// 1. The PDF writer against pdf-lib writing the same 50 Letter pages: about 300
+// 1. The PDF writer against pdf-lib writing the same 50 Letter pages: about 150
 //    words of outlines, a see-through shape and two pictures (a JPEG, and an RGB
 //    picture with its alpha) on each page, compressed the same way.
 // 2. Loading one of the person's fonts (100 drawn characters) from the face the
@@ -15,7 +15,7 @@ import { PDFDocument, rgb } from 'pdf-lib';
 import { caseOf, casedWith, createDocFonts, hasWith } from '../../desktop/docfonts/fonts';
 import type { DocFont, OtFont } from '../../desktop/docfonts/types';
 import { writePdf } from '../../desktop/docexport/pdf';
-import { runPath, shapePath, svgD } from '../../desktop/docexport/paths';
+import { runD, shapePath, svgD } from '../../desktop/docexport/paths';
 import type { CapturedPage, PageOptions, Run } from '../../desktop/docexport/types';
 import { createFontCore } from '../../desktop/fontcore/core';
 import { newProject } from '../../shared/library/project';
@@ -23,6 +23,7 @@ import type { GlyphRecord } from '../../shared/library/types';
 
 const ROOT = new URL('../..', import.meta.url).pathname;
 const PAGES = 50;
+const WORDS_PER_PAGE = 150;
 const LETTER: PageOptions = { w: 612, h: 792, unit: 'pt', paper: '#fffdf7', title: 'Benchmark' };
 const WORDS = 'the quick brown fox jumps over a lazy dog while seven wizards quietly hex jumbo pictures'.split(' ');
 
@@ -66,7 +67,7 @@ function pages(font: DocFont, pics: ReturnType<typeof pictures>): CapturedPage[]
     const runs: Run[] = [];
     let x = 54;
     let y = 80;
-    for (let i = 0; i < 300; i++) {
+    for (let i = 0; i < WORDS_PER_PAGE; i++) {
       const text = WORDS[(i + p) % WORDS.length];
       const wd = text.length * 6.5;
       if (x + wd > 558) {
@@ -101,7 +102,7 @@ async function withPdfLib(list: CapturedPage[], pics: ReturnType<typeof pictures
     for (const d of cp.draws) {
       if (d.type === 'text') {
         for (const r of d.runs) {
-          const path = svgD(runPath(r));
+          const path = runD(r);
           if (path) page.drawSvgPath(path, { x: 0, y: LETTER.h, color: rgb(0.11, 0.11, 0.09), borderWidth: 0 });
         }
       } else if (d.type === 'shape') {
@@ -165,8 +166,8 @@ it('the PDF writer against pdf-lib, 50 pages with pictures', async () => {
   const deflate = async (b: Uint8Array) => new Uint8Array(deflateSync(b));
   let ours = 0;
   let theirs = 0;
-  const tOurs = await best(async () => (ours = (await writePdf(list, LETTER, deflate)).length));
-  const tTheirs = await best(async () => (theirs = (await withPdfLib(list, pics)).length));
+  const tOurs = await best(async () => (ours = (await writePdf(list, LETTER, deflate)).length), 3);
+  const tTheirs = await best(async () => (theirs = (await withPdfLib(list, pics)).length), 3);
   console.log(`PDF, ${PAGES} pages: ours ${tOurs.toFixed(1)} ms (${(ours / 1024).toFixed(0)} KiB), pdf-lib ${tTheirs.toFixed(1)} ms (${(theirs / 1024).toFixed(0)} KiB): ${(tTheirs / tOurs).toFixed(2)}× as fast`);
 });
 

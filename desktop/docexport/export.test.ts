@@ -7,7 +7,9 @@ import { inflateSync } from 'node:zlib';
 import * as opentype from 'opentype.js';
 import { caseOf, casedWith, hasWith } from '../docfonts/fonts';
 import type { DocFont, OtFont } from '../docfonts/types';
-import { num, shapePath, svgD, fromFont, pdfOps } from './paths';
+import { num, shapePath, svgD, fromFont, pdfOps, runD, runOps, runPath, SHAPING } from './paths';
+import { familyProject } from '../../studio/builder/test-family';
+import { createFontCore } from '../fontcore/core';
 import { writePdf, platformDeflate, titleHex } from './pdf';
 import { pageSvg, xmlText } from './svg';
 import { pngSize, targetSize } from './media';
@@ -85,6 +87,34 @@ describe('shape outlines', () => {
 
   it('a quadratic curve becomes a cubic one two thirds of the way to its control point', () => {
     expect(fromFont([{ type: 'M', x: 0, y: 0 }, { type: 'Q', x1: 30, y1: 30, x: 60, y: 0 }])[1]).toEqual({ type: 'C', x1: 20, y1: 20, x2: 40, y2: 20, x: 60, y: 0 });
+  });
+});
+
+describe('words as outlines', () => {
+  const built = opentype.parse(createFontCore({ parser: null }).build(familyProject()).slice().buffer) as OtFont;
+  const BUILT = { ...FONT, ot: built, cased: (t: string) => t, has: (c: string) => hasWith(built, '', c) } as DocFont;
+  it.each([
+    ['Pim Display', FONT, 'Hamburgefonts, quickly!'],
+    ['a built font with a ligature and kerning', BUILT, 'AVfine Ofi'],
+  ])('%s: each glyph read once gives what the font draws the word as, every contour closed', (_, font, text) => {
+    const r = { page: 0, x: 31.7, y: 402.25, font, size: 17.5, text };
+    // opentype.js leaves the closing of each contour out of a whole text's path.
+    const whole = fromFont(font.ot.getPath(font.cased(text), r.x, r.y, r.size, SHAPING).commands);
+    expect(whole.length).toBeGreaterThan(20);
+    const d = runD(r);
+    expect(d.replace(/Z/g, '')).toBe(svgD(whole));
+    expect(d.split('M').slice(1).every((contour) => contour.endsWith('Z'))).toBe(true);
+    expect(d).toBe(svgD(runPath(r)));
+    const ops: string[] = [];
+    expect(runOps(r, ops)).toBe(true);
+    expect(ops.filter((o) => o !== 'h')).toEqual(pdfOps(whole));
+  });
+
+  it('the ligature is drawn as one glyph, as the page sets it', () => {
+    const r = { page: 0, x: 0, y: 0, font: BUILT, size: 10, text: 'fi' };
+    const d = runD(r).replace(/Z/g, '');
+    expect(d).toBe(svgD(fromFont(built.getPath('fi', 0, 0, 10, SHAPING).commands)));
+    expect(d).not.toBe(svgD(fromFont(built.getPath('fi', 0, 0, 10, { kerning: true, features: {} }).commands)));
   });
 });
 

@@ -1,5 +1,5 @@
 // Numbers as files write them, shape outlines, words' outlines and SVG path data.
-import type { OtCommand } from '../docfonts/types';
+import type { OtCommand, OtGlyph } from '../docfonts/types';
 import type { PathCommand, Run, ShapeGeometry } from './types';
 
 /** Two decimals at most, no trailing zeros, never an exponent; minus zero is "0". */
@@ -158,14 +158,101 @@ export function fromFont(commands: readonly OtCommand[]): PathCommand[] {
  */
 export const SHAPING = Object.freeze({ kerning: true, features: Object.freeze({ liga: true, rlig: true }) });
 
-/** A run's outline: its cased text in its font at its place and size, kerning on. */
+/** A glyph's outline in font units (y up), quadratic curves made cubic: command letters and their numbers. */
+interface GlyphOutline {
+  types: string;
+  nums: number[];
+}
+
+const outlines = new WeakMap<object, Map<number, GlyphOutline>>();
+
+function glyphOutline(ot: object, glyph: OtGlyph & { path?: { commands?: OtCommand[] } }): GlyphOutline {
+  let byIndex = outlines.get(ot);
+  if (!byIndex) outlines.set(ot, (byIndex = new Map()));
+  const known = byIndex.get(glyph.index);
+  if (known) return known;
+  let types = '';
+  const nums: number[] = [];
+  for (const c of fromFont(glyph.path?.commands ?? [])) {
+    types += c.type;
+    if (c.type === 'M' || c.type === 'L') nums.push(c.x, c.y);
+    else if (c.type === 'C') nums.push(c.x1, c.y1, c.x2, c.y2, c.x, c.y);
+  }
+  const made = { types, nums };
+  byIndex.set(glyph.index, made);
+  return made;
+}
+
+/**
+ * Walks a run's outline: its cased text in its font at its place and size,
+ * shaped as `getPath` shapes it, each glyph's outline read once per font.
+ * `emit` gets each command's letter and its numbers in page units (y down).
+ */
+function walkRun(run: Run, emit: (type: string, n: number[]) => void): void {
+  const ot = run.font.ot;
+  const upm = Number(ot.unitsPerEm) || 1000;
+  const scale = run.size / upm;
+  const xy: number[] = [];
+  ot.forEachGlyph(run.font.cased(run.text), run.x, run.y, run.size, SHAPING, (glyph, gx, gy) => {
+    const g = glyphOutline(ot, glyph);
+    let k = 0;
+    for (let i = 0; i < g.types.length; i++) {
+      const t = g.types[i];
+      const count = t === 'C' ? 6 : t === 'Z' ? 0 : 2;
+      xy.length = count;
+      for (let j = 0; j < count; j += 2) {
+        xy[j] = gx + g.nums[k + j] * scale;
+        xy[j + 1] = gy - g.nums[k + j + 1] * scale;
+      }
+      k += count;
+      emit(t, xy);
+    }
+  });
+}
+
+/** A run's outline as a path. */
 export function runPath(run: Run): PathCommand[] {
+  const out: PathCommand[] = [];
   try {
-    const p = run.font.ot.getPath(run.font.cased(run.text), run.x, run.y, run.size, SHAPING);
-    return fromFont(p.commands);
+    walkRun(run, (t, n) => {
+      if (t === 'M' || t === 'L') out.push({ type: t, x: n[0], y: n[1] });
+      else if (t === 'C') out.push({ type: 'C', x1: n[0], y1: n[1], x2: n[2], y2: n[3], x: n[4], y: n[5] });
+      else out.push({ type: 'Z' });
+    });
   } catch {
     return [];
   }
+  return out;
+}
+
+/** A run's outline as SVG path data, as `svgD` writes it. */
+export function runD(run: Run): string {
+  let d = '';
+  try {
+    walkRun(run, (t, n) => {
+      if (t === 'Z') d += 'Z';
+      else if (t === 'C') d += `C${num(n[0])} ${num(n[1])} ${num(n[2])} ${num(n[3])} ${num(n[4])} ${num(n[5])}`;
+      else d += `${t}${num(n[0])} ${num(n[1])}`;
+    });
+  } catch {
+    return '';
+  }
+  return d;
+}
+
+/** A run's outline as PDF path operators, as `pdfOps` writes them, added to a list; false when it has none. */
+export function runOps(run: Run, into: string[]): boolean {
+  const start = into.length;
+  try {
+    walkRun(run, (t, n) => {
+      if (t === 'Z') into.push('h');
+      else if (t === 'C') into.push(`${num(n[0])} ${num(n[1])} ${num(n[2])} ${num(n[3])} ${num(n[4])} ${num(n[5])} c`);
+      else into.push(`${num(n[0])} ${num(n[1])} ${t === 'M' ? 'm' : 'l'}`);
+    });
+  } catch {
+    into.length = start;
+  }
+  return into.length > start;
 }
 
 /** A colour's three components from 0 to 1; what cannot be read is black. */

@@ -1,7 +1,7 @@
 // The PDF writer: PDF 1.4, one page per captured page, letters and shapes as
 // filled outlines in the page's own top-down units (each page flipped once),
 // pictures as images with soft masks where they are see-through.
-import { num, pdfOps, rgbOf, runPath, shapePath } from './paths';
+import { num, pdfOps, rgbOf, runOps, shapePath } from './paths';
 import type { CapturedPage, PageOptions, PdfPixels, ShapeDraw } from './types';
 
 /** Compresses with deflate in the zlib format, or null when the platform cannot. */
@@ -96,10 +96,7 @@ export async function writePdf(pages: CapturedPage[], o: PageOptions, deflate: D
       if (d.type === 'text') {
         body.push(`${rgb(d.color)} rg`);
         for (const run of d.runs) {
-          const path = pdfOps(runPath(run));
-          if (!path.length) continue;
-          append(body, path);
-          body.push('f');
+          if (runOps(run, body)) body.push('f');
         }
       } else if (d.type === 'shape') {
         const shape = shapeOps(d);

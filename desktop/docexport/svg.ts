@@ -1,6 +1,6 @@
 // One captured page as SVG text: letters and shapes as outlines, pictures as
 // images carrying their data.
-import { hexOf, num, runPath, shapePath, svgD } from './paths';
+import { hexOf, num, runD, shapePath, svgD } from './paths';
 import type { CapturedPage, PageOptions } from './types';
 
 /** Characters XML 1.0 does not allow: C0 controls but tab, LF and CR; U+FFFE, U+FFFF; lone surrogates. */
@@ -40,7 +40,7 @@ export function pageSvg(page: CapturedPage, o: PageOptions, px?: number): string
     if (d.type === 'text') {
       out.push(`<g fill="${hexOf(d.color)}"${opacityAttr(d.opacity)}>`);
       for (const run of d.runs) {
-        const data = svgD(runPath(run));
+        const data = runD(run);
         if (data) out.push(`<path d="${data}"/>`);
       }
       out.push('</g>');
