@@ -196,7 +196,6 @@ function row(kit: ScreenKit, cp: number, list: number[]): HTMLElement {
       inp.value = got.map(uPlus).join(' ');
       kit.change([cp]);
     });
-    alsoIn.placeholder = 'Also types';
   }
   const status = el('span', 'un-status', STATUS_WORD[kit.glyphs.status(cp)]);
   const parts: HTMLElement[] = [pic, cpIn, nameIn, alsoIn, status];
@@ -212,8 +211,8 @@ function row(kit: ScreenKit, cp: number, list: number[]): HTMLElement {
       kit.change([], { preview: false });
     }, MAX_LABEL);
     label.placeholder = 'Label, like "logo"';
-    parts.push(label);
-  } else parts.push(el('span'));
+    parts.splice(5, 0, label);
+  } else parts.push(el('span'), el('span'));
   r.append(...parts, err);
   return r;
 }
@@ -255,7 +254,10 @@ function drawScreen(box: HTMLElement, kit: ScreenKit): void {
   });
   bar.append(add);
   fill();
-  box.replaceChildren(bar, rows);
+  const cols = el('div', 'un-cols');
+  cols.setAttribute('aria-hidden', 'true');
+  for (const t of ['', 'Code point', 'Glyph name', 'Also types', 'Status', 'Label', '']) cols.append(el('span', '', t));
+  box.replaceChildren(bar, cols, rows);
 }
 
 registerScreen(UNICODE_STEP, drawScreen);
