@@ -81,13 +81,15 @@ export function startMaker(deps: MakerDeps): { draft: () => Draft; check: () => 
 
   // ---- the person's font ----
   // The studio's own project is only read here, never set aside: it belongs to the studio.
-  let studio: { glyphs?: Record<string, unknown> } | null = null;
-  try {
-    studio = JSON.parse(store?.getItem(STUDIO_KEY) ?? 'null') as typeof studio;
-  } catch {
-    studio = null;
-  }
-  const source = studio && typeof studio === 'object' && studio.glyphs && typeof studio.glyphs === 'object' && Object.keys(studio.glyphs).length ? M.studioSource(studio as never) : null;
+  const studio = ((): { glyphs?: Record<string, unknown> } | null => {
+    try {
+      const v: unknown = JSON.parse(store?.getItem(STUDIO_KEY) ?? 'null');
+      return v && typeof v === 'object' ? (v as { glyphs?: Record<string, unknown> }) : null;
+    } catch {
+      return null;
+    }
+  })();
+  const source = studio && studio.glyphs && typeof studio.glyphs === 'object' && Object.keys(studio.glyphs).length ? M.studioSource(studio as never) : null;
   if (source) (window as Window & { PIM_MINE?: unknown }).PIM_MINE = source;
 
   // ---- opening ----

@@ -42,6 +42,8 @@ export class Stage {
   letters: Element[] = [];
   shadowLetters: Element[] = [];
   private drawn = '';
+  /** The word's em in pixels, read once per drawing. */
+  private em = 16;
   private token = 0;
   private timer = 0;
   playing = false;
@@ -60,6 +62,7 @@ export class Stage {
       const letters = await this.K.ready(el);
       if (token !== this.token) return;
       this.stopAnimations();
+      this.em = parseFloat(getComputedStyle(el).fontSize) || 16;
       this.letters = letters ?? [];
       const back = el.querySelector('.pim-shadow');
       this.shadowLetters = back ? Array.from(back.querySelectorAll('.pim-box')) : [];
@@ -79,7 +82,7 @@ export class Stage {
     const r = d.recipe;
     const key = r.keys[Math.max(0, Math.min(r.keys.length - 1, index))];
     if (!this.el || !key) return;
-    const em = parseFloat(getComputedStyle(this.el).fontSize) || 16;
+    const em = this.em;
     const perspective = this.R.is3d(r) ? Math.round((typeof r.view === 'number' ? r.view : 8) * em) : null;
     const transform = poseOf(key, em, perspective);
     const o = chan(key, 'o', 1);
@@ -131,22 +134,27 @@ function widthOf(el: Element | null): number | null {
   return Number.isFinite(v) && v > 0 ? v : null;
 }
 
-/** A letter's pose as inline styles: movement on the letter, its fade (on a box's face and copies) and its stroke. */
+/** A letter's pose as inline styles: movement on the letter, its fade (on a box's face and copies) and its stroke. Unchanged values are not written again. */
 export function setPose(letter: HTMLElement | SVGElement, transform: string, o: number, w: number): void {
   const style = letter.style;
-  style.transform = transform;
-  if (letter.namespaceURI === SVG_NS) {
+  if (style.transform !== transform) style.transform = transform;
+  if (letter.namespaceURI === SVG_NS && style.transformBox !== 'fill-box') {
     style.transformBox = 'fill-box';
     style.transformOrigin = '50% 100%';
   }
   if (letter.classList.contains('pim-box')) {
     for (const part of Array.from(letter.children) as HTMLElement[]) {
-      const base = Number(part.dataset.o ?? 1);
-      part.style.opacity = String(Math.round(base * o * 1000) / 1000);
+      const v = String(Math.round(Number(part.dataset.o ?? 1) * o * 1000) / 1000);
+      if (part.style.opacity !== v) part.style.opacity = v;
     }
-  } else style.opacity = o === 1 ? '' : String(o);
+  } else {
+    const v = o === 1 ? '' : String(o);
+    if (style.opacity !== v) style.opacity = v;
+  }
   const own = widthOf(letter);
   const group = own === null ? letter.querySelector('[data-pim-weight]') ?? letter.querySelector('[stroke-width]') : letter;
   const width = widthOf(group);
-  if (group && width !== null) (group as SVGElement).style.strokeWidth = w === 1 ? '' : `${Math.round(width * w * 10) / 10}px`;
+  if (!group || width === null) return;
+  const v = w === 1 ? '' : `${Math.round(width * w * 10) / 10}px`;
+  if ((group as SVGElement).style.strokeWidth !== v) (group as SVGElement).style.strokeWidth = v;
 }
