@@ -1140,7 +1140,7 @@ export function startEngine(opts: EngineOptions = {}): KernwellApi {
   $('next')?.addEventListener('click', () => go((S.step ?? 0) + 1));
   const nameIn = $<HTMLInputElement>('fName');
   nameIn?.addEventListener('input', () => {
-    S.name = nameIn.value.slice(0, 60);
+    S.name = Array.from(nameIn.value).slice(0, 40).join('');
     change([], { preview: true });
   });
   const tryIn = $<HTMLTextAreaElement>('tryText');

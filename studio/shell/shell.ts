@@ -14,6 +14,7 @@ import {
   modeOf, modePatch, sketchPunctuation,
 } from './modes';
 import type { PimShellApi } from './types';
+import { startNewFont } from '../steps/newfont';
 
 export const MIRROR_MS = 1200;
 export const NEXT_MS = 2400;
@@ -555,17 +556,7 @@ export function startShell(K: KernwellApi, opts: ShellOptions = {}): PimShellApi
   const newBtn = $<HTMLButtonElement>('newFont');
   if (newBtn) twoTap(newBtn, 'Tap again for a new font', () => void newFont());
   async function newFont(): Promise<void> {
-    K.flush();
-    const lib = win.PimLibrary;
-    try {
-      if (lib) await lib.put(S());
-    } catch {
-      K.toast('Your open font couldn’t be kept. Save the project file first.');
-      return;
-    }
-    const p = K.blank();
-    K.load(JSON.stringify(p));
-    api.reload();
+    await startNewFont(K, win.PimLibrary, () => api.reload());
   }
 
   // ---- the states ----

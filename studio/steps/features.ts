@@ -1,6 +1,8 @@
 // Step 10, Features: ligatures of two to four characters and alternates of one
 // (stylistic set 1), each with its drawing added from a file or pasted code.
 import { randomTail } from '../../shared/store-kit/ids';
+import { MAX_FILE_BYTES, MSG_TOO_BIG, createImporter } from '../import/import';
+import type { Importer } from '../import/types';
 import type { FontProject, GlyphRecord } from '../engine/types';
 import { contourPath } from '../glyphs/sheet';
 import { glyphName } from '../glyphs/names';
@@ -14,8 +16,6 @@ export const MSG_LIG_DUP = 'That ligature is already here.';
 export const MSG_ALT_LEN = 'Type one letter.';
 export const MSG_ALT_DUP = 'That letter already has an alternate.';
 export const REMOVE_ARM_MS = 4000;
-/** The largest drawing file taken. */
-export const SVG_MAX = 2_000_000;
 
 const typed = (text: string): number[] | null => {
   const cps = Array.from(String(text ?? '').trim()).map((c) => c.codePointAt(0) as number);
@@ -72,25 +72,16 @@ function picture(kit: ScreenKit, key: string): Element {
   return pic;
 }
 
-/** Takes an SVG drawing's text for a ligature or alternate, when it can be read. */
+let importer: Importer | null = null;
+let importerKit: ScreenKit | null = null;
+
+/** Takes an SVG drawing's text for a ligature or alternate through the import. */
 function takeDrawing(kit: ScreenKit, key: string, text: string): void {
-  if (text.length > SVG_MAX) {
-    kit.api.toast('That drawing is too large. Simplify it, then add it again.');
-    return;
+  if (!importer || importerKit !== kit) {
+    importer = createImporter(kit);
+    importerKit = kit;
   }
-  if (kit.reader) {
-    try {
-      kit.reader.readSvg(text);
-    } catch (e) {
-      kit.api.toast(e instanceof Error && e.message ? e.message : "This file isn't a readable SVG.");
-      return;
-    }
-  }
-  const before = kit.glyph(key);
-  const rec: GlyphRecord = { svg: text };
-  if (before && typeof before.place === 'string') rec.place = before.place;
-  kit.setGlyph(key, rec);
-  kit.redraw();
+  if (importer.importOne(key, text)) kit.redraw();
 }
 
 function row(kit: ScreenKit, key: string, label: string, line: string, remove: () => void): HTMLElement {
@@ -108,8 +99,8 @@ function row(kit: ScreenKit, key: string, label: string, line: string, remove: (
     const f = file.files?.[0];
     file.value = '';
     if (!f) return;
-    if (f.size > SVG_MAX) {
-      kit.api.toast('That drawing is too large. Simplify it, then add it again.');
+    if (f.size > MAX_FILE_BYTES) {
+      kit.api.toast(MSG_TOO_BIG);
       return;
     }
     let t = '';

@@ -31,6 +31,8 @@ export async function startNewFont(K: KernwellApi, lib: PimLibraryApi | null | u
       return false;
     }
   }
+  // A new project has no mode yet, so every step is open until one is chosen.
+  (window as Window & { KERNWELL_STEPS?: number[] }).KERNWELL_STEPS = undefined;
   K.load(JSON.stringify(K.blank()));
   if (after) after();
   if (kept) setTimeout(() => K.toast(name + KEPT_SUFFIX), KEPT_DELAY_MS);
