@@ -361,6 +361,9 @@ export function startMaker(deps: MakerDeps): { draft: () => Draft; check: () => 
     const sentence = root.querySelector('#mkSentence');
     if (sentence) sentence.textContent = sentenceOf(keys()[sel]);
     root.querySelectorAll<HTMLButtonElement>('.mk-tools button').forEach((b) => b.classList.toggle('mk-changed', toolChanged(b.dataset.value!)));
+    const text = root.querySelector('#mkShadowText');
+    const s = currentShadow();
+    if (text && s) text.textContent = shadowText(s);
     $<HTMLButtonElement>('mkUndo').disabled = !hist.canUndo;
     $<HTMLButtonElement>('mkRedo').disabled = !hist.canRedo;
   }
@@ -476,7 +479,7 @@ export function startMaker(deps: MakerDeps): { draft: () => Draft; check: () => 
         id: `mkCh-${c}`, label, min: R.BOUND[c][0], max: R.BOUND[c][1], step, value: typeof key[c] === 'number' ? key[c]! : R.REST[c], disabled: lock,
         show: (v) => (c === 'o' ? `${Math.round(v * 100)}%` : unit === 'em' ? `${v} em` : `${v}${unit}`),
         input: (v) => change((d) => setChannel(d, sel, c, v), run, false),
-        end: () => { hist.end(); render(); },
+        end: () => { hist.end(); refresh(); },
       });
     });
     return [
@@ -507,17 +510,17 @@ export function startMaker(deps: MakerDeps): { draft: () => Draft; check: () => 
           if (s[3] === 'loop') d.recipe.keys[0] = { t: 0 };
         });
       }),
-      slider({ id: 'mkDur', label: 'One letter takes', min: 150, max: 6000, step: 50, value: r.duration, show: (v) => `${v} ms`, input: (v) => change((d) => { d.recipe.duration = v; }, durRun, false), end: () => { hist.end(); render(); } }),
-      slider({ id: 'mkStagger', label: 'Between letters', min: 0, max: 400, step: 10, value: r.stagger, show: (v) => `${v} ms`, input: (v) => change((d) => { d.recipe.stagger = v; }, stRun, false), end: () => { hist.end(); render(); } }),
+      slider({ id: 'mkDur', label: 'One letter takes', min: 150, max: 6000, step: 50, value: r.duration, show: (v) => `${v} ms`, input: (v) => change((d) => { d.recipe.duration = v; }, durRun, false), end: () => { hist.end(); refresh(); } }),
+      slider({ id: 'mkStagger', label: 'Between letters', min: 0, max: 400, step: 10, value: r.stagger, show: (v) => `${v} ms`, input: (v) => change((d) => { d.recipe.stagger = v; }, stRun, false), end: () => { hist.end(); refresh(); } }),
       seg('Ease', EASES, r.ease, (v) => change((d) => { d.recipe.ease = v; })),
       seg('Order', ORDERS, r.order, (v) => change((d) => { d.recipe.order = v; })),
       slider({
         id: 'mkBody', label: '3D thickness', min: 0, max: 0.3, step: 0.01, value: r.body ?? 0, show: (v) => (v ? `${v} em` : 'Flat'),
-        input: (v) => change((d) => { if (v > 0) d.recipe.body = round2(v); else delete d.recipe.body; }, bodyRun, false), end: () => { hist.end(); render(); },
+        input: (v) => change((d) => { if (v > 0) d.recipe.body = round2(v); else delete d.recipe.body; }, bodyRun, false), end: () => { hist.end(); refresh(); },
       }),
       slider({
         id: 'mkView', label: 'Camera distance', min: 3, max: 20, step: 0.5, value: r.view ?? 8, show: (v) => `${v} em`,
-        input: (v) => change((d) => { if (v !== 8) d.recipe.view = v; else delete d.recipe.view; }, viewRun, false), end: () => { hist.end(); render(); },
+        input: (v) => change((d) => { if (v !== 8) d.recipe.view = v; else delete d.recipe.view; }, viewRun, false), end: () => { hist.end(); refresh(); },
       }),
     ];
   }
@@ -565,14 +568,14 @@ export function startMaker(deps: MakerDeps): { draft: () => Draft; check: () => 
         h('button', { type: 'button', 'aria-label': name, title: name, 'aria-pressed': String(x === dx && y === dy), class: 'mk-dir', 'data-x': x, 'data-y': y,
           onclick: () => setShadow((v) => { const d = Math.max(0.01, dist || 0.08); v.x = round2(x * d); v.y = round2(y * d); }) }))),
       slider({ id: 'mkDist', label: 'Distance', min: 0, max: 0.25, step: 0.01, value: round2(dist), show: (v) => `${v} em`,
-        input: (v) => setShadow((x) => { x.x = round2((dx || 0) * v); x.y = round2((dy || 0) * v); }, distRun, false), end: () => { hist.end(); render(); } }),
+        input: (v) => setShadow((x) => { x.x = round2((dx || 0) * v); x.y = round2((dy || 0) * v); }, distRun, false), end: () => { hist.end(); refresh(); } }),
       slider({ id: 'mkDepth', label: 'Pushed back', min: -1, max: 0, step: 0.05, value: s.z, show: (v) => `${v} em`,
-        input: (v) => setShadow((x) => { x.z = round2(v); }, zRun, false), end: () => { hist.end(); render(); } }),
+        input: (v) => setShadow((x) => { x.z = round2(v); }, zRun, false), end: () => { hist.end(); refresh(); } }),
       seg('Shade', [['light', 'Light'], ['mid', 'Mid'], ['dark', 'Dark']] as const, s.shade, (v) => setShadow((x) => { x.shade = v; })),
       seg('How it moves', [['with', 'With it'], ['later', 'A beat later'], ['still', 'Still']] as const, s.moves, (v) => setShadow((x) => { x.moves = v; if (v === 'later' && !x.lag) x.lag = 200; })),
     );
-    if (s.moves === 'later') out.push(slider({ id: 'mkLag', label: 'Later by', min: 0, max: 600, step: 10, value: s.lag, show: (v) => `${v} ms`, input: (v) => setShadow((x) => { x.lag = v; }, lagRun, false), end: () => { hist.end(); render(); } }));
-    out.push(h('p', { class: 'muted mk-mono', text: shadowText(s) }));
+    if (s.moves === 'later') out.push(slider({ id: 'mkLag', label: 'Later by', min: 0, max: 600, step: 10, value: s.lag, show: (v) => `${v} ms`, input: (v) => setShadow((x) => { x.lag = v; }, lagRun, false), end: () => { hist.end(); refresh(); } }));
+    out.push(h('p', { id: 'mkShadowText', class: 'muted mk-mono', text: shadowText(s) }));
     return out;
   }
 

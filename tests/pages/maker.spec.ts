@@ -159,6 +159,44 @@ test.describe('the stage and its moments', () => {
   });
 });
 
+test.describe('panes and play', () => {
+  test('a slider keeps its focus through a run of keys, each key one undo step; Repeats clears the first key', async ({ page }) => {
+    await open(page);
+    await page.click('#mkPane button[data-value="fade"]');
+    await page.focus('#mkCh-o');
+    await page.keyboard.press('ArrowLeft');
+    await page.keyboard.press('ArrowLeft');
+    await expect(page.locator('#mkCh-o')).toBeFocused();
+    expect((await draftOf(page)).recipe.keys[1]).toEqual({ t: 0.6, y: -0.04, o: 0.98 });
+    await expect(page.locator('#mkSentence')).toHaveText('Here the letters are down -0.04 em, shown 98%.');
+    await page.keyboard.press('Control+z');
+    expect((await draftOf(page)).recipe.keys[1].o).toBe(0.99);
+    await page.click('#mkTab-timing');
+    await page.click('#mkPane button[data-value="loop"]');
+    const d = await draftOf(page);
+    expect([d.recipe.kind, d.recipe.on, d.recipe.keys[0]]).toEqual(['motion', 'loop', { t: 0 }]);
+    await page.click('#mkTrack [data-i="0"]');
+    await page.locator('#mkStage').dispatchEvent('pointerdown', { button: 0, clientX: 300, clientY: 300, pointerId: 1 });
+    await expect(state(page)).toHaveText('A loop starts at rest. Pick another moment.');
+  });
+
+  test('Play plays the recipe on every letter and its shadow with a playhead; pressing again stops it', async ({ page }) => {
+    await open(page, { [DRAFT]: JSON.stringify(item({ recipe: { ...blank(), shadow: { font: 'nib', moves: 'later', lag: 200 } } })) });
+    await page.click('#mkPlay');
+    const playing = await page.evaluate(() => {
+      const ids = (sel: string) => [...document.querySelectorAll(sel)].map((l) => l.getAnimations().map((a) => a.id).join());
+      return { word: ids('#mkStage .pim-front .pim-box'), shadow: ids('#mkStage .pim-shadow .pim-box'), head: document.getElementById('mkHead')!.getAnimations().length };
+    });
+    expect(playing.word).toEqual(Array(5).fill('maker-play'));
+    expect(playing.shadow).toEqual(Array(5).fill('maker-play-shadow'));
+    expect(playing.head).toBe(1);
+    await expect(page.locator('#mkPlay')).toHaveText('Stop');
+    await page.click('#mkPlay');
+    await expect(page.locator('#mkPlay')).toHaveText('Play');
+    expect(await page.evaluate(() => document.getElementById('mkStage')!.getAnimations({ subtree: true }).length)).toBe(0);
+  });
+});
+
 test.describe('name, answers and check', () => {
   test('the id follows the name, and renames itself inside the answers', async ({ page }) => {
     await open(page, { [DRAFT]: JSON.stringify(item({ recipe: { ...blank(), kind: 'interaction', on: 'press', keys: [{ t: 0 }, { t: 0.5, y: -0.3 }, { t: 1 }] }, rules: 'press:my-motion:near click:jump' })) });
