@@ -75,6 +75,8 @@ describe('reading stored motions', () => {
     expect(readItem({ recipe: { ...blankRecipe(), keys: [{ t: 0 }] } }, false)).toBeNull();
     expect(readItem({ recipe: { ...blankRecipe(), keys: [{ t: 0 }, 'x'] } }, false)).toBeNull();
     expect(readItem({ recipe: 'x' }, false)).toBeNull();
+    const odd = readItem({ recipe: { ...blankRecipe(), id: 7, name: null } }, false)!;
+    expect([odd.recipe.id, odd.recipe.name]).toEqual(['my-motion', 'My motion']);
   });
 
   it('sets an unreadable value aside under its backup key, once there is room for it', () => {

@@ -90,6 +90,8 @@ export function readItem(raw: unknown, hasMine: boolean, now = Date.now()): Draf
   const keys = readKeys(raw.recipe.keys);
   if (!keys) return null;
   const recipe = { ...(raw.recipe as unknown as Recipe), keys };
+  if (typeof recipe.id !== 'string') recipe.id = 'my-motion';
+  if (typeof recipe.name !== 'string') recipe.name = 'My motion';
   const item: Draft = {
     key: validKey(raw.key) ? raw.key : newKey(now),
     recipe,

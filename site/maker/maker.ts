@@ -689,6 +689,11 @@ export function startMaker(deps: MakerDeps): { draft: () => Draft; check: () => 
     }
   }
   $('mkFromOpen').addEventListener('click', openFrom);
+  // Closed, the gallery's words stop: each host gets a still word, then nothing.
+  dialog('mkFrom').addEventListener('close', () => {
+    for (const host of Array.from(root.querySelectorAll<HTMLElement>('#mkFrom .mk-pim'))) K.mount(host, { text: ' ', still: true });
+    root.querySelector('#mkFrom .mk-gallery')!.replaceChildren();
+  });
 
   function save(): boolean {
     const stamped = { ...copy(draft), saved: Date.now() };
