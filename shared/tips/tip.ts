@@ -271,8 +271,20 @@ const toast = (opts: ToastOptions | string): HTMLElement => {
     el.addEventListener('pointerenter', () => clearTimeout(timer));
     el.addEventListener('pointerleave', () => { clearTimeout(timer); timer = setTimeout(leave, 4000); });
   }
-  doc.body.append(el);
+  // Inside an open modal dialog the rest of the page is inert: the toast joins
+  // the dialog so its buttons answer, and the top layer sets it above.
+  let host: Element = doc.body;
+  try {
+    const modals = doc.querySelectorAll('dialog:modal');
+    if (modals.length) host = modals[modals.length - 1];
+  } catch { /* an engine without :modal keeps the toast on the page */ }
+  host.append(el);
   toastEl = el;
+  // In the top layer, a toast stands above any open modal dialog, not under it.
+  if (typeof el.showPopover === 'function') {
+    el.popover = 'manual';
+    try { el.showPopover(); } catch { /* shown in the page's own layers instead */ }
+  }
   void el.offsetWidth;
   requestAnimationFrame(() => { if (el.isConnected) el.classList.add('on'); });
   timer = setTimeout(leave, o.ms && o.ms > 0 ? o.ms : 2600);
