@@ -122,7 +122,15 @@ export function startEngine(opts: EngineOptions = {}): KernwellApi {
   let S: FontProject = readWorking();
   if (typeof S.step !== 'number' || !(S.step >= 0 && S.step < STEP_COUNT)) S.step = 0;
   const reader = typeof DOMParser === 'function' ? createSvgReader(new DOMParser()) : null;
-  const glyphs: GlyphEngine = createGlyphEngine(S as ProjectLike, reader ? { drawing: reader.drawingOutline } : {});
+  // The last error and warning of each imported drawing the glyph engine placed, by its parse key.
+  const drawingNotes = new Map<string, { error?: string; warning?: string }>();
+  const glyphs: GlyphEngine = createGlyphEngine(S as ProjectLike, reader ? {
+    drawing(key, cp, g, p) {
+      const r = reader.drawingOutline(key, cp, g, p);
+      drawingNotes.set(key, { error: r.error, warning: r.warning || undefined });
+      return r;
+    },
+  } : {});
   const undo = new UndoStacks();
   let countsMemo: KernwellCounts | null = null;
 
@@ -1312,6 +1320,13 @@ export function startEngine(opts: EngineOptions = {}): KernwellApi {
     glyph: glyphOf,
     setGlyph,
     redraw: drawStep,
+    drawingNote(key, style) {
+      const st = style ?? baseKey();
+      if (typeof key === 'number') glyphs.outlineIn(key, st);
+      else glyphs.outlineOf(key);
+      const k = typeof key === 'string' ? key : st === baseKey() ? String(key) : st + ':' + key;
+      return drawingNotes.get(k) ?? {};
+    },
   };
   connectScreens(kit, () => S.step ?? 0);
 

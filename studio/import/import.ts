@@ -2,7 +2,7 @@
 import type { GlyphRecord } from '../engine/types';
 import type { ScreenKit } from '../steps/types';
 import { styleList } from '../glyphs/styles';
-import type { GlyphKey, ProjectLike } from '../glyphs/types';
+import type { GlyphKey, GlyphRec, ProjectLike } from '../glyphs/types';
 import { cpFromFileName, cpFromText } from '../svg/codepoints';
 import type { Importer, UnmatchedFile } from './types';
 
@@ -27,13 +27,21 @@ export function createImporter(kit: ScreenKit, opt: { onUse?: (cp: number) => vo
   let waiting: UnmatchedFile[] = [];
   const P = (): ProjectLike => kit.project() as ProjectLike;
 
-  /** Reads the text; the reader's message when it cannot be read, else ''. */
-  function readError(text: string): string {
+  /**
+   * Reads and places the drawing as the glyph engine will (the parse is kept for it under
+   * the same key); the reader's message when it cannot be used, else ''.
+   */
+  function readError(key: GlyphKey, rec: GlyphRecord, style: string): string {
+    const text = rec.svg ?? '';
     if (!kit.reader) return MSG_UNREADABLE;
     if (text.length > MAX_FILE_BYTES) return MSG_TOO_BIG;
     try {
-      kit.reader.readSvg(text);
-      return '';
+      if (typeof key === 'string') {
+        kit.reader.readSvg(text);
+        return '';
+      }
+      const cacheKey = style === kit.baseStyle() ? String(key) : style + ':' + key;
+      return kit.reader.drawingOutline(cacheKey, key, rec as GlyphRec, P()).error ?? '';
     } catch (e) {
       return e instanceof Error && e.message ? e.message : MSG_UNREADABLE;
     }
@@ -61,6 +69,7 @@ export function createImporter(kit: ScreenKit, opt: { onUse?: (cp: number) => vo
     }
     const style = kit.editStyle();
     const touched: number[] = [];
+    const olds = new Map<number, GlyphRecord | null>();
     let bad = 0;
     for (const f of files) {
       let text = '';
@@ -77,27 +86,41 @@ export function createImporter(kit: ScreenKit, opt: { onUse?: (cp: number) => vo
         if (waiting.length < MAX_UNMATCHED) waiting.push({ name: f.name, text });
         continue;
       }
-      if (readError(text)) {
+      if (text.length > MAX_FILE_BYTES) {
         bad++;
         continue;
       }
+      if (!olds.has(cp)) olds.set(cp, kit.glyph(cp, style));
       kit.setGlyph(cp, recordFor(cp, text), style, { quiet: true });
       if (!touched.includes(cp)) touched.push(cp);
     }
+    // Each drawing is read and placed once, by the glyph engine the grid draws from;
+    // one that gives no outline is counted and the character keeps what it had.
     if (touched.length) kit.change(touched);
+    const back: number[] = [];
+    for (const cp of touched.slice()) {
+      if (kit.glyphs.outlineIn(cp, style)) continue;
+      bad++;
+      kit.setGlyph(cp, olds.get(cp) ?? null, style, { quiet: true });
+      touched.splice(touched.indexOf(cp), 1);
+      back.push(cp);
+    }
+    if (back.length) kit.change(back);
     if (kit.api.step() !== 5) kit.api.go(5);
     else kit.redraw();
     kit.api.toast(addedText(touched.length, bad, styleName()));
   }
 
   function importOne(key: GlyphKey, text: string): boolean {
-    const err = readError(String(text ?? ''));
+    const style = kit.editStyle();
+    const rec: GlyphRecord = typeof key === 'string' ? { svg: String(text ?? '') } : recordFor(key, String(text ?? ''));
+    const err = readError(key, rec, style);
     if (err) {
       kit.api.toast(err);
       return false;
     }
-    if (typeof key === 'string') kit.setGlyph(key, { svg: text });
-    else kit.setGlyph(key, recordFor(key, text), kit.editStyle());
+    if (typeof key === 'string') kit.setGlyph(key, rec);
+    else kit.setGlyph(key, rec, style);
     return true;
   }
 

@@ -8,7 +8,7 @@ import { glyphName } from '../glyphs/names';
 import { partsOf, recipeOf } from '../glyphs/recipes';
 import { contourPath } from '../glyphs/sheet';
 import { styleList } from '../glyphs/styles';
-import type { GlyphRec, GlyphStatus, LineName, ProjectLike } from '../glyphs/types';
+import type { GlyphStatus, LineName, ProjectLike } from '../glyphs/types';
 import { bindDrop } from '../import/drop';
 import { createImporter } from '../import/import';
 import type { Importer } from '../import/types';
@@ -68,14 +68,8 @@ const GROUP_TITLE = (k: string): string => (k === 'custom' ? 'Custom characters'
 /** The drawing's error or warning, read in the style being drawn. */
 export function drawingNote(kit: ScreenKit, cp: number, style: string): { error?: string; warning?: string } {
   const g = kit.glyph(cp, style);
-  if (!g || typeof g.svg !== 'string' || !kit.reader) return {};
-  const key = style === kit.baseStyle() ? String(cp) : style + ':' + cp;
-  try {
-    const r = kit.reader.drawingOutline(key, cp, g as GlyphRec, kit.project() as ProjectLike);
-    return { error: r.error, warning: r.warning || undefined };
-  } catch (e) {
-    return { error: e instanceof Error ? e.message : String(e) };
-  }
+  if (!g || typeof g.svg !== 'string') return {};
+  return kit.drawingNote(cp, style);
 }
 
 function fileButton(text: string, cls: string, multiple: boolean, take: (files: File[]) => void): HTMLElement {

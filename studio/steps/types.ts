@@ -57,6 +57,11 @@ export interface ScreenKit {
   setGlyph(key: GlyphKey, rec: GlyphRecord | null, style?: string | null, opt?: { quiet?: boolean }): void;
   /** draws the current screen again */
   redraw(): void;
+  /**
+   * The error or warning of a glyph's own imported drawing as the glyph engine last placed it
+   * (it is placed first when it is not yet); empty for other glyphs.
+   */
+  drawingNote(key: GlyphKey, style?: string | null): { error?: string; warning?: string };
 }
 
 export type ScreenDraw = (section: HTMLElement, kit: ScreenKit) => void;

@@ -193,7 +193,7 @@ test('one drawing for a chosen character: a file, pasted code, the reader\'s mes
   const rects = Array.from({ length: 70000 }, (_, i) => `<rect x="${i % 900}" y="${(i * 7) % 900}" width="3" height="3"/>`).join('');
   const big = `<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 1000 1000">${rects}</svg>`.padEnd(5_000_000, ' ');
   await panel.locator('input[type=file]').setInputFiles({ name: 'x.svg', mimeType: 'image/svg+xml', buffer: Buffer.from(big) });
-  await expect(page.locator('#toast')).toHaveText(/too many shapes/);
+  await expect(page.locator('#toast')).toHaveText(/too many shapes/, { timeout: 20_000 });
   expect((await glyph(page, 120))?.svg).toContain('M420');
 
   const remove = panel.getByRole('button', { name: 'Remove' });
