@@ -3,6 +3,7 @@
 // without an outline skipped, explicit kerning pairs applied, and optional underline
 // and strikethrough bars across the line.
 import { linesOf } from '../glyphs/engine';
+import type { FontProject } from '../../shared/library/types';
 import type { Contour, GlyphEngine, ProjectLike } from '../glyphs/types';
 
 export interface LineProject extends ProjectLike {
@@ -46,7 +47,8 @@ function shifted(subs: Contour[], dx: number, out: string[]): void {
 const pairKey = (a: number, b: number): number => a * 0x110000 + b;
 
 /** Sets `text` in one style of the project's font. */
-export function setLine(engine: GlyphEngine, p: LineProject, styleKey: string, text: string, opts: LineOptions = {}): SetLine {
+export function setLine(engine: GlyphEngine, project: LineProject | FontProject, styleKey: string, text: string, opts: LineOptions = {}): SetLine {
+  const p = project as LineProject;
   const L = linesOf(p);
   const space = p.mono ? num(p.monoW, 600) : num(p.word, 250);
   const kern = new Map<number, number>();
@@ -84,7 +86,7 @@ export function setLine(engine: GlyphEngine, p: LineProject, styleKey: string, t
 }
 
 /** The set line as an SVG element (filled with the current text colour). */
-export function lineSvg(engine: GlyphEngine, p: LineProject, styleKey: string, text: string, opts: LineOptions = {}): SVGSVGElement {
+export function lineSvg(engine: GlyphEngine, p: LineProject | FontProject, styleKey: string, text: string, opts: LineOptions = {}): SVGSVGElement {
   const NS = 'http://www.w3.org/2000/svg';
   const s = setLine(engine, p, styleKey, text, opts);
   const root = document.createElementNS(NS, 'svg');

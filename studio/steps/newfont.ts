@@ -32,7 +32,7 @@ export async function startNewFont(K: KernwellApi, lib: PimLibraryApi | null | u
     }
   }
   // A new project has no mode yet, so every step is open until one is chosen.
-  (window as Window & { KERNWELL_STEPS?: number[] }).KERNWELL_STEPS = undefined;
+  if (typeof window !== 'undefined') (window as Window & { KERNWELL_STEPS?: number[] }).KERNWELL_STEPS = undefined;
   K.load(JSON.stringify(K.blank()));
   if (after) after();
   if (kept) setTimeout(() => K.toast(name + KEPT_SUFFIX), KEPT_DELAY_MS);
