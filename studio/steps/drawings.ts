@@ -471,4 +471,4 @@ const startDrop = (): void => {
   if (kit) importerOf(kit);
 };
 if (screenKit()) startDrop();
-else document.addEventListener('kernwell:ready', startDrop, { once: true });
+else if (typeof document !== 'undefined') document.addEventListener('kernwell:ready', startDrop, { once: true });
