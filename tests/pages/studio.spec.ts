@@ -132,7 +132,7 @@ test('a mouse brush thins where it moves fast and tapers at both ends', async ({
   await page.mouse.up();
   const [s] = await hand(page);
   const w = s.pts.map((p) => p[2]);
-  expect(s.pts.every((p) => p.length === 3 && Math.round(p[2] * 100) === p[2] * 100)).toBe(true);
+  expect(s.pts.every((p) => p.length === 3 && Number(p[2].toFixed(2)) === p[2])).toBe(true);
   const xs = s.pts.map((p) => p[0]);
   const slowW = w.filter((_, i) => xs[i] > 180 && xs[i] < 340);
   const fastW = w.filter((_, i) => xs[i] > 500 && xs[i] < 900);
