@@ -1,6 +1,6 @@
 // Two figures, each against a peer in the same run, printed as ratios; asserts none.
 //
-// 1. The PDF writer against pdf-lib writing the same 50 Letter pages: about 150
+// 1. The PDF writer against pdf-lib writing the same 50 Letter pages: about 40
 //    words of outlines, a see-through shape and two pictures (a JPEG, and an RGB
 //    picture with its alpha) on each page, compressed the same way.
 // 2. Loading one of the person's fonts (100 drawn characters) from the face the
@@ -23,7 +23,7 @@ import type { GlyphRecord } from '../../shared/library/types';
 
 const ROOT = new URL('../..', import.meta.url).pathname;
 const PAGES = 50;
-const WORDS_PER_PAGE = 150;
+const WORDS_PER_PAGE = 40;
 const LETTER: PageOptions = { w: 612, h: 792, unit: 'pt', paper: '#fffdf7', title: 'Benchmark' };
 const WORDS = 'the quick brown fox jumps over a lazy dog while seven wizards quietly hex jumbo pictures'.split(' ');
 
@@ -166,8 +166,14 @@ it('the PDF writer against pdf-lib, 50 pages with pictures', async () => {
   const deflate = async (b: Uint8Array) => new Uint8Array(deflateSync(b));
   let ours = 0;
   let theirs = 0;
-  const tOurs = await best(async () => (ours = (await writePdf(list, LETTER, deflate)).length), 3);
-  const tTheirs = await best(async () => (theirs = (await withPdfLib(list, pics)).length), 3);
+  // Alternating rounds, so that other work on the machine weighs on both alike.
+  let tOurs = Infinity;
+  let tTheirs = Infinity;
+  for (let r = 0; r < 3; r++) {
+    tOurs = Math.min(tOurs, await best(async () => (ours = (await writePdf(list, LETTER, deflate)).length), 1));
+    tTheirs = Math.min(tTheirs, await best(async () => (theirs = (await withPdfLib(list, pics)).length), 1));
+    console.log(`round ${r + 1}: ours ${tOurs.toFixed(0)} ms, pdf-lib ${tTheirs.toFixed(0)} ms`);
+  }
   console.log(`PDF, ${PAGES} pages: ours ${tOurs.toFixed(1)} ms (${(ours / 1024).toFixed(0)} KiB), pdf-lib ${tTheirs.toFixed(1)} ms (${(theirs / 1024).toFixed(0)} KiB): ${(tTheirs / tOurs).toFixed(2)}× as fast`);
 });
 

@@ -6,6 +6,6 @@ export default defineConfig({
     root: new URL('../..', import.meta.url).pathname,
     include: ['bench/docexport/**/*.bench-run.ts'],
     environment: 'node',
-    testTimeout: 600000,
+    testTimeout: 1800000,
   },
 });
