@@ -1,6 +1,7 @@
 // The step screens in the real page: guides, presets, kerning, features, the family
 // rows, the summary, names set as text, and starting a new font.
 import { test, expect } from '@playwright/test';
+import { readFileSync } from 'node:fs';
 import { type KW, letterGlyphs, openStep } from './steps-support';
 
 const FAM = { base: 400, weights: [400, 700], italic: true, slant: 12, delta: {} };
@@ -223,4 +224,26 @@ test.describe('try and download', () => {
     expect([s.name, s.step, Object.keys(s.glyphs)]).toEqual(['Open Face', 13, ['65']]);
     await expect(page.locator('#toast')).not.toContainText('is kept in Your fonts');
   });
+});
+
+test('lines and spacing: the sliders set the project, the template follows the lines, monospacing swaps the sliders', async ({ page }) => {
+  await openStep(page, { step: 3, project: { v: 3, name: 'Line Test', fam: FAM, glyphs: letterGlyphs() } });
+  await page.locator('#line-x').fill('460');
+  await page.locator('#line-desc').fill('-250');
+  expect((await state(page)).m).toEqual({ asc: 800, cap: 700, x: 460, desc: -250 });
+  await expect(page.locator('.linesDia')).toContainText('x-height 460');
+  const [file] = await Promise.all([page.waitForEvent('download'), page.click('#templateBtn')]);
+  expect(file.suggestedFilename()).toBe('LineTest-template.svg');
+  const text = readFileSync((await file.path())!, 'utf8');
+  expect(text).toContain('viewBox="0 0 1000 1050"');
+  await page.evaluate(() => (window as unknown as KW).KERNWELL.go(8));
+  await expect(page.locator('#sideW')).toBeVisible();
+  await page.click('#monoSw');
+  await expect(page.locator('#monoW')).toBeVisible();
+  await expect(page.locator('#sideW')).toHaveCount(0);
+  await page.locator('#monoW').fill('700');
+  expect([(await state(page)).mono, (await state(page)).monoW]).toEqual([true, 700]);
+  await page.getByRole('button', { name: 'Numbers' }).click();
+  await expect(page.locator('#spaceSample')).toHaveText('0123456789 1,024.50');
+  expect((await state(page)).spaceSample).toBe(2);
 });
