@@ -8,7 +8,7 @@
 import { spawn } from 'node:child_process';
 
 const PORT = Number(process.argv.find((a) => /^\d+$/.test(a)) ?? 4414);
-const ROUNDS = 7;
+const ROUNDS = 9;
 const root = new URL('../..', import.meta.url).pathname;
 
 /** 100 drawings on the template, each a letter-like shape with curves and a counter. */
@@ -69,7 +69,7 @@ async function main() {
         });
         mo.observe(t, { childList: true, characterData: true, subtree: true });
       });
-      for (let r = 0; r < ROUNDS; r++) {
+      const viaPage = async (r) => {
         // A fresh project each round, so nothing is cached from the round before.
         K.load(JSON.stringify({ ...K.blank(), sets: { upper: true, lower: true, digits: true, l1letters: true }, step: 5, mode: 'studio' }));
         const list = files.map((f) => new File([f.text.replace('translate(', `translate(${r}`)], f.name, { type: 'image/svg+xml' }));
@@ -82,7 +82,9 @@ async function main() {
         await done;
         through.push(performance.now() - t0);
         if (document.querySelectorAll('.dw-tile.has').length !== 100) throw new Error('not every drawing shows');
-
+      };
+      const alone = async (r) => {
+        const list = files.map((f) => new File([f.text.replace('translate(', `translate(1${r}`)], f.name, { type: 'image/svg+xml' }));
         const S = K.state();
         const rd = window.SvgBench.createSvgReader(new DOMParser());
         const t1 = performance.now();
@@ -94,6 +96,16 @@ async function main() {
         }
         floor.push(performance.now() - t1);
         if (placed !== 100) throw new Error('the floor placed ' + placed);
+      };
+      // Alternating which goes first, so neither always meets a warmer or a busier page.
+      for (let r = 0; r < ROUNDS; r++) {
+        if (r % 2) {
+          await alone(r);
+          await viaPage(r);
+        } else {
+          await viaPage(r);
+          await alone(r);
+        }
       }
       return { through: median(through), floor: median(floor) };
     }, { files, ROUNDS });
