@@ -19,11 +19,13 @@ import type { PimDocFontsApi, KernwellHouseFiles } from '../desktop/docfonts/typ
 import type { PimDocExportApi } from '../desktop/docexport/types';
 import type { PimDocMotionApi } from '../desktop/docmotion/types';
 import type { PimDocWebApi } from '../desktop/docweb/types';
+import type { PimDocVideoApi } from '../desktop/docvideo/types';
 import type { PimMuxApi } from '../desktop/mux/types';
 import type { PimLibFn } from '../studio/package/lazy';
 import type { PimTabsApi, PimAppStudioApi, PimDocApi, PimMotionPageApi } from '../desktop/shell/types';
 import type { PimHomeApi } from '../desktop/home/types';
 import type { PimDeskApi } from '../desktop/studio/types';
+import type { PimLedgerApi, PimToursApi } from '../shared/tour/types';
 import type { PimDrawApi } from '../site/draw/types';
 import type { PimInteractApi } from '../site/interact/types';
 import type { KernwellLibraryApi } from '../site/library/types';
@@ -69,11 +71,13 @@ declare global {
     kernwell?: KernwellLibraryApi;
     PimAppStudio?: PimAppStudioApi;
     PimDesk?: PimDeskApi;
+    PimLedger?: PimLedgerApi; PimTours?: PimToursApi; /** the lesson running on this page */ PIM_TOUR?: string;
     PimDoc?: PimDocApi;
     PimDocFonts?: PimDocFontsApi;
     PimDocExport?: PimDocExportApi;
     PimDocMotion?: PimDocMotionApi;
     PimDocWeb?: PimDocWebApi;
+    PimDocVideo?: PimDocVideoApi;
     /** The house font files, named by the document page before its scripts run. */
     KERNWELL_HOUSE?: KernwellHouseFiles;
     PimMotionPage?: PimMotionPageApi;

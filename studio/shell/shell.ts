@@ -15,6 +15,7 @@ import {
 } from './modes';
 import type { PimShellApi } from './types';
 import { startNewFont } from '../steps/newfont';
+import { practiceRunning } from '../../shared/tour/state';
 
 export const MIRROR_MS = 1200;
 export const NEXT_MS = 2400;
@@ -375,7 +376,8 @@ export function startShell(K: KernwellApi, opts: ShellOptions = {}): PimShellApi
     if (mirrorTimer) clearTimeout(mirrorTimer);
     mirrorTimer = null;
     const lib = win.PimLibrary;
-    if (!lib) return;
+    // a lesson's practice copy never reaches the person's library
+    if (!lib || practiceRunning(win)) return;
     try {
       lib.put(S()).catch(() => undefined);
     } catch {
@@ -443,6 +445,10 @@ export function startShell(K: KernwellApi, opts: ShellOptions = {}): PimShellApi
   }
   async function saveVersion(): Promise<void> {
     const lib = win.PimLibrary;
+    if (practiceRunning(win)) {
+      K.toast('This is a practice copy. Versions wait until the lesson is over.');
+      return;
+    }
     const input = $<HTMLInputElement>('verName');
     const t = now();
     const name = (input?.value ?? '').trim() || 'Version ' + when(t);
@@ -556,6 +562,10 @@ export function startShell(K: KernwellApi, opts: ShellOptions = {}): PimShellApi
   const newBtn = $<HTMLButtonElement>('newFont');
   if (newBtn) twoTap(newBtn, 'Tap again for a new font', () => void newFont());
   async function newFont(): Promise<void> {
+    if (practiceRunning(win)) {
+      K.toast('Leave the lesson first. Your own fonts wait untouched.');
+      return;
+    }
     await startNewFont(K, win.PimLibrary, () => api.reload());
   }
 
