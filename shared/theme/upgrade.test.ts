@@ -132,7 +132,8 @@ describe('healing and trimming', () => {
   ])('storage %s: caches go first', (_n, chars, dropped) => {
     const local = { 'kernwell:profile': '{}', 'kernwell:feed': JSON.stringify('x'.repeat(chars)), 'kernwell:stk-counts': '{"a":1}', 'kernwell:feed-rest': '[]', 'kernwell:tour-backup': '{}' };
     const w = load({ local });
-    for (const k of ['stk-counts', 'feed-rest', 'tour-backup']) expect(w.localStorage.getItem('kernwell:' + k) === null).toBe(dropped);
+    for (const k of ['stk-counts', 'feed-rest']) expect(w.localStorage.getItem('kernwell:' + k) === null).toBe(dropped);
+    expect(w.localStorage.getItem('kernwell:tour-backup')).toBe('{}');
     expect(w.localStorage.getItem('kernwell:feed')).toBe(local['kernwell:feed']);
     expect((json(w, 'errlog') ?? []).some((e: { m: string }) => e.m === 'storage was low: caches dropped')).toBe(dropped);
   });

@@ -70,7 +70,8 @@ import type { Face, PimUpgradeApi, UpgradeNote, ErrorEntry } from './types';
 
   // Keys whose values are JSON, and caches that go first when storage is low.
   const JSON_KEYS = ['avatar', 'stickers', 'stk-hidden', 'profile', 'daily', 'practice', 'rank', 'ledger', 'game-runs', 'games', 'mevsme', 'feed', 'reacts', 'flags', 'tips', 'news-seen', 'upgraded'];
-  const CACHES = ['stk-counts', 'feed-rest', 'tour-backup'];
+  // (a lesson's backup is no cache: it may hold the only copy of the working font)
+  const CACHES = ['stk-counts', 'feed-rest'];
   const LOW = 3500000;
 
   /** Twice the characters of every kernwell key and its value: a UTF-16 byte count. */
