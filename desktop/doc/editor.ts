@@ -111,6 +111,12 @@ export function startEditor(win: Window): PimDocPage | null {
     timers[k] = null;
   };
 
+  /** Writes a text only when it differs, so typing dirties no more of the page than it must. */
+  const setText = (node: HTMLElement, text: string) => {
+    if (node.textContent !== text) node.textContent = text;
+  };
+  let barShows = '';
+
   // ---- the toast and the cover ----
   let toastAction: (() => void) | null = null;
   function say(text: string, opts: { action?: () => void; label?: string; stay?: boolean } = {}): void {
@@ -192,11 +198,13 @@ export function startEditor(win: Window): PimDocPage | null {
     return !!doc && doc.flow.length === 1 && !isBreak(doc.flow[0]) && textOf(doc.flow[0]) === '';
   }
   function showPlaceholder(): void {
-    el.ph.hidden = !(writingEmpty() && !hasLayers());
-    el.flow.classList.toggle('through', writingEmpty() && hasLayers() && d.activeElement !== el.flow);
+    const hide = !(writingEmpty() && !hasLayers());
+    if (el.ph.hidden !== hide) el.ph.hidden = hide;
+    const through = writingEmpty() && hasLayers() && d.activeElement !== el.flow;
+    if (el.flow.classList.contains('through') !== through) el.flow.classList.toggle('through', through);
   }
   function showPageAt(): void {
-    el.pageAt.textContent = `Page ${layout.pageInView() + 1} of ${layout.pages}`;
+    setText(el.pageAt, `Page ${layout.pageInView() + 1} of ${layout.pages}`);
   }
 
   // ---- selections ----
@@ -245,8 +253,9 @@ export function startEditor(win: Window): PimDocPage | null {
 
   function showName(): void {
     if (!doc || d.activeElement === el.name) return;
-    el.name.value = titleOf();
-    el.name.classList.toggle('auto', !doc.named);
+    const title = titleOf();
+    if (el.name.value !== title) el.name.value = title;
+    if (el.name.classList.contains('auto') === doc.named) el.name.classList.toggle('auto', !doc.named);
   }
 
   function tellTab(): void {
@@ -264,7 +273,7 @@ export function startEditor(win: Window): PimDocPage | null {
 
   // ---- keeping ----
   function setSaved(state: 'saved' | 'failed' | ''): void {
-    el.saved.textContent = state === 'saved' ? 'Saved' : state === 'failed' ? 'Not saved' : '';
+    setText(el.saved, state === 'saved' ? 'Saved' : state === 'failed' ? 'Not saved' : '');
     if (state === 'failed') el.saved.dataset.state = 'failed';
     else delete el.saved.dataset.state;
   }
@@ -337,6 +346,11 @@ export function startEditor(win: Window): PimDocPage | null {
     if (kind !== 'name') {
       layout.reflow(from);
       caretInView();
+      clearTimer('check');
+      timers.check = setTimeout(() => {
+        timers.check = null;
+        layout.settleKeeps();
+      }, WAIT.check);
     }
     showName();
     tellTab();
@@ -541,6 +555,7 @@ export function startEditor(win: Window): PimDocPage | null {
   function setAlign(a: Align): void {
     if (!doc) return;
     const sel = selOrCaret();
+    barShows = '';
     applyEdit({ flow: alignFlow(doc.flow, sel, a), caret: sel.focus }, 'action');
     if (sel) putSel(sel);
     syncBar();
@@ -549,6 +564,7 @@ export function startEditor(win: Window): PimDocPage | null {
   function setStyle(s: StyleKind): void {
     if (!doc) return;
     const sel = selOrCaret();
+    barShows = '';
     applyEdit({ flow: restyle(doc.flow, sel, s), caret: sel.focus }, 'action');
     putSel(sel);
     syncBar();
@@ -568,11 +584,14 @@ export function startEditor(win: Window): PimDocPage | null {
     const sel = readSel() ?? lastSel;
     const p = sel ? doc.flow[clampPoint(doc.flow, sel.focus).p] : doc.flow[0];
     if (!p || isBreak(p)) return;
+    const a = (p as { a: Align }).a;
+    const key = p.s + ' ' + a;
+    if (key === barShows) return;
+    barShows = key;
     checkRadio(el.styleSeg, p.s);
-    checkRadio(el.alignSeg, (p as { a: Align }).a);
-    const size = $('size');
-    size.textContent = String(doc.styles[p.s as StyleKind].size);
-    $('fontName').textContent = fontOf(doc.styles[p.s as StyleKind].font)?.name ?? 'Pim Display';
+    checkRadio(el.alignSeg, a);
+    setText($('size'), String(doc.styles[p.s as StyleKind].size));
+    setText($('fontName'), fontOf(doc.styles[p.s as StyleKind].font)?.name ?? 'Pim Display');
   }
 
   // ---- exporting ----
@@ -684,7 +703,7 @@ export function startEditor(win: Window): PimDocPage | null {
     } catch {
       /* shown in whatever loaded */
     }
-    layout.reflow(0);
+    layout.reflow(0, true);
     layout.fit();
     showName();
     tellTab();

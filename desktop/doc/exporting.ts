@@ -69,6 +69,7 @@ export function createExporting(deps: ExportingDeps) {
     const doc = deps.doc();
     const dx = deps.dx();
     if (!doc || !dx) return null;
+    layout.settleKeeps();
     const { ink } = inkOf(doc.paper);
     const fallback = deps.fontOf('house:display');
     const step = layout.geo.step;

@@ -172,8 +172,16 @@ export function createLayout(win: Window, els: LayoutEls, hooks: LayoutHooks) {
     return changed || marks.length > 0;
   }
 
-  /** Lays the writing out: the page count, at most three times, then the keep rules. */
-  function reflow(from = 0): void {
+  let keepFrom = Infinity;
+
+  /**
+   * Lays the writing out: the page count, at most three times. The keep rules
+   * wait for a pause in typing (`settleKeeps`), since reading every line box
+   * of a long block of columns costs far more than a frame; with `keep` they
+   * run now.
+   */
+  function reflow(from = 0, keep = false): void {
+    keepFrom = Math.min(keepFrom, from);
     let overfull = false;
     for (let pass = 0; pass < 3; pass++) {
       const need = count();
@@ -181,12 +189,21 @@ export function createLayout(win: Window, els: LayoutEls, hooks: LayoutHooks) {
       if (need === pagesN) break;
       applyPages(need);
     }
+    if (keep) settleKeeps(false);
+    if (overfull) hooks.overfull();
+    hooks.settled();
+  }
+
+  /** Runs the keep rules from the first paragraph changed since they last ran. */
+  function settleKeeps(tell = true): void {
+    if (keepFrom === Infinity) return;
+    const from = keepFrom;
+    keepFrom = Infinity;
     if (keepRules(from)) {
       const need = count();
       if (need !== pagesN) applyPages(need);
+      if (tell) hooks.settled();
     }
-    if (overfull) hooks.overfull();
-    hooks.settled();
   }
 
   /** Whether words lie past the last page a document holds. */
@@ -276,6 +293,7 @@ export function createLayout(win: Window, els: LayoutEls, hooks: LayoutHooks) {
     setGeometry,
     applyPages,
     reflow,
+    settleKeeps,
     count,
     zoomTo,
     fit,
