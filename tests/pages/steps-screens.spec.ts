@@ -247,3 +247,22 @@ test('lines and spacing: the sliders set the project, the template follows the l
   await expect(page.locator('#spaceSample')).toHaveText('0123456789 1,024.50');
   expect((await state(page)).spaceSample).toBe(2);
 });
+
+test('the last step: feature chips switch the preview, the size, the formats, the project file and the motion sheet', async ({ page }) => {
+  await openStep(page, { step: 13, project: { v: 3, name: 'Chip Face', fam: FAM, glyphs: letterGlyphs(), ligs: [{ id: 'abcdefg', seq: [102, 105], g: null }], alts: [{ id: 'hijklmn', cp: 97, g: null }] } });
+  await expect(page.locator('#tryText')).toHaveCSS('font-family', /FB Preview/, { timeout: 15000 });
+  await page.click('[data-feature="ss01"]');
+  await expect(page.locator('#tryText')).toHaveCSS('font-feature-settings', /"ss01"( 1)?/);
+  expect((await state(page)).ss01).toBe(true);
+  await page.click('[data-feature="liga"]');
+  await expect(page.locator('#tryText')).toHaveCSS('font-feature-settings', /"liga" 0/);
+  await page.locator('#trySize').fill('120');
+  await expect(page.locator('#tryText')).toHaveCSS('font-size', '120px');
+  await expect(page.locator('#fmt-otf')).toBeDisabled();
+  await page.click('#fmt-web');
+  expect((await state(page)).fmt).toEqual({ ttf: true, web: false, ufo: false, hint: true });
+  const [file] = await Promise.all([page.waitForEvent('download'), page.click('#trySave')]);
+  expect(file.suggestedFilename()).toBe('ChipFace-project.json');
+  await page.click('#tryMove');
+  await expect(page.locator('#motionSheet')).toBeVisible();
+});
