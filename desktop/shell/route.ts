@@ -3,7 +3,8 @@
 export type Section = 'fonts' | 'animations' | 'documents';
 
 export type RouteTarget =
-  | { to: 'font'; mode?: string; step?: number }
+  /** `tour`: a lesson to run in the most recent font tab */
+  | { to: 'font'; mode?: string; step?: number; tour?: string }
   | { to: 'doc'; id?: string; page: string }
   | { to: 'motion'; id?: string }
   | { to: 'home'; section?: Section }
@@ -50,6 +51,11 @@ export function routeOf(address: string, base: string, origin: string): RouteTar
   const q = url.searchParams;
   switch (path) {
     case 'studio.html': {
+      const tour = q.get('tour');
+      if (tour && /^[a-z0-9-]{1,40}$/.test(tour)) {
+        const at = stepOf(q.get('step'));
+        return at === undefined ? { to: 'font', tour } : { to: 'font', step: at, tour };
+      }
       const mode = q.get('mode');
       if (mode) return { to: 'font', mode };
       const step = stepOf(q.get('step'));

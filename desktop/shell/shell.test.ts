@@ -45,6 +45,8 @@ describe('where links go', () => {
     ['../studio.html?mode=sketch', { to: 'font', mode: 'sketch' }],
     ['/studio.html?step=3', { to: 'font', step: 3 }],
     ['/studio.html?step=x', { to: 'font' }],
+    ['/studio.html?mode=studio&step=9&tour=kerning', { to: 'font', step: 9, tour: 'kerning' }],
+    ['/studio.html?mode=sketch&tour=%3Cb%3E', { to: 'font', mode: 'sketch' }],
     ['doc.html?id=d1', { to: 'doc', id: 'd1', page: 'letter' }],
     ['doc.html?new=a4', { to: 'doc', page: 'a4' }],
     ['doc.html', { to: 'doc', page: 'letter' }],

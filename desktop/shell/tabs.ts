@@ -13,7 +13,7 @@ import type {
 import { isMacSystem, placeIndex, tabKeyOf, type KeyAction } from './keys';
 import { routeOf } from './route';
 import { PREFIX, TABS_KEY, keyOf, kindOf, readSaved, writeSaved, type SavedKind } from './saved';
-import { within } from './wait';
+import { within, LOAD_WAIT_MS } from './wait';
 import { pageStorage, readText, writeText } from '../../shared/store-kit/storage';
 
 interface Tab {
@@ -123,6 +123,27 @@ export function createShell(win: Window, els: ShellElements): PimTabsApi {
   let homeText = '';
   const studio: Studio = { frame: null, font: null, want: null, chain: Promise.resolve() };
   const tabEls = new Map<string, HTMLElement>();
+  /** Tabs loading, with the wait after which they are shown as they are. */
+  const loadWaits = new Map<Tab, ReturnType<typeof setTimeout>>();
+
+  /** A page that never reports still finishes loading, after a bounded wait. */
+  function boundLoading(): void {
+    for (const [tab, timer] of loadWaits) {
+      if (!tab.loading || !isOpenTab(tab)) {
+        clearTimeout(timer);
+        loadWaits.delete(tab);
+      }
+    }
+    for (const tab of tabs) {
+      if (!tab.loading || loadWaits.has(tab)) continue;
+      loadWaits.set(tab, setTimeout(() => {
+        loadWaits.delete(tab);
+        if (!tab.loading) return;
+        tab.loading = false;
+        paint();
+      }, LOAD_WAIT_MS));
+    }
+  }
 
   // ---- frames ----
 
@@ -232,6 +253,7 @@ export function createShell(win: Window, els: ShellElements): PimTabsApi {
   }
 
   function paint(): void {
+    boundLoading();
     const keys = new Set(tabs.map((t) => t.key));
     for (const [key, el] of tabEls) {
       if (!keys.has(key)) {
@@ -665,6 +687,17 @@ export function createShell(win: Window, els: ShellElements): PimTabsApi {
     if (!target) return false;
     switch (target.to) {
       case 'font': {
+        if (target.tour) {
+          // a lesson runs in the most recent font tab (a new one when there is none), once its font is kept
+          const tour = target.tour;
+          const tab = latestFont() ?? find(open({ kind: 'font' }) ?? '');
+          if (tab) activate(tab.key);
+          void errand(async (api) => {
+            await api.keep();
+            if (studio.frame) studio.frame.src = '../studio.html?' + (target.step !== undefined ? 'step=' + target.step + '&' : '') + 'tour=' + encodeURIComponent(tour);
+          });
+          return true;
+        }
         if (target.mode) {
           open({ kind: 'font', mode: target.mode });
           return true;

@@ -4,6 +4,7 @@
 import type { PimTabsApi, PimAppStudioApi } from '../shell/types';
 import type { KernwellApi } from '../../studio/engine/types';
 import { fontSwitch } from '../../studio/fonts/fonts';
+import { practiceRunning } from '../../shared/tour/state';
 
 export const REPORT_MS = 1500;
 
@@ -24,6 +25,8 @@ export function startTabs(K: KernwellApi, tabs: PimTabsApi): PimAppStudioApi {
 
   function report(always: boolean): void {
     const S = K.state();
+    // a lesson's practice copy is never the tab's font: the tab keeps the person's own
+    if (practiceRunning(win)) return;
     if (!always && (typeof S.pid !== 'string' || !S.pid)) return;
     const { id, name } = fonts.current();
     const title = name.trim();
@@ -46,9 +49,16 @@ export function startTabs(K: KernwellApi, tabs: PimTabsApi): PimAppStudioApi {
 
   const api: PimAppStudioApi = {
     current: fonts.current,
-    keep: fonts.keep,
-    show: fonts.show,
-    fresh: fonts.fresh,
+    // during a practice lesson nothing is kept; showing or starting a font ends the lesson first
+    keep: () => (practiceRunning(win) ? Promise.resolve() : fonts.keep()),
+    show: (id, step) => {
+      if (practiceRunning(win)) win.PimTours?.stop();
+      return fonts.show(id, step);
+    },
+    fresh: (mode) => {
+      if (practiceRunning(win)) win.PimTours?.stop();
+      return fonts.fresh(mode);
+    },
     rename(id, name) {
       if (!id || K.state().pid !== id) return false;
       const clean = String(name ?? '').trim().slice(0, 60).trim() || 'Untitled';
