@@ -389,6 +389,8 @@ export function startEditor(win: Window): PimDocPage | null {
   // ---- edits ----
   function applyEdit(e: Edit, kind: 'typed' | 'action'): void {
     if (!doc) return;
+    // Typing not yet committed is a step of its own before an action.
+    if (kind === 'action' && timers.commit) commit();
     const old = doc.flow;
     let from = 0;
     const n = Math.min(old.length, e.flow.length);

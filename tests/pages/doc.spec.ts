@@ -1,0 +1,308 @@
+// The document editor in Chromium: opening (new, stored, damaged, missing),
+// writing with real key presses, pasting, undo, keeping, naming, closing from
+// the tab shell's side, the Export menu, and a look in both lights.
+import { test, expect, type Page } from '@playwright/test';
+
+type Para = { s: string; a?: string; t?: string };
+type DocWin = Window & {
+  PimDoc: { doc: { id: string; name: string; named: boolean; flow: Para[]; styles: Record<string, { font: string }> }; pages: number; zoom: number; save(): Promise<boolean>; closeTab(): Promise<boolean>; forget(): Promise<void>; rename(n: string): void; exportAs(k: string): Promise<void> };
+  PimDocs: { put(r: unknown): Promise<unknown>; get(id: string): Promise<{ name: string; named: boolean; flow: Para[]; pageCount?: number; styles: Record<string, { font: string }> } | null> };
+};
+
+const ready = (page: Page) =>
+  page.waitForFunction(() => document.documentElement.getAttribute('data-doc-ready') === '1' || !!document.getElementById('coverBack')?.offsetParent, null, { timeout: 20000 });
+
+async function openNew(page: Page, kind = 'letter') {
+  await page.setViewportSize({ width: 1280, height: 800 });
+  await page.goto('/app/doc.html?new=' + kind);
+  await ready(page);
+}
+
+async function openRecord(page: Page, rec: Record<string, unknown>) {
+  await page.setViewportSize({ width: 1280, height: 800 });
+  await page.goto('/app/doc.html?id=none');
+  await page.waitForFunction(() => 'PimDocs' in window);
+  await page.evaluate((r) => (window as unknown as DocWin).PimDocs.put(r), { v: 2, id: 'd1', name: 'Untitled', named: false, page: 'letter', layers: [{ id: 'flow', kind: 'flow' }], ...rec });
+  await page.goto('/app/doc.html?id=' + String(rec.id ?? 'd1'));
+  await ready(page);
+}
+
+const flowOf = (page: Page) => page.evaluate(() => (window as unknown as DocWin).PimDoc.doc.flow.map((p) => (p.s === 'break' ? ['break'] : [p.s, p.t])));
+const stored = (page: Page, id: string) => page.evaluate((i) => (window as unknown as DocWin).PimDocs.get(i), id);
+const docId = (page: Page) => page.evaluate(() => (window as unknown as DocWin).PimDoc.doc.id);
+const mod = process.platform === 'darwin' ? 'Meta' : 'Control';
+
+test.describe('opening', () => {
+  test('a new document: the address takes its id, it is saved at once, the writing has the caret', async ({ page }) => {
+    await openNew(page);
+    const id = await docId(page);
+    expect(page.url()).toContain('doc.html?id=' + id);
+    await expect(page.locator('#saved')).toHaveText('Saved');
+    expect(await stored(page, id)).toMatchObject({ named: false, name: 'Untitled', pageCount: 1 });
+    await expect(page.locator('#flow')).toBeFocused();
+    await expect(page.locator('#ph')).toBeVisible();
+    await expect(page.locator('#pageAt')).toHaveText('Page 1 of 1');
+    await expect(page).toHaveTitle('kernwell document');
+  });
+
+  for (const [label, url] of [['no such document', '/app/doc.html?id=nothing'], ['neither id nor new', '/app/doc.html']]) {
+    test(`${label} covers the page with the message and the way back`, async ({ page }) => {
+      await page.goto(url);
+      await expect(page.locator('#coverSays')).toHaveText("That document isn't on this computer.");
+      await expect(page.locator('#coverBack')).toHaveAttribute('href', 'index.html#documents');
+    });
+  }
+
+  test('a damaged version 1 record opens in normal form, and a font gone from the library is replaced once, with a toast', async ({ page }) => {
+    await openRecord(page, { v: 1, id: 'd1', page: 'nonsense', paper: 'black', flow: [{ s: 'title', t: 'Old' }, { s: 'weird' }, { s: 'break' }], boxes: [{ t: 'box' }], layers: undefined, styles: { body: { font: 'mine:gone' } } });
+    expect(await flowOf(page)).toEqual([['title', 'Old'], ['break'], ['body', '']]);
+    await expect(page.locator('#pageName')).toHaveText('Letter');
+    await expect(page.locator('#toastSays')).toHaveText(/Pim Display stands in\.$/);
+    expect(await page.evaluate(() => (window as unknown as DocWin).PimDoc.doc.styles.body.font)).toBe('house:display');
+  });
+});
+
+test.describe('writing with keys', () => {
+  test('Return, Shift Return, a page break and Backspace', async ({ page }) => {
+    await openNew(page);
+    await page.locator('#styleSeg [data-value="title"]').click();
+    await page.keyboard.type('My title');
+    await page.keyboard.press('Enter');
+    await page.keyboard.type('first');
+    await page.keyboard.press('Shift+Enter');
+    await page.keyboard.type('second');
+    await page.keyboard.press(`${mod}+Enter`);
+    await page.keyboard.type('next page');
+    expect(await flowOf(page)).toEqual([['title', 'My title'], ['body', 'first\nsecond'], ['break'], ['body', 'next page']]);
+    await expect.poll(() => page.evaluate(() => (window as unknown as DocWin).PimDoc.pages)).toBe(2);
+    await page.keyboard.press('Home');
+    await page.keyboard.press('Backspace');
+    expect(await flowOf(page)).toEqual([['title', 'My title'], ['body', 'first\nsecond'], ['body', 'next page']]);
+    await expect.poll(() => page.evaluate(() => (window as unknown as DocWin).PimDoc.pages)).toBe(1);
+    await expect(page.locator('#docName')).toHaveValue('My title');
+  });
+
+  test('a selection across paragraphs typed over, select all and delete, Tab', async ({ page }) => {
+    await openRecord(page, { flow: [{ s: 'heading', a: 'left', t: 'abc' }, { s: 'break' }, { s: 'body', a: 'left', t: 'def' }] });
+    await page.evaluate(() => {
+      const f = document.getElementById('flow')!;
+      getSelection()!.setBaseAndExtent(f.children[0].firstChild!, 1, f.children[2].firstChild!, 2);
+    });
+    await page.keyboard.type('X');
+    expect(await flowOf(page)).toEqual([['heading', 'aXf']]);
+    await page.keyboard.press('Tab');
+    expect(await flowOf(page)).toEqual([['heading', 'aX\tf']]);
+    await page.keyboard.press('Escape');
+    await page.keyboard.press(`${mod}+a`);
+    await page.keyboard.press('Backspace');
+    expect(await flowOf(page)).toEqual([['heading', '']]);
+  });
+
+  test('pastes arrive as plain paragraphs: CR LF, no-break spaces, blank lines, rich HTML', async ({ page }) => {
+    await openNew(page);
+    const pasteText = (text: string, html?: string) =>
+      page.evaluate(([t, h]) => {
+        const dt = new DataTransfer();
+        dt.setData('text/plain', t!);
+        if (h) dt.setData('text/html', h);
+        document.getElementById('flow')!.dispatchEvent(new ClipboardEvent('paste', { clipboardData: dt, bubbles: true, cancelable: true }));
+      }, [text, html]);
+    await pasteText('one\r\ntwo\u00a0words');
+    expect(await flowOf(page)).toEqual([['body', 'one'], ['body', 'two words']]);
+    await pasteText('\na\nb\n\n \nc', '<b style="color:red">rich</b>');
+    expect(await flowOf(page)).toEqual([['body', 'one'], ['body', 'two wordsa\nb'], ['body', 'c']]);
+    expect(await page.locator('#flow b, #flow span, #flow [style]').count()).toBe(0);
+  });
+
+  test('two megabytes pasted lay out, stop at 500 pages and say so once', async ({ page }) => {
+    test.setTimeout(120_000);
+    await openNew(page);
+    await page.evaluate(() => {
+      const dt = new DataTransfer();
+      dt.setData('text/plain', ('words that fill the pages '.repeat(40) + '\n\n').repeat(2000));
+      document.getElementById('flow')!.dispatchEvent(new ClipboardEvent('paste', { clipboardData: dt, bubbles: true, cancelable: true }));
+    });
+    await expect.poll(() => page.evaluate(() => (window as unknown as DocWin).PimDoc.pages), { timeout: 60_000 }).toBe(500);
+    await expect(page.locator('#toastSays')).toHaveText("A document holds 500 pages. The words past page 500 are kept but won't show or export.");
+    expect(await page.evaluate(() => (window as unknown as DocWin).PimDoc.doc.flow.length)).toBe(2000);
+  });
+});
+
+test.describe('undo and keeping', () => {
+  test('typing without a pause is one undo step; an action is its own; redo comes back', async ({ page }) => {
+    await openNew(page);
+    await page.keyboard.type('hello world');
+    await page.keyboard.press(`${mod}+Enter`);
+    await page.keyboard.type('more');
+    await page.waitForTimeout(800);
+    await page.keyboard.press(`${mod}+z`);
+    expect(await flowOf(page)).toEqual([['body', 'hello world'], ['break'], ['body', '']]);
+    await page.keyboard.press(`${mod}+z`);
+    expect(await flowOf(page)).toEqual([['body', 'hello world']]);
+    await page.keyboard.press(`${mod}+z`);
+    expect(await flowOf(page)).toEqual([['body', '']]);
+    await page.keyboard.press(`${mod}+Shift+z`);
+    await page.keyboard.press(`${mod}+y`);
+    expect(await flowOf(page)).toEqual([['body', 'hello world'], ['break'], ['body', '']]);
+  });
+
+  test('a failing save says so, keeps the words and is tried again by the next change', async ({ page }) => {
+    await openNew(page);
+    const id = await docId(page);
+    await page.evaluate(() => {
+      const w = window as unknown as { PimDocs: { put: (r: unknown) => Promise<unknown> }; __put?: (r: unknown) => Promise<unknown> };
+      w.__put = w.PimDocs.put;
+      w.PimDocs.put = () => Promise.reject(new Error('This computer is out of room for documents.'));
+    });
+    await page.keyboard.type('kept');
+    await expect(page.locator('#saved')).toHaveText('Not saved');
+    await expect(page.locator('#toastSays')).toHaveText('This computer is out of room for documents.');
+    await page.evaluate(() => {
+      const w = window as unknown as { PimDocs: { put: unknown }; __put: unknown };
+      w.PimDocs.put = w.__put;
+    });
+    await page.keyboard.type('!');
+    await expect(page.locator('#saved')).toHaveText('Saved');
+    expect((await stored(page, id))?.flow).toEqual([{ s: 'body', a: 'left', t: 'kept!' }]);
+  });
+
+  test('the name field: typing names it, a blank field goes back to the automatic name; rename from home', async ({ page }) => {
+    await openNew(page);
+    const id = await docId(page);
+    await page.keyboard.type('The quick brown fox jumps over the lazy dog and runs far away');
+    await expect(page.locator('#docName')).toHaveValue('The quick brown fox jumps over the lazy dog and…');
+    await page.locator('#docName').fill('Mine');
+    await page.keyboard.press('Enter');
+    await page.keyboard.press(`${mod}+s`);
+    await expect.poll(async () => (await stored(page, id))?.named).toBe(true);
+    expect((await stored(page, id))?.name).toBe('Mine');
+    await page.evaluate(() => (window as unknown as DocWin).PimDoc.rename('   '));
+    await expect.poll(async () => (await stored(page, id))?.named).toBe(false);
+    await expect(page.locator('#docName')).toHaveValue('The quick brown fox jumps over the lazy dog and…');
+  });
+
+  test('closing: an empty unnamed new document is removed; one with words is kept; a failed final save answers false', async ({ page }) => {
+    await openNew(page);
+    let id = await docId(page);
+    expect(await page.evaluate(() => (window as unknown as DocWin).PimDoc.closeTab())).toBe(true);
+    expect(await stored(page, id)).toBeNull();
+    await openNew(page);
+    id = await docId(page);
+    await page.keyboard.type('stay');
+    expect(await page.evaluate(() => (window as unknown as DocWin).PimDoc.closeTab())).toBe(true);
+    expect((await stored(page, id))?.flow[0].t).toBe('stay');
+    await openNew(page);
+    await page.keyboard.type('x');
+    const answer = await page.evaluate(() => {
+      const w = window as unknown as DocWin & { PimDocs: { put: unknown } };
+      w.PimDocs.put = () => Promise.reject(new Error('no'));
+      return w.PimDoc.closeTab();
+    });
+    expect(answer).toBe(false);
+    await expect(page.locator('#saved')).toHaveText('Not saved');
+  });
+
+  test('forget waits for a save under way and nothing is written after it', async ({ page }) => {
+    await openNew(page);
+    const id = await docId(page);
+    await page.keyboard.type('words');
+    const writes = await page.evaluate(async () => {
+      const w = window as unknown as DocWin & { PimDocs: { put: (r: unknown) => Promise<unknown> } };
+      const put = w.PimDocs.put.bind(w.PimDocs);
+      let n = 0;
+      w.PimDocs.put = (r) => new Promise((ok) => setTimeout(() => { n++; ok(put(r)); }, 300));
+      const saving = w.PimDoc.save();
+      await w.PimDoc.forget();
+      const after = n;
+      await saving;
+      await new Promise((r) => setTimeout(r, 2000));
+      return [after, n];
+    });
+    expect(writes).toEqual([1, 1]);
+    expect(await stored(page, id)).not.toBeNull();
+  });
+
+  test('going home without the tab shell stays when the final save fails', async ({ page }) => {
+    await openNew(page);
+    await page.keyboard.type('x');
+    await page.evaluate(() => {
+      (window as unknown as { PimDocs: { put: unknown } }).PimDocs.put = () => Promise.reject(new Error('Full.'));
+    });
+    await page.locator('#home').click();
+    await expect(page.locator('#saved')).toHaveText('Not saved');
+    await expect(page.locator('#toastSays')).toHaveText('Full.');
+    expect(page.url()).toContain('/app/doc.html');
+  });
+});
+
+test.describe('layout, zoom and export', () => {
+  test('zoom steps, fit, and a heading at a column foot moves to the next page', async ({ page }) => {
+    const filler = 'words that fill the page '.repeat(24);
+    const flow = [...Array.from({ length: 7 }, () => ({ s: 'body', a: 'left', t: filler })), { s: 'heading', a: 'left', t: 'A heading' }, { s: 'body', a: 'left', t: filler }];
+    await openRecord(page, { flow });
+    const fit = await page.evaluate(() => (window as unknown as DocWin).PimDoc.zoom);
+    await page.locator('#zoomIn').click();
+    const up = await page.evaluate(() => (window as unknown as DocWin).PimDoc.zoom);
+    expect(up).toBeGreaterThan(fit);
+    await expect(page.locator('#zoomFit')).toHaveText(Math.round(up * 100) + '%');
+    await page.keyboard.press(`${mod}+0`);
+    expect(await page.evaluate(() => (window as unknown as DocWin).PimDoc.zoom)).toBeCloseTo(fit, 5);
+    // Which page each paragraph's first line is on.
+    const pagesOf = () =>
+      page.evaluate(() => {
+        const spread = document.getElementById('spread')!.getBoundingClientRect();
+        const w = window as unknown as DocWin;
+        const step = (612 + 37) * w.PimDoc.zoom;
+        return Array.from(document.getElementById('flow')!.children).map((p) => Math.floor((p.getClientRects()[0].left - spread.left) / step));
+      });
+    for (let extra = 0; extra < 8; extra++) {
+      const pages = await pagesOf();
+      const h = pages[7];
+      const next = pages[8];
+      expect(h).toBe(next);
+      const first = page.locator('#flow p').first();
+      await first.click();
+      await page.keyboard.press('End');
+      await page.keyboard.type(' more words to push the heading further down');
+      await page.waitForTimeout(300);
+    }
+  });
+
+  test('the Export menu: its entries, keys, and a PDF saved by download with the event', async ({ page }) => {
+    await openRecord(page, { name: 'A/B: c?', named: true, flow: [{ s: 'body', a: 'left', t: 'Hello' }] });
+    await page.locator('#exportBtn').click();
+    await expect(page.locator('#exportMenu')).toBeVisible();
+    await expect(page.locator('#exportMenu [data-export]')).toHaveText([/PDF/, /PNG/, /SVG/]);
+    await expect(page.locator('#exportMenu [data-export="pdf"]')).toBeFocused();
+    await page.keyboard.press('ArrowUp');
+    await expect(page.locator('#exportMenu [data-export="svg"]')).toBeFocused();
+    await page.keyboard.press('Escape');
+    await expect(page.locator('#exportMenu')).toBeHidden();
+    await expect(page.locator('#exportBtn')).toBeFocused();
+    const event = page.evaluate(() => new Promise((r) => addEventListener('kernwell:exported', (e) => r((e as CustomEvent).detail), { once: true })));
+    const download = page.waitForEvent('download');
+    await page.locator('#exportBtn').click();
+    await page.locator('#exportMenu [data-export="pdf"]').click();
+    expect((await download).suggestedFilename()).toBe('A B c.pdf');
+    expect(await event).toEqual({ file: 'A B c.pdf', kind: 'pdf', pages: 1, left: 0 });
+    await expect(page.locator('#toastSays')).toHaveText('Saved A B c.pdf.');
+  });
+
+  for (const theme of ['light', 'dark']) {
+    for (const kind of ['letter', 'slide']) {
+      test(`a look: ${kind}, ${theme}`, async ({ page }) => {
+        await page.goto('/app/doc.html?id=none');
+        await page.evaluate((t) => localStorage.setItem('kernwell:theme', t), theme);
+        await openNew(page, kind);
+        await page.locator('#styleSeg [data-value="title"]').click();
+        await page.keyboard.type('Letters by hand');
+        await page.keyboard.press('Enter');
+        await page.keyboard.type('Every page runs on by itself. '.repeat(kind === 'letter' ? 30 : 6));
+        await page.keyboard.press(`${mod}+Enter`);
+        await page.keyboard.type('A second page.');
+        await page.waitForTimeout(600);
+        await page.screenshot({ path: `docs/doc/editor-${kind}-${theme}.png` });
+      });
+    }
+  }
+});
