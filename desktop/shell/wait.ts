@@ -24,3 +24,9 @@ export function within(work: () => unknown, ms = PAGE_WAIT_MS): Promise<boolean>
     }
   });
 }
+
+/**
+ * How long a tab shows that it is loading when its page does not report:
+ * after this the page is shown as it is, and the tab looks finished.
+ */
+export const LOAD_WAIT_MS = 12000;

@@ -1,0 +1,62 @@
+// A newcomer's font tab in the real application with the real studio: New
+// font, name it in the studio's top bar, restart: the tab comes back under
+// its name and finishes loading.
+import { test } from 'node:test';
+import assert from 'node:assert/strict';
+import { By } from 'selenium-webdriver';
+import { launch, dataDir, until, ORIGIN } from './harness.mjs';
+
+const FONT_TABS = 'return PimTabs.list().filter((t) => t.kind === "font")';
+
+async function startShell(driver) {
+  await driver.get(`${ORIGIN}/app/shell.html`);
+  await until(driver, 'return document.readyState === "complete" && "PimTabs" in window');
+}
+
+test('a new font, named, comes back after a restart under its name and not loading', async () => {
+  const data = dataDir();
+  const first = await launch({ data });
+  let id;
+  try {
+    const { driver } = first;
+    await startShell(driver);
+    await driver.executeScript('PimTabs.openNew("font")');
+    // the tab takes the new font's id and stops loading once the studio reports
+    const [tab] = await until(driver, `const f = PimTabs.list().filter((t) => t.kind === "font"); return f.length === 1 && f[0].id && !f[0].loading && f;`, 30000);
+    id = tab.id;
+    assert.equal(tab.title, 'Untitled');
+
+    // name it in the studio's own name field, as a person would
+    const frame = await driver.findElement(By.css('#frames iframe[data-tab="studio"]'));
+    await driver.switchTo().frame(frame);
+    await until(driver, 'const n = document.getElementById("topName"); return !!n && n.getClientRects().length > 0', 20000);
+    await driver.executeScript('document.querySelectorAll("dialog[open]").forEach((d) => d.close())');
+    const name = await driver.findElement(By.id('topName'));
+    await name.clear();
+    await name.sendKeys('Juniper');
+    await driver.executeScript('document.getElementById("topName").blur()');
+    await driver.switchTo().defaultContent();
+
+    // the tab follows the name, and the kept list holds the tab under it
+    await until(driver, `return PimTabs.list().some((t) => t.id === arguments[0] && t.title === "Juniper")`, 10000, id);
+    const kept = await until(driver, `try { const k = JSON.parse(localStorage.getItem("kernwell:desktop:tabs")); return k.tabs.find((t) => t.id === arguments[0] && t.title === "Juniper") ? k : null; } catch { return null; }`, 10000, id);
+    assert.equal(kept.active, 'f:' + id);
+    await driver.executeScript('return PimTabs.flush()');
+  } finally {
+    await first.quit();
+  }
+
+  const second = await launch({ data });
+  try {
+    const { driver } = second;
+    await startShell(driver);
+    const tabs = await driver.executeScript(FONT_TABS);
+    assert.deepEqual(tabs.map((t) => [t.id, t.title]), [[id, 'Juniper']]);
+    // shown again, it finishes loading: the real studio reports the font
+    await until(driver, `return PimTabs.list().some((t) => t.id === arguments[0] && t.active && !t.loading && t.title === "Juniper")`, 30000, id);
+    const painted = await driver.executeScript('const el = document.querySelector(".tab.loading"); return el ? el.outerHTML : null');
+    assert.equal(painted, null);
+  } finally {
+    await second.quit();
+  }
+});
