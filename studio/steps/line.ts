@@ -92,6 +92,7 @@ export function lineSvg(engine: GlyphEngine, p: LineProject | FontProject, style
   const root = document.createElementNS(NS, 'svg');
   root.setAttribute('viewBox', s.viewBox.join(' '));
   root.setAttribute('class', 'setLine');
+  root.setAttribute('preserveAspectRatio', 'xMinYMid meet');
   root.setAttribute('aria-hidden', 'true');
   const path = document.createElementNS(NS, 'path');
   path.setAttribute('d', s.d);
