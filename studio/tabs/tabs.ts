@@ -66,6 +66,8 @@ export function startStudioTabs(K: KernwellApi, win: Window = window): PimStudio
   /** The open project in the list; the list stored. */
   function sync(): StudioTab[] {
     const open = fonts.current();
+    // a lesson's practice copy shows alone and never joins the stored list
+    if (practiceRunning(win)) return (list = [{ id: open.id, name: open.name }]);
     const stored = readTabs(store);
     list = withOpen(stored.length ? stored : list, { id: open.id, name: open.name });
     writeTabs(store, list);
@@ -287,7 +289,7 @@ export function startStudioTabs(K: KernwellApi, win: Window = window): PimStudio
   topName?.addEventListener('input', () => {
     const pid = K.state().pid;
     list = list.map((t) => (t.id === pid ? { id: t.id, name: topName.value.slice(0, 60) } : t));
-    writeTabs(store, list);
+    if (!practiceRunning(win)) writeTabs(store, list);
   });
   doc.addEventListener('kernwell:saved', () => {
     const before = JSON.stringify(list);

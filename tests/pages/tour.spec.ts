@@ -38,6 +38,9 @@ test('a practice lesson works on a copy; the page closed mid-lesson with a save 
   const copy = await page.evaluate(() => (window as unknown as W).KERNWELL.state().pid);
   expect(copy).not.toBe(mine.pid);
   expect(await page.evaluate(() => (window as unknown as Window).PIM_TOUR)).toBe('first-letter');
+  // the copy shows alone in the tabs, and switching away is refused while the lesson runs
+  expect(await page.evaluate(() => (window as unknown as { PimTabs: { list(): { id: string }[] } }).PimTabs.list().map((t) => t.id))).toEqual([copy]);
+  expect(await page.evaluate((id) => (window as unknown as { PimTabs: { go(id: string): Promise<boolean> } }).PimTabs.go(id), mine.pid)).toBe(false);
   // the lesson draws into the copy; the save is still queued when the page goes
   await page.evaluate(() => (window as unknown as W).KERNWELL.addStrokes([{ tool: 'pen', size: 70, pts: [[400, 0], [500, 600]] } as never]));
   const other = await context.newPage();
