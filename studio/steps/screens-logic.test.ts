@@ -9,6 +9,7 @@ import type { ProjectLike } from '../glyphs/types';
 import type { KernwellApi } from '../engine/types';
 import { letterGlyphs } from '../../tests/pages/steps-support';
 import { countLine, presetCount, presetOn } from './characters';
+import { setBase, toggleWeight } from './family';
 import { GUIDES, guideOf, guidePatch, guideSentence } from './data';
 import { MSG_ALT_DUP, MSG_ALT_LEN, MSG_LIG_DUP, MSG_LIG_LEN, addAlternate, addLigature, ligatureLine } from './features';
 import { MSG_DRAW_BOTH, MSG_LISTED, MSG_TWO, addCommonPairs, addPair, pairsHeading, readPair } from './kerning';
@@ -202,5 +203,18 @@ describe('starting a new font', () => {
   it('cuts text by character, not by UTF-16 unit', () => {
     expect(cutChars('😀'.repeat(45), 40)).toBe('😀'.repeat(40));
     expect(cutChars('A😀B', 2)).toBe('A😀');
+  });
+});
+
+describe('the family', () => {
+  it('a new base joins the weights and becomes the style drawn; the base never switches off', () => {
+    const p = project({ fam: { base: 400, weights: [400, 700], italic: false, slant: 12, delta: { 700: 20 } }, edit: '700' });
+    setBase(p, 300);
+    expect([p.fam!.base, p.fam!.weights, p.edit, p.fam!.delta]).toEqual([300, [300, 400, 700], '300', { 700: 20 }]);
+    toggleWeight(p, 300);
+    expect(p.fam!.weights).toEqual([300, 400, 700]);
+    toggleWeight(p, 700);
+    toggleWeight(p, 900);
+    expect(p.fam!.weights).toEqual([300, 400, 900]);
   });
 });
