@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import { newProject } from '../../shared/library/project';
-import { MODES, agoWords, buildingWords, estimate, learnPace, modeOf, modePatch, sketchPunctuation, timeWords } from './modes';
+import { MODES, agoWords, buildingWords, estimate, landingStep, learnPace, modeOf, modePatch, sketchPunctuation, steadyEstimate, timeWords, visitedSteps } from './modes';
 import { createGlyphEngine } from '../glyphs/engine';
 import type { ProjectLike } from '../glyphs/types';
 
@@ -77,5 +77,27 @@ describe('the estimate', () => {
     expect([10e3, 60e3, 300e3, 7200e3, 3 * 86400e3].map(agoWords)).toEqual(['just now', 'a minute ago', '5 minutes ago', '2 hours ago', '3 days ago']);
     expect([0, 1, 6, 13].map(buildingWords)).toEqual(['Building no styles. Patience.', 'Building one style. Patience.', 'Building six styles. Patience.', 'Building 13 styles. Patience.']);
     expect(MODES.map((m) => m.key)).toEqual(['sketch', 'draft', 'studio', 'foundry']);
+  });
+  it('holds the estimate steady while the person draws on one step', () => {
+    const cases: [ReturnType<typeof steadyEstimate> | null, number, number, number, number][] = [
+      [null, 300, 26, 4, 300], // first estimate shown as it is
+      [{ sec: 300, todo: 26, step: 4 }, 420, 25, 4, 300], // a slow letter: no jump up
+      [{ sec: 300, todo: 25, step: 4 }, 280, 24, 4, 280], // going down shows
+      [{ sec: 300, todo: 24, step: 4 }, 420, 30, 4, 420], // characters added: the new one
+      [{ sec: 300, todo: 0, step: 4 }, 420, 0, 5, 420], // another step: the new one
+    ];
+    for (const [prev, sec, todo, step, want] of cases) expect(steadyEstimate(prev, sec, todo, step).sec).toBe(want);
+    expect(estimate(modeOf('sketch')!, 4, 25, 30, 200)).toBe('about 3 min to download');
+  });
+  it('lands a mode change where the person left off', () => {
+    const draft = modeOf('draft')!.steps;
+    const sketch = modeOf('sketch')!.steps;
+    expect(landingStep(draft, 4, [0, 1, 4])).toBe(4);
+    const missing = draft.find((s) => !sketch.includes(s) && s > sketch[0])!;
+    const before = sketch.filter((s) => s < missing);
+    expect(landingStep(sketch, missing, [before[0]])).toBe(before[0]);
+    expect(landingStep(sketch, missing, [])).toBe(sketch[0]);
+    expect(visitedSteps([4, 1, 'x', 4, -1, 2.5, 99, 0])).toEqual([0, 1, 4]);
+    expect(visitedSteps('nope')).toEqual([]);
   });
 });

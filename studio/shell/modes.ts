@@ -182,10 +182,18 @@ export function timeWords(sec: number): string {
 }
 
 /** The time estimate for a mode from the current step, with the characters still to draw. */
-export function estimate(mode: Mode, step: number, todo: number, pace: number): string {
+export function estimate(mode: Mode, step: number, todo: number, pace: number, shownSec?: number): string {
   if (!mode.secs) return todo > 0 ? todo + ' characters to go' : 'Every character drawn';
+  const sec = estimateSecs(mode, step, todo, pace);
+  if (sec === null) return 'Ready to download';
+  return timeWords(shownSec ?? sec) + ' to download';
+}
+
+/** The seconds left to the download, or null in a mode without times and on the last step. */
+export function estimateSecs(mode: Mode, step: number, todo: number, pace: number): number | null {
+  if (!mode.secs) return null;
   const steps = mode.steps;
-  if (step >= steps[steps.length - 1]) return 'Ready to download';
+  if (step >= steps[steps.length - 1]) return null;
   let sec = 0;
   for (const s of steps) {
     if (s < step || s === 4) continue;
@@ -193,7 +201,36 @@ export function estimate(mode: Mode, step: number, todo: number, pace: number): 
     sec += s === step ? v / 2 : v;
   }
   if (step <= 6 || todo > 0) sec += todo * pace;
-  return timeWords(sec) + ' to download';
+  return sec;
+}
+
+export interface ShownEstimate { sec: number; todo: number; step: number }
+
+/**
+ * The estimate a person sees, held steady: while they stay on a step and the
+ * characters left do not grow, it never goes up (a slow letter does not push
+ * the end away and back); moving on or adding characters shows the new one.
+ */
+export function steadyEstimate(prev: ShownEstimate | null, sec: number, todo: number, step: number): ShownEstimate {
+  if (prev && prev.step === step && todo <= prev.todo && sec > prev.sec) return { sec: prev.sec, todo, step };
+  return { sec, todo, step };
+}
+
+/**
+ * Where a mode change lands: the step the person was on when the new mode has
+ * it; otherwise the nearest earlier step of the new mode they have been to;
+ * otherwise the new mode's first step.
+ */
+export function landingStep(steps: readonly number[], cur: number, visited: readonly number[]): number {
+  if (steps.includes(cur)) return cur;
+  const back = steps.filter((s) => s < cur && visited.includes(s));
+  return back.length ? back[back.length - 1] : steps[0];
+}
+
+/** The steps kept as visited: known step numbers, each once, in order. */
+export function visitedSteps(raw: unknown): number[] {
+  if (!Array.isArray(raw)) return [];
+  return [...new Set(raw.filter((n): n is number => Number.isInteger(n) && n >= 0 && n < 64))].sort((a, b) => a - b);
 }
 
 export interface PaceNote { drawn: number; at: number }

@@ -11,7 +11,7 @@ import { STEP_NAMES } from '../engine/project-file';
 import type { KernwellApi } from '../engine/types';
 import {
   type Mode, type ModeKey, type PaceNote, MODES, PHASES, SHORT_NAMES, agoWords, buildingWords, dayOf, estimate, hasAlphabet, learnPace,
-  modeOf, modePatch, sketchPunctuation,
+  type ShownEstimate, estimateSecs, landingStep, modeOf, modePatch, sketchPunctuation, steadyEstimate, visitedSteps,
 } from './modes';
 import type { PimShellApi } from './types';
 import { startNewFont } from '../steps/newfont';
@@ -108,6 +108,46 @@ export function startShell(K: KernwellApi, opts: ShellOptions = {}): PimShellApi
   let mode: Mode | null = null;
   let pace = 18;
   let paceNote: PaceNote | null = null;
+  let shownEst: ShownEstimate | null = null;
+
+  // ---- the steps the person has been to, per font ----
+
+  const VISITED_KEY = 'kernwell:studio:visited';
+  let visitedHere: number[] = [];
+  let visitedPid = '';
+  function visitedOf(): number[] {
+    const pid = S().pid ?? '';
+    if (pid !== visitedPid) {
+      visitedPid = pid;
+      const all = pid ? readJson(store, VISITED_KEY) : null;
+      visitedHere = visitedSteps(isRecord(all) ? all[pid] : null);
+    }
+    return visitedHere;
+  }
+  function markVisited(step: number): void {
+    const list = visitedOf();
+    if (list.includes(step)) return;
+    visitedHere = visitedSteps([...list, step]);
+    const pid = S().pid;
+    if (!pid) return;
+    const raw = readJson(store, VISITED_KEY);
+    const all: Record<string, unknown> = isRecord(raw) ? { ...raw } : {};
+    delete all[pid];
+    all[pid] = visitedHere;
+    const keys = Object.keys(all);
+    for (const k of keys.slice(0, Math.max(0, keys.length - 200))) delete all[k];
+    writeJson(store, VISITED_KEY, all);
+  }
+
+  /** Characters the person drew themselves: not the ones the studio made for them. */
+  function ownDrawn(): number {
+    const c = K.counts();
+    const made = Object.values(S().glyphs ?? {}).filter((g) => g && g.gen === true && Array.isArray(g.hand) && g.hand.length).length;
+    return Math.max(0, c.drawn - made);
+  }
+
+  /** No account here (the desktop application): nothing is published. */
+  const noAccount = (): boolean => doc.documentElement.getAttribute('data-shell') === 'desktop';
 
   // ---- modes ----
 
@@ -122,13 +162,13 @@ export function startShell(K: KernwellApi, opts: ShellOptions = {}): PimShellApi
     const m = modeOf(key);
     if (!m) return;
     const before = S().mode;
+    const left = K.step();
     takeMode(m);
     K.apply(modePatch(key, S()));
     if (key === 'sketch') K.generate(sketchPunctuation(S()));
     if (key === 'foundry' && !S().pid) S().pid = 'p' + now().toString(36);
     closePicker();
-    const cur = K.step();
-    K.go(m.steps.includes(cur) ? cur : m.steps[0]);
+    K.go(landingStep(m.steps, left, visitedOf()));
     if (before && before !== key) K.toast(m.name + ' mode. Your drawings stay.');
     render();
   }
@@ -196,7 +236,11 @@ export function startShell(K: KernwellApi, opts: ShellOptions = {}): PimShellApi
     const cur = K.step();
     const steps = mode ? mode.steps : Array.from({ length: 14 }, (_, i) => i);
     const pos = Math.max(0, steps.indexOf(cur)) + 1;
-    const est = mode ? estimate(mode, cur, c.todo, pace) : '';
+    markVisited(cur);
+    const visited = visitedOf();
+    const secs = mode ? estimateSecs(mode, cur, c.todo, pace) : null;
+    shownEst = secs === null ? null : steadyEstimate(shownEst, secs, c.todo, cur);
+    const est = mode ? estimate(mode, cur, c.todo, pace, shownEst?.sec) : '';
     const last = steps[steps.length - 1];
 
     const list = $('railList');
@@ -211,11 +255,12 @@ export function startShell(K: KernwellApi, opts: ShellOptions = {}): PimShellApi
         for (const s of inPhase) {
           const n = String(steps.indexOf(s) + 1).padStart(2, '0');
           const li = el('li');
-          const b = el('button', 'rail-step ' + (s < cur ? 'done' : s > cur ? 'next' : 'here'));
+          const been = s !== cur && visited.includes(s);
+          const b = el('button', 'rail-step ' + (s === cur ? 'here' : been ? 'done' : 'next'));
           b.type = 'button';
           b.dataset.step = String(s);
           if (s === cur) b.setAttribute('aria-current', 'step');
-          b.append(el('span', 'rail-n', s < cur ? '✓' : n), el('span', 'rail-name', STEP_NAMES[s]));
+          b.append(el('span', 'rail-n', been ? '✓' : n), el('span', 'rail-name', STEP_NAMES[s]));
           b.addEventListener('click', () => {
             K.go(s);
             closeRail();
@@ -261,7 +306,9 @@ export function startShell(K: KernwellApi, opts: ShellOptions = {}): PimShellApi
       }
       fwdWasReady = cur === 4 ? ready : true;
     }
-    const share = c.total ? (c.drawn + c.built) / c.total : 0;
+    // the person's own progress: what they drew, of what is theirs to draw
+    const own = ownDrawn();
+    const share = own + c.todo > 0 ? own / (own + c.todo) : 0;
     const ring = $('ringArc');
     if (ring) ring.setAttribute('stroke-dasharray', `${(share * 100).toFixed(1)} 100`);
     set('ringText', Math.round(share * 100) + '%');
@@ -695,12 +742,14 @@ export function startShell(K: KernwellApi, opts: ShellOptions = {}): PimShellApi
   const pubSw = $<HTMLInputElement>('publishSw');
   pubSw?.addEventListener('change', () => {
     const p = S();
+    if (noAccount()) return;
     if (p.lic !== 'ofl') K.apply({ lic: 'ofl', publish: true });
     else K.apply({ publish: p.publish === false });
     renderStates();
   });
   function publishNote(): string {
     const p = S();
+    if (noAccount()) return 'Off. Publishing needs an account on the web site; here the font stays with you.';
     if (p.lic !== 'ofl') return 'The licence you chose keeps the font private. Switch this on to share it free under the Open Font License instead.';
     if (p.publish === false) return 'Off. The font stays with you. Switch it on to share it free under the Open Font License.';
     return 'Free, under the Open Font License, credited to ' + ((p.designer ?? '').trim() || 'you') + '. Switch it off to keep the font to yourself.';
@@ -722,7 +771,8 @@ export function startShell(K: KernwellApi, opts: ShellOptions = {}): PimShellApi
       if (ch) ch.textContent = charOf(K.drawingCp());
     }
     if (pubSw) {
-      pubSw.checked = S().lic === 'ofl' && S().publish !== false;
+      pubSw.disabled = noAccount();
+      pubSw.checked = !noAccount() && S().lic === 'ofl' && S().publish !== false;
       const n = $('publishNote');
       if (n) n.textContent = publishNote();
     }
@@ -785,7 +835,7 @@ export function startShell(K: KernwellApi, opts: ShellOptions = {}): PimShellApi
   doc.addEventListener('kernwell:downloaded', (e) => {
     if (!(e as CustomEvent).detail?.ok) return;
     const line = $('doneLine');
-    if (line) line.textContent = S().lic === 'ofl' && S().publish !== false ? publishNote() : 'Publishing is off. This font is yours alone.';
+    if (line) line.textContent = !noAccount() && S().lic === 'ofl' && S().publish !== false ? publishNote() : 'Publishing is off. This font is yours alone.';
     openSheet('doneSheet');
     const rank = readJson(store, 'kernwell:rank');
     const rec = isRecord(rank) ? rank : {};
