@@ -69,11 +69,15 @@ async function main() {
         });
         mo.observe(t, { childList: true, characterData: true, subtree: true });
       });
+      // The save and the preview font a change schedules run after it: let them finish first.
+      const settle = () => new Promise((res) => setTimeout(() => requestAnimationFrame(() => setTimeout(res, 0)), 1500));
       const viaPage = async (r) => {
         // A fresh project each round, so nothing is cached from the round before.
-        K.load(JSON.stringify({ ...K.blank(), sets: { upper: true, lower: true, digits: true, l1letters: true }, step: 5, mode: 'studio' }));
+        // The list holds exactly the 100 characters, so the grid shows only imported drawings.
+        const extra = files.filter((f) => f.cp >= 0xc0).map((f) => String.fromCodePoint(f.cp)).join('');
+        K.load(JSON.stringify({ ...K.blank(), sets: { upper: true, lower: true, digits: true }, extra, auto: false, step: 5, mode: 'studio' }));
         const list = files.map((f) => new File([f.text.replace('translate(', `translate(${r}`)], f.name, { type: 'image/svg+xml' }));
-        await new Promise((res) => requestAnimationFrame(() => setTimeout(res, 0)));
+        await settle();
         const dt = new DataTransfer();
         for (const f of list) dt.items.add(f);
         const done = toastShows();
@@ -87,6 +91,7 @@ async function main() {
         const list = files.map((f) => new File([f.text.replace('translate(', `translate(1${r}`)], f.name, { type: 'image/svg+xml' }));
         const S = K.state();
         const rd = window.SvgBench.createSvgReader(new DOMParser());
+        await settle();
         const t1 = performance.now();
         let placed = 0;
         for (let i = 0; i < files.length; i++) {

@@ -1,6 +1,5 @@
 // Small page pieces shared by the drawings, check and Unicode screens.
-import type { Outline } from '../glyphs/types';
-import { contourPath } from '../glyphs/sheet';
+import type { Contour, Outline } from '../glyphs/types';
 
 const SVG_NS = 'http://www.w3.org/2000/svg';
 
@@ -96,6 +95,21 @@ export function outlinePicture(o: Outline | null, m: { asc: number; desc: number
   const w = Math.max(o.adv, (m.asc - m.desc) / 2);
   const x0 = o.adv / 2 - w / 2;
   const pic = svgEl('svg', { viewBox: `${Math.round(x0)} ${-m.asc} ${Math.round(w)} ${m.asc - m.desc}`, 'aria-hidden': 'true' });
-  pic.append(svgEl('path', { d: contourPath(o.subs) }));
+  pic.append(svgEl('path', { d: tilePath(o.subs) }));
   return pic;
+}
+
+/** Path data of contours in whole font units (y flipped), small enough for a tile. */
+export function tilePath(subs: Contour[]): string {
+  let d = '';
+  for (const c of subs) {
+    d += 'M' + Math.round(c.x) + ' ' + Math.round(-c.y);
+    for (const s of c.segs) {
+      if (s.t === 'Q') d += 'Q' + Math.round(s.cx) + ' ' + Math.round(-s.cy) + ' ' + Math.round(s.x) + ' ' + Math.round(-s.y);
+      else if (s.t === 'C') d += 'C' + Math.round(s.c1x) + ' ' + Math.round(-s.c1y) + ' ' + Math.round(s.c2x) + ' ' + Math.round(-s.c2y) + ' ' + Math.round(s.x) + ' ' + Math.round(-s.y);
+      else d += 'L' + Math.round(s.x) + ' ' + Math.round(-s.y);
+    }
+    d += 'Z';
+  }
+  return d;
 }
