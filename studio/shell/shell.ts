@@ -191,7 +191,7 @@ export function startShell(K: KernwellApi, opts: ShellOptions = {}): PimShellApi
       return r;
     };
     for (const m of MODES) rows.push(row(m.key, m.name, m.time, m.scope, m.desc, mode?.key === m.key ? 'Current' : 'Start', () => chooseMode(m.key), mode?.key === m.key));
-    rows.push(row('zen', 'zen', '5 minutes', 'Practice, no font',
+    rows.push(row('zen', 'Zen', '5 minutes', 'Practice, no font',
       'Letters and words, one after another, with no pausing. Leaving the studio ends it. Five unbroken minutes count as a day of practice.',
       'Begin', () => startZen(), false));
     list.replaceChildren(...rows);
@@ -312,9 +312,9 @@ export function startShell(K: KernwellApi, opts: ShellOptions = {}): PimShellApi
     const ring = $('ringArc');
     if (ring) ring.setAttribute('stroke-dasharray', `${(share * 100).toFixed(1)} 100`);
     set('ringText', Math.round(share * 100) + '%');
-    doc.querySelectorAll<SVGPathElement>('#studioMark .mk').forEach((p, k) => {
-      const part = Math.max(0, Math.min(1, share * 3 - k));
-      p.style.strokeDashoffset = String(1 - part);
+    // the mark stands whole: a part of its letter alone read as a stray stroke; the ring shows the progress
+    doc.querySelectorAll<SVGPathElement>('#studioMark .mk').forEach((p) => {
+      if (p.style.strokeDashoffset !== '0') p.style.strokeDashoffset = '0';
     });
     const topName = $<HTMLInputElement>('topName');
     if (topName && doc.activeElement !== topName) topName.value = S().name ?? '';

@@ -238,7 +238,7 @@ test('a new project opens the mode picker and the chosen mode shows its steps', 
   await page.addInitScript(() => sessionStorage.setItem('kernwell:launched', '1'));
   await page.goto('/studio.html');
   await expect(page.locator('#modePicker')).toBeVisible();
-  await expect(page.locator('#modeList .mode-name')).toHaveText(['Sketch', 'Draft', 'Studio', 'Foundry', 'zen']);
+  await expect(page.locator('#modeList .mode-name')).toHaveText(['Sketch', 'Draft', 'Studio', 'Foundry', 'Zen']);
   await page.click('#modeList button[data-mode="sketch"]');
   await expect(page.locator('#modePicker')).toBeHidden();
   await expect(page.locator('#railList .rail-name')).toHaveText(['Draw', 'Try and download']);
