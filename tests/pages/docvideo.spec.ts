@@ -1,0 +1,209 @@
+// The document video in the browser: captured pages drawn frame by frame,
+// encoded by the browser's video encoder and written into a file that ffprobe
+// and ffmpeg read back; see-through text and shapes keep one tone; stopping
+// and failing leave nothing behind.
+import { expect, test, type Page } from '@playwright/test';
+import { mkdtempSync, rmSync, writeFileSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+import { decodeErrors, frameAt, keyFrames, makeVideo, openFixture, probeVideo, ssim, type Made } from './fixtures/docvideo/support';
+import type { Layer, Setup } from './fixtures/docvideo/fixture';
+
+const dir = mkdtempSync(join(tmpdir(), 'kernwell-docvideo-'));
+test.afterAll(() => { if (!process.env.KERNWELL_KEEP) rmSync(dir, { recursive: true, force: true }); });
+
+const LETTER = { w: 612, h: 792, unit: 'pt' } as const;
+const SMALL = { w: 320, h: 240, unit: 'px' } as const;
+
+/** Two still Letter pages: words in two house fonts, an outlined shape and a picture. */
+export const TWO_LETTER_PAGES: Setup = {
+  page: LETTER,
+  pages: 2,
+  layers: [
+    { kind: 'shape', page: 0, x: 60, y: 420, w: 300, h: 180, shape: 'ellipse', fill: '#f6c453', stroke: '#3a2a10', sw: 6 },
+    { kind: 'text', page: 0, x: 60, y: 80, w: 480, font: 'house:display', size: 56, color: '#6b2d5c', t: 'quiet hours' },
+    { kind: 'image', page: 0, x: 340, y: 560, w: 200, h: 133, media: 'pic' },
+    { kind: 'text', page: 1, x: 60, y: 120, w: 480, font: 'house:nib', size: 48, color: '#1d1b18', t: 'second page' },
+  ],
+};
+
+function saved(made: Made, name: string): string {
+  if (made.error !== undefined) throw new Error(made.error);
+  const path = join(dir, `${name}.${made.ext}`);
+  writeFileSync(path, Buffer.from(made.file, 'base64'));
+  return path;
+}
+
+const left = (page: Page) => page.evaluate(() => (window as unknown as { __dv: { leftOver(): { urls: number; open: number; holding: number } } }).__dv.leftOver());
+
+test.describe('a video of two still Letter pages', () => {
+  test.describe.configure({ timeout: 400_000 });
+
+  test('is 1484 × 1920 H.264 High at level 5.0, 180 frames in 6 s keyed at each page and every 60th, and shows the page as the PNG export does', async ({ page }) => {
+    await openFixture(page, TWO_LETTER_PAGES);
+    const made = await makeVideo(page);
+    const path = saved(made, 'letter');
+    expect(made).toMatchObject({ frames: 180, width: 1484, height: 1920 });
+    const probed = probeVideo(path);
+    if (made.error === undefined && made.ext === 'mp4') {
+      expect(made).toMatchObject({ codec: 'avc1.640032', mime: 'video/mp4', type: 'video/mp4' });
+      expect(probed).toMatchObject({ codec: 'h264', profile: 'High', level: 50 });
+    } else {
+      expect(probed.codec).toBe('vp9');
+    }
+    expect(probed).toMatchObject({ streams: 1, width: 1484, height: 1920, frames: 180 });
+    expect(probed.duration.toFixed(3)).toBe('6.000');
+    expect(keyFrames(path)).toEqual([0, 60, 90, 120]);
+    expect(decodeErrors(path)).toBe('');
+
+    // A frame at rest against the PNG export at the video's scale (the same size).
+    const pngs = await page.evaluate((s) => (window as unknown as { __dv: { png(s: number): Promise<string[]> } }).__dv.png(s), 1920 / 792);
+    for (const [i, n] of [[0, 45], [1, 150]]) {
+      const png = join(dir, `export-${i}.png`);
+      writeFileSync(png, Buffer.from(pngs[i].split(',')[1], 'base64'));
+      const shot = frameAt(path, n, join(dir, `frame-${n}.png`));
+      expect(ssim(shot, png), `page ${i + 1}`).toBeGreaterThanOrEqual(0.95);
+    }
+    expect(made.error === undefined && made.steps).toBe(180);
+    expect(made.last).toBe(1);
+    expect(await left(page)).toMatchObject({ urls: 0, open: 0 });
+  });
+});
+
+test.describe('pages that move', () => {
+  test.describe.configure({ timeout: 200_000 });
+
+  test('a fade from 0 to 700 ms makes a page of 66 frames', async ({ page }) => {
+    await openFixture(page, { page: SMALL, pages: 1, layers: [{ kind: 'text', page: 0, x: 20, y: 40, w: 280, size: 40, t: 'fading', motion: { type: 'fade', start: 0, dur: 700 } }] });
+    const path = saved(await makeVideo(page), 'fade');
+    const probed = probeVideo(path);
+    expect(probed).toMatchObject({ width: 320, height: 240, frames: 66 });
+    expect(probed.duration.toFixed(3)).toBe('2.200');
+    // The first frame is the bare paper; the words have come in by the last.
+    const first = frameAt(path, 0, join(dir, 'fade-0.png'));
+    const last = frameAt(path, 65, join(dir, 'fade-65.png'));
+    expect(ssim(first, last)).toBeLessThan(0.99);
+  });
+
+  test('a page with a 5-second video lasts 6.5 s, its frames show the video moving and starting over', async ({ page }) => {
+    await openFixture(page, { page: SMALL, pages: 1, layers: [{ kind: 'video', page: 0, x: 80, y: 60, w: 160, h: 120, media: 'clip', dur: 5 }] });
+    const made = await makeVideo(page);
+    const path = saved(made, 'clip');
+    const probed = probeVideo(path);
+    expect(probed).toMatchObject({ frames: 195 });
+    expect(probed.duration.toFixed(3)).toBe('6.500');
+    expect(decodeErrors(path)).toBe('');
+    // The clip's moving colour strip, near the bottom of the clip.
+    const crop: [number, number, number, number] = [80, 146, 160, 24];
+    const at = (n: number) => frameAt(path, n, join(dir, `clip-${n}.png`), crop);
+    const [f0, f45, f150] = [at(0), at(45), at(150)];
+    // The clip moves between 0 and 1.5 s, and at 5 s starts again from its first picture.
+    expect(ssim(f0, f45)).toBeLessThan(0.6);
+    expect(ssim(f0, f150)).toBeGreaterThan(0.85);
+    expect(await left(page)).toEqual(expect.objectContaining({ urls: 0, open: 0, holding: 0 }));
+  });
+});
+
+test.describe('see-through layers', () => {
+  test('overlapping letters and a shape\'s outline over its fill keep one tone', async ({ page }) => {
+    await openFixture(page, { page: SMALL, pages: 1, layers: [{ kind: 'text', page: 0, x: 0, y: 0, w: 10, t: 'o' }] });
+    const darkest = await page.evaluate(async () => {
+      const w = window as Window;
+      const font = await w.PimDocFonts!.load('house:display');
+      const v = w.PimDocVideo!;
+      const o = { w: 320, h: 240, unit: 'px' as const, paper: '#ffffff', k: 1 };
+      const run = (x: number, y: number) => ({ page: 0, x, y, font, size: 90, text: 'oo' });
+      const text = { type: 'text' as const, runs: [run(20, 120), run(45, 140)], color: '#000000', opacity: 0.5, size: 90, motion: null, box: null };
+      const shape = { type: 'shape' as const, kind: 'shape' as const, id: 's', motion: null, box: { x: 200, y: 60, w: 100, h: 100 }, page: 0, shape: 'rect', x: 200, y: 60, w: 100, h: 100, fill: '#000000', stroke: '#000000', sw: 16, radius: 0, opacity: 0.5 };
+      const canvas = (c = document.createElement('canvas')) => ((c.width = 320), (c.height = 240), c.getContext('2d')!);
+      const g = canvas();
+      const scratch = canvas();
+      const out: Record<string, number> = {};
+      for (const [name, draws, x0, x1] of [['text', [text], 0, 200], ['shape', [shape], 190, 320]] as const) {
+        v.frame(g, scratch, v.sceneOf({ draws: [...draws] as never }, o), 0, o, 1);
+        const px = g.getImageData(x0, 0, x1 - x0, 240).data;
+        let min = 255;
+        let inked = 0;
+        for (let i = 0; i < px.length; i += 4) {
+          if (px[i] < 250) inked++;
+          min = Math.min(min, px[i]);
+        }
+        out[name] = min;
+        out[`${name}Inked`] = inked;
+      }
+      return out;
+    });
+    // Black at half opacity over white is 127 or 128 wherever it is drawn, once or twice.
+    expect(darkest.textInked).toBeGreaterThan(2000);
+    expect(darkest.shapeInked).toBeGreaterThan(5000);
+    expect(darkest.text).toBeGreaterThanOrEqual(125);
+    expect(darkest.shape).toBeGreaterThanOrEqual(125);
+  });
+});
+
+test.describe('stopping and failing', () => {
+  test.describe.configure({ timeout: 200_000 });
+  const withClip: Setup = {
+    page: SMALL,
+    pages: 2,
+    layers: [
+      { kind: 'video', page: 0, x: 80, y: 60, w: 160, h: 120, media: 'clip', dur: 5 },
+      { kind: 'text', page: 1, x: 20, y: 40, w: 280, size: 40, t: 'after' },
+    ],
+  };
+
+  test('Stop halfway gives no file and leaves no encoder, video or object address behind', async ({ page }) => {
+    await openFixture(page, withClip);
+    const made = await makeVideo(page, { stopAt: 0.5 });
+    expect(made.error).toBe('stopped');
+    expect(made.last).toBeGreaterThanOrEqual(0.5);
+    expect(made.last).toBeLessThan(0.52);
+    expect(await left(page)).toMatchObject({ urls: 0, open: 0, holding: 0, encoders: 1 });
+  });
+
+  test('an encoder error and a writer error fail with their messages and let everything go', async ({ page }) => {
+    await openFixture(page, withClip);
+    const broken = await makeVideo(page, { failAfter: 10 });
+    expect(broken.error).toBe('The encoder broke down.');
+    expect(await left(page)).toMatchObject({ urls: 0, open: 0, holding: 0 });
+
+    await page.evaluate(() => {
+      const real = window.PimMux!;
+      const failing = <T extends { add(c: unknown, m: unknown): void }>(writer: T): T => {
+        let n = 0;
+        const add = writer.add.bind(writer);
+        writer.add = (c, m) => {
+          if (++n === 20) throw new Error('The video is too long for one file.');
+          add(c, m);
+        };
+        return writer;
+      };
+      window.PimMux = { mp4: (o) => failing(real.mp4(o)), webm: (o) => failing(real.webm(o)) };
+    });
+    const full = await makeVideo(page);
+    expect(full.error).toBe('The video is too long for one file.');
+    expect(await left(page)).toMatchObject({ urls: 0, open: 0, holding: 0 });
+  });
+
+  test('a video that will not load and a picture that will not decode are left out; no encoder, no video', async ({ page }) => {
+    const layers: Layer[] = [
+      { kind: 'video', page: 0, x: 10, y: 10, w: 100, h: 80, media: 'junk', dur: 4 },
+      { kind: 'image', page: 0, x: 150, y: 10, w: 100, h: 80, media: 'junk' },
+      { kind: 'shape', page: 0, x: 10, y: 150, w: 100, h: 60, shape: 'rect', fill: '#2a6f97' },
+    ];
+    await openFixture(page, { page: SMALL, pages: 1, layers });
+    const made = await makeVideo(page);
+    // Still: the broken video adds no length.
+    expect(made).toMatchObject({ frames: 90 });
+    const path = saved(made, 'junk');
+    expect(probeVideo(path).frames).toBe(90);
+    expect(await left(page)).toMatchObject({ urls: 0, open: 0, holding: 0 });
+
+    const none = await page.evaluate(async () => {
+      (window as unknown as { VideoEncoder?: unknown }).VideoEncoder = undefined;
+      return window.PimDocVideo!.support({ w: 612, h: 792, unit: 'pt' });
+    });
+    expect(none).toBeNull();
+    expect((await makeVideo(page)).error).toBe("This computer can't make videos.");
+  });
+});
