@@ -9,7 +9,8 @@ const PAGES = [
   { name: 'front', path: '/index.html' },
   { name: 'coming', path: '/daily.html' },
   { name: 'home', path: '/app/index.html' },
-  { name: 'studio-draw', path: '/studio.html' },
+  { name: 'studio-draw', path: '/studio.html?mode=sketch' },
+  { name: 'home-documents', path: '/app/index.html#documents' },
 ];
 
 for (const p of PAGES) {
@@ -19,6 +20,7 @@ for (const p of PAGES) {
       for (const light of LIGHTS) {
         const ctx = await browser.newContext({ viewport, reducedMotion: 'reduce' });
         const page = await ctx.newPage();
+        await page.addInitScript(() => sessionStorage.setItem('kernwell:launched', '1'));
         await openIn(page, p.path, light);
         await page.waitForTimeout(400);
         await page.screenshot({ path: `docs/newcomer/${p.name}-${size}-${light}.png` });
