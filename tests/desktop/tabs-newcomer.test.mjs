@@ -60,3 +60,24 @@ test('a new font, named, comes back after a restart under its name and not loadi
     await second.quit();
   }
 });
+
+test('in the application: a place not built yet shows what is coming, and a narrow window scrolls no page sideways', async () => {
+  const app = await launch();
+  try {
+    const { driver } = app;
+    await driver.get(`${ORIGIN}/daily.html`);
+    await until(driver, 'return document.documentElement.dataset.page === "coming"');
+    assert.equal(await driver.executeScript('return document.getElementById("soonTitle").textContent'), 'Daily practice is on its way.');
+    await driver.manage().window().setRect({ width: 390, height: 844 });
+    await until(driver, 'return innerWidth <= 400');
+    for (const path of ['/index.html?stay', '/values.html', '/app/index.html', '/studio.html?mode=sketch']) {
+      await driver.get(`${ORIGIN}${path}`);
+      await until(driver, 'return document.readyState === "complete"');
+      await new Promise((r) => setTimeout(r, 600));
+      const over = await driver.executeScript('const r = document.scrollingElement || document.documentElement; return r.scrollWidth - r.clientWidth');
+      assert.ok(over <= 0, `${path} scrolls ${over}px sideways at ${await driver.executeScript('return innerWidth')} wide`);
+    }
+  } finally {
+    await app.quit();
+  }
+});
