@@ -119,7 +119,9 @@ int main(int argc, char** argv) {
   try {
     app.options = parse(argc, argv);
     app.folders = resolve_folders(app.options);
+    g_set_prgname("kernwell");  // the window class the desktop entry names (StartupWMClass)
     if (!gtk_init_check(&argc, &argv)) throw std::runtime_error("no display to open the window on");
+    gtk_window_set_default_icon_name("kernwell");
     setup(app);
   } catch (const std::exception& e) {
     std::cerr << "kernwell couldn't start: " << e.what() << "\n";
