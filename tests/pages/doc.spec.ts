@@ -190,12 +190,12 @@ test.describe('undo and keeping', () => {
     id = await docId(page);
     await page.keyboard.type('stay');
     expect(await page.evaluate(() => (window as unknown as DocWin).PimDoc.closeTab())).toBe(true);
-    expect((await stored(page, id))?.flow[0].t).toBe('stay');
+    expect((await stored(page, id))?.flow[0]).toMatchObject({ t: 'stay' });
     await openNew(page);
     await page.keyboard.type('x');
     const answer = await page.evaluate(() => {
-      const w = window as unknown as DocWin & { PimDocs: { put: unknown } };
-      w.PimDocs.put = () => Promise.reject(new Error('no'));
+      const w = window as unknown as DocWin;
+      (w.PimDocs as unknown as { put: unknown }).put = () => Promise.reject(new Error('no'));
       return w.PimDoc.closeTab();
     });
     expect(answer).toBe(false);
@@ -207,10 +207,11 @@ test.describe('undo and keeping', () => {
     const id = await docId(page);
     await page.keyboard.type('words');
     const writes = await page.evaluate(async () => {
-      const w = window as unknown as DocWin & { PimDocs: { put: (r: unknown) => Promise<unknown> } };
-      const put = w.PimDocs.put.bind(w.PimDocs);
+      const w = window as unknown as DocWin;
+      const docs = w.PimDocs as unknown as { put: (r: unknown) => Promise<unknown> };
+      const put = docs.put.bind(docs);
       let n = 0;
-      w.PimDocs.put = (r) => new Promise((ok) => setTimeout(() => { n++; ok(put(r)); }, 300));
+      docs.put = (r) => new Promise((ok) => setTimeout(() => { n++; ok(put(r)); }, 300));
       const saving = w.PimDoc.save();
       await w.PimDoc.forget();
       const after = n;
