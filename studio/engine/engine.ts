@@ -242,7 +242,10 @@ export function startEngine(opts: EngineOptions = {}): KernwellApi {
     const n = styles().length;
     const l1 = el('div', 'sofar-1');
     l1.append(el('b', '', familyOfProject(S)), ` · ${n} ${n === 1 ? 'style' : 'styles'} · ${c.total} characters`);
-    const l2 = el('div', 'sofar-2', `${c.drawn} drawn, ${c.built} built from parts, ${c.todo} to go`);
+    // Characters the studio made for the person (a mode's punctuation) are not their progress.
+    const made = Object.values(isRecord(S.glyphs) ? S.glyphs : {}).filter((g) => isRecord(g) && g.gen === true && Array.isArray(g.hand) && g.hand.length > 0).length;
+    const own = Math.max(0, c.drawn - made);
+    const l2 = el('div', 'sofar-2', `${own} drawn, ${made ? `${made} made for you, ` : ''}${c.built} built from parts, ${c.todo} to go`);
     box.replaceChildren(l1, l2);
   }
 
