@@ -112,7 +112,7 @@ export type Ctx2D = CanvasRenderingContext2D | OffscreenCanvasRenderingContext2D
 
 /** `PimDocVideo`, published by the document page. */
 export interface PimDocVideoApi {
-  support(o: PageOptions): Promise<VideoSupport | null>;
+  support(o: Pick<PageOptions, 'w' | 'h' | 'unit'>): Promise<VideoSupport | null>;
   make(pages: readonly { index: number; draws: Draw[] }[], o: VideoOptions, hooks?: VideoHooks): Promise<MadeVideo>;
   sizeOf(o: Pick<PageOptions, 'w' | 'h' | 'unit'>): VideoSize;
   frame(g: Ctx2D, scratch: Ctx2D, items: readonly SceneItem[], t: number, o: Pick<VideoOptions, 'paper' | 'k'>, px: number): void;

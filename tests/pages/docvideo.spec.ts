@@ -6,26 +6,13 @@ import { expect, test, type Page } from '@playwright/test';
 import { mkdtempSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
-import { decodeErrors, frameAt, keyFrames, makeVideo, openFixture, probeVideo, ssim, type Made } from './fixtures/docvideo/support';
+import { TWO_LETTER_PAGES, decodeErrors, frameAt, keyFrames, makeVideo, openFixture, probeVideo, ssim, type Made } from './fixtures/docvideo/support';
 import type { Layer, Setup } from './fixtures/docvideo/fixture';
 
 const dir = mkdtempSync(join(tmpdir(), 'kernwell-docvideo-'));
 test.afterAll(() => { if (!process.env.KERNWELL_KEEP) rmSync(dir, { recursive: true, force: true }); });
 
-const LETTER = { w: 612, h: 792, unit: 'pt' } as const;
 const SMALL = { w: 320, h: 240, unit: 'px' } as const;
-
-/** Two still Letter pages: words in two house fonts, an outlined shape and a picture. */
-export const TWO_LETTER_PAGES: Setup = {
-  page: LETTER,
-  pages: 2,
-  layers: [
-    { kind: 'shape', page: 0, x: 60, y: 420, w: 300, h: 180, shape: 'ellipse', fill: '#f6c453', stroke: '#3a2a10', sw: 6 },
-    { kind: 'text', page: 0, x: 60, y: 80, w: 480, font: 'house:display', size: 56, color: '#6b2d5c', t: 'quiet hours' },
-    { kind: 'image', page: 0, x: 340, y: 560, w: 200, h: 133, media: 'pic' },
-    { kind: 'text', page: 1, x: 60, y: 120, w: 480, font: 'house:nib', size: 48, color: '#1d1b18', t: 'second page' },
-  ],
-};
 
 function saved(made: Made, name: string): string {
   if (made.error !== undefined) throw new Error(made.error);
