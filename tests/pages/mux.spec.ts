@@ -9,7 +9,8 @@ import { createMux } from '../../desktop/mux/mux';
 // Canvas frames through the browser's video encoder into the writers, and the
 // files they make read back by ffprobe, ffmpeg, mkvinfo and mkvmerge.
 const dir = mkdtempSync(join(tmpdir(), 'kernwell-mux-'));
-test.afterAll(() => rmSync(dir, { recursive: true, force: true }));
+// Removed when the worker ends: a worker may run this file's tests in several groups, with hooks around each.
+process.once('exit', () => rmSync(dir, { recursive: true, force: true }));
 
 const SIZE = { width: 1484, height: 1920 };
 const CASES = [
