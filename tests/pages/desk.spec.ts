@@ -16,12 +16,17 @@ const desk = (page: Page) => page.evaluate(() => ({ mode: (window as unknown as 
 const rootHas = (page: Page, cls: string) => page.evaluate((c) => document.documentElement.classList.contains(c), cls);
 
 test('Space: a tap under 130 ms draws nothing, a hold draws from where the pointer is', async ({ page }) => {
+  // The page's timers run on a clock the test holds still across the tap, so a
+  // busy machine can't stretch the tap past 130 ms between the two key events.
+  await page.clock.install();
   const errors = await openDesk(page);
   const [a, b] = await toClient(page, [[200, 200], [600, 400]]);
   await page.mouse.move(a[0], a[1]);
   await page.mouse.move(a[0] + 4, a[1] + 2);
+  await page.clock.pauseAt(await page.evaluate(() => Date.now() + 500));
   await page.keyboard.down(' ');
   await page.keyboard.up(' ');
+  await page.clock.resume();
   await page.mouse.move(b[0], b[1], { steps: 6 });
   await page.waitForTimeout(250);
   expect(await hand(page)).toHaveLength(0);
