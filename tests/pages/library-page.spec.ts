@@ -38,11 +38,11 @@ test('library.html draws its headings and words with kernwell.js, without a warn
 test('docs.html lists the attributes and events in place of a placeholder', async ({ page }) => {
   await page.goto('/docs.html');
   await expect(page.locator('main')).not.toContainText('Coming soon');
-  const attrs = await page.locator('#kdAttrs + table tbody td:first-child').allTextContents();
+  const attrs = await page.locator('#kdAttrs + .kd-table tbody td:first-child').allTextContents();
   for (const a of ['data-pim', 'data-pim-recipe', 'data-pim-font', 'data-pim-shadow', 'data-pim-on', 'data-pim-input', 'data-pim-play', 'data-pim-motion']) {
     expect(attrs.join(' ')).toContain(a);
   }
-  const events = await page.locator('#kdEvents + table tbody td:first-child').allTextContents();
+  const events = await page.locator('#kdEvents + .kd-table tbody td:first-child').allTextContents();
   expect(events.join(' ')).toMatch(/hover.*press.*click.*dbl.*hold.*drag.*focus.*view.*open.*key-.*every-/s);
-  await expect(page.locator('#kdFire + p + table')).toContainText('via');
+  await expect(page.locator('#kdFire + p + .kd-table')).toContainText('via');
 });
