@@ -30,6 +30,8 @@ export interface MakeEnv {
   /** How long a video may take to be ready (ms). */
   readyMs?: number;
   seekMs?: number;
+  /** The most encoded bytes kept (1 GiB when not given). */
+  mostBytes?: number;
 }
 
 const sleep = (win: Window, ms: number) => new Promise<void>((ok) => win.setTimeout(ok, ms));
@@ -217,7 +219,7 @@ export async function make(pages: readonly { index: number; draws: Draw[] }[], o
         if (kept.failure) return;
         try {
           bytes += chunk.byteLength;
-          if (bytes > MOST_BYTES) throw new Error(MSG.tooLong);
+          if (bytes > (env.mostBytes ?? MOST_BYTES)) throw new Error(MSG.tooLong);
           writer.add(chunk, meta);
         } catch (err) {
           kept.failure = failureOf(err);

@@ -128,6 +128,50 @@ test.describe('see-through layers', () => {
   });
 });
 
+test.describe('looks', () => {
+  test('a pop scales about the box\'s centre and a rise moves the layer down by the clock\'s offset', async ({ page }) => {
+    await openFixture(page, { page: SMALL, pages: 1, layers: [] });
+    const boxes = await page.evaluate(() => {
+      const v = window.PimDocVideo!;
+      const clock = window.PimDocMotion!;
+      const o = { w: 320, h: 240, unit: 'px' as const, paper: '#ffffff', k: 1 };
+      const rect = (type: string) => ({ type: 'shape' as const, kind: 'shape' as const, id: 's', motion: { type, start: 0, dur: 800 }, box: { x: 100, y: 60, w: 120, h: 80 }, page: 0, shape: 'rect', x: 100, y: 60, w: 120, h: 80, fill: '#000000', stroke: null, sw: 0, radius: 0, opacity: 1 });
+      const c = document.createElement('canvas');
+      c.width = 640;
+      c.height = 480;
+      const s = document.createElement('canvas');
+      s.width = 640;
+      s.height = 480;
+      const g = c.getContext('2d')!;
+      const inked = () => {
+        const px = g.getImageData(0, 0, 640, 480).data;
+        let [x0, y0, x1, y1] = [640, 480, -1, -1];
+        for (let y = 0; y < 480; y++) for (let x = 0; x < 640; x++) if (px[(y * 640 + x) * 4] < 250) [x0, y0, x1, y1] = [Math.min(x0, x), Math.min(y0, y), Math.max(x1, x), Math.max(y1, y)];
+        return [x0, y0, x1 + 1, y1 + 1];
+      };
+      const out: Record<string, number[]> = {};
+      for (const [type, t] of [['pop', 150], ['rise', 200]] as const) {
+        v.frame(g, s.getContext('2d')!, v.sceneOf({ draws: [rect(type)] as never }, o), t, o, 2);
+        out[type] = inked();
+        out[`${type}Look`] = Object.values(clock.look({ type, start: 0, dur: 800 }, t, 1));
+      }
+      return out;
+    });
+    // At 2 pixels a unit: a pop keeps the centre (320, 200) and scales the sides.
+    const s = boxes.popLook[3];
+    expect(s).toBeLessThan(1);
+    const [x0, y0, x1, y1] = boxes.pop;
+    expect((x0 + x1) / 2).toBeCloseTo(320, 0);
+    expect((y0 + y1) / 2).toBeCloseTo(200, 0);
+    expect(x1 - x0).toBeCloseTo(240 * s, -0.5);
+    // A rise keeps the size and moves down by its y, in page units.
+    const y = boxes.riseLook[2];
+    expect(y).toBeGreaterThan(5);
+    expect(boxes.rise[1]).toBeCloseTo(120 + 2 * y, -0.5);
+    expect(boxes.rise[2] - boxes.rise[0]).toBe(240);
+  });
+});
+
 test.describe('stopping and failing', () => {
   test.describe.configure({ timeout: 200_000 });
   const withClip: Setup = {
@@ -156,6 +200,7 @@ test.describe('stopping and failing', () => {
 
     await page.evaluate(() => {
       const real = window.PimMux!;
+      (window as unknown as { __mux: typeof real }).__mux = real;
       const failing = <T extends { add(c: unknown, m: unknown): void }>(writer: T): T => {
         let n = 0;
         const add = writer.add.bind(writer);
@@ -169,6 +214,12 @@ test.describe('stopping and failing', () => {
     });
     const full = await makeVideo(page);
     expect(full.error).toBe('The video is too long for one file.');
+
+    // Encoded frames past the memory cap stop the video with the same message.
+    await page.evaluate(() => { window.PimMux = (window as unknown as { __mux: typeof window.PimMux }).__mux; });
+    const capped = await makeVideo(page, { mostBytes: 20000 });
+    expect(capped.error).toBe('The video is too long for one file.');
+    expect(capped.last).toBeLessThan(0.9);
     expect(await left(page)).toMatchObject({ urls: 0, open: 0, holding: 0 });
   });
 
