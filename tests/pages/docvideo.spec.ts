@@ -10,7 +10,8 @@ import { TWO_LETTER_PAGES, decodeErrors, frameAt, keyFrames, makeVideo, openFixt
 import type { Layer, Setup } from './fixtures/docvideo/fixture';
 
 const dir = mkdtempSync(join(tmpdir(), 'kernwell-docvideo-'));
-test.afterAll(() => { if (!process.env.KERNWELL_KEEP) rmSync(dir, { recursive: true, force: true }); });
+// Removed when the worker ends: a worker may run this file's tests in several groups, with hooks around each.
+process.once('exit', () => { if (!process.env.KERNWELL_KEEP) rmSync(dir, { recursive: true, force: true }); });
 
 const SMALL = { w: 320, h: 240, unit: 'px' } as const;
 
