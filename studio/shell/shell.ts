@@ -15,6 +15,7 @@ import {
 } from './modes';
 import type { PimShellApi } from './types';
 import { startNewFont } from '../steps/newfont';
+import { twoTap as twoTapWithin } from '../steps/ui';
 import { practiceRunning } from '../../shared/tour/state';
 
 export const MIRROR_MS = 1200;
@@ -54,29 +55,6 @@ const charOf = (cp: number): string => {
     return '?';
   }
 };
-
-/** A button that acts only on a second tap within a few seconds. */
-function twoTap(b: HTMLButtonElement, armed: string, run: () => void): void {
-  const label = b.textContent ?? '';
-  let timer: ReturnType<typeof setTimeout> | null = null;
-  b.addEventListener('click', () => {
-    if (timer) {
-      clearTimeout(timer);
-      timer = null;
-      b.textContent = label;
-      b.classList.remove('armed');
-      run();
-      return;
-    }
-    b.textContent = armed;
-    b.classList.add('armed');
-    timer = setTimeout(() => {
-      timer = null;
-      b.textContent = label;
-      b.classList.remove('armed');
-    }, ARM_MS);
-  });
-}
 
 export interface ShellOptions {
   storage?: KeyStore | null;
@@ -145,6 +123,9 @@ export function startShell(K: KernwellApi, opts: ShellOptions = {}): PimShellApi
     const made = Object.values(S().glyphs ?? {}).filter((g) => g && g.gen === true && Array.isArray(g.hand) && g.hand.length).length;
     return Math.max(0, c.drawn - made);
   }
+
+  /** A button that acts only on a second tap within a few seconds. */
+  const twoTap = (b: HTMLButtonElement, armed: string, run: () => void): void => twoTapWithin(b, armed, ARM_MS, run);
 
   /** No account here (the desktop application): nothing is published. */
   const noAccount = (): boolean => doc.documentElement.getAttribute('data-shell') === 'desktop';

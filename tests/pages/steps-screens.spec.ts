@@ -152,14 +152,21 @@ test('features: refusals, lines, and removing a drawn one takes a second tap', a
 });
 
 test('the family rows are redrawn once per slider run, 180 ms after it', async ({ page }) => {
+  // The page's timers run on a clock the test holds still while the keys go in,
+  // so a busy machine can't space two presses more than 180 ms apart.
+  await page.clock.install();
   await openStep(page, { step: 11, project: { v: 3, fam: FAM, glyphs: letterGlyphs() } });
   const rows = page.locator('#famRows');
   await expect(rows.locator('.famRow')).toHaveCount(4);
   await expect(rows.locator('.famRow-n').nth(2)).toHaveText('Bold, 700');
+  await page.clock.pauseAt(await page.evaluate(() => Date.now() + 1000));
   const before = Number(await rows.getAttribute('data-draws'));
   await page.locator('#famDelta-700').focus();
   for (let i = 0; i < 8; i++) await page.keyboard.press('ArrowRight');
-  await page.waitForTimeout(600);
+  await page.clock.runFor(170);
+  expect(Number(await rows.getAttribute('data-draws'))).toBe(before);
+  await page.clock.runFor(430);
+  await page.clock.resume();
   expect(Number(await rows.getAttribute('data-draws'))).toBe(before + 1);
   expect((await state(page)).fam.delta['700']).toBe(46);
   await expect(page.locator('label:has(#famDelta-700)')).toContainText('Bold: grow outlines by');
