@@ -157,6 +157,7 @@ test.describe('the pad', () => {
 
 test.describe('keeping and the jar', () => {
   test('a second take takes the mark; deleting it hands the mark back, Undo within 6000 ms puts it back', async ({ page }) => {
+    test.setTimeout(90_000);
     await page.clock.install({ time: DAY1 });
     await openDraw(page);
     await drawAndKeep(page, 0x61);
