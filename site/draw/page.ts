@@ -74,10 +74,8 @@ export function startDraw(win: Window): PimDrawApi {
     const t = w.PimTip;
     if (!t || typeof t.toast !== 'function') return;
     try {
-      const card = t.toast({ title, body, action, ms });
-      // A modal dialog makes the rest of the page inert: the toast goes inside it, so its button answers.
-      const open = doc.querySelector('dialog[open]');
-      if (open && card && card.parentElement !== open) open.append(card);
+      // Over an open modal dialog, the toast itself joins the dialog, so its button answers.
+      t.toast({ title, body, action, ms });
     } catch { /* nothing to say it with */ }
   };
   const libLoader: PimLibFn = w.pimLib ?? createPimLib(doc, {
