@@ -33,13 +33,14 @@ test('the toolbar, Space writing and a kept shape in the application', async () 
     const ids = await driver.executeScript(`return ['dPrev','dNext','dUndo','dRedo','dClear','dSize','dSmooth'].map((id) => document.querySelectorAll('#' + id).length)`);
     assert.deepEqual(ids, [1, 1, 1, 1, 1, 1, 1]);
 
-    // hold Space over the frame and move: one stroke; letting go lifts
+    // hold Space over the frame and move: one stroke; letting go lifts (the application's
+    // desktop layer holds Space back for 130 ms before the pen goes down, so the hold comes first)
     const box = await driver.findElement(By.id('canvasBox'));
     const [ax, ay] = await driver.executeScript(AT, 150, 200);
     const [bx, by] = await driver.executeScript(AT, 600, 450);
     const rect = await box.getRect();
     const rel = (x, y) => ({ origin: box, x: Math.round(x - rect.x - rect.width / 2), y: Math.round(y - rect.y - rect.height / 2) });
-    await driver.actions().move(rel(ax, ay)).keyDown(Key.SPACE).move({ ...rel(bx, by), duration: 300 }).keyUp(Key.SPACE).move({ ...rel(bx, ay), duration: 200 }).perform();
+    await driver.actions().move(rel(ax, ay)).keyDown(Key.SPACE).pause(400).move({ ...rel(bx, by), duration: 300 }).keyUp(Key.SPACE).move({ ...rel(bx, ay), duration: 200 }).perform();
     const strokes = await driver.executeScript('return KERNWELL.hand().map((s) => [s.pts.length, Math.max(...s.pts.map((p) => p[0]))])');
     assert.equal(strokes.length, 1);
     assert.ok(strokes[0][0] > 5, `points: ${strokes[0][0]}`);
