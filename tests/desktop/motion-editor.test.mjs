@@ -201,6 +201,9 @@ test('a motion saved in the studio opens in its own font, whose strokes file rea
       await driver.executeScript('KERNWELL_MOTION()');
       await until(driver, 'return document.getElementById("motionSheet").open');
       await driver.executeScript(`const t = document.getElementById('motionText'); t.value = 'Hi hi'; t.dispatchEvent(new Event('input', { bubbles: true }));`);
+      // The words' redraw is debounced (160 ms): let it land before Save, so its note is not the one it clears.
+      await until(driver, 'return document.querySelector("#motionPlayer [data-mp-text], #motionText").value === "Hi hi"');
+      await driver.sleep(600);
       await driver.findElement(By.css('#motionPlayer [data-mp-save]')).click();
       await until(driver, 'return document.querySelector("#motionPlayer [data-mp-note]").textContent === "Saved. Find it on Your fonts, under Motions."');
     });
