@@ -188,7 +188,8 @@ test.describe('keeping and the jar', () => {
 
     // Past 6000 ms the Undo is gone.
     await items.nth(0).locator('[data-act="delete"]').click();
-    await expect(toastText(page).getByRole('button', { name: 'Undo' })).toBeVisible();
+    // The toast just undone may still be leaving: the new one is the last.
+    await expect(toastText(page).getByRole('button', { name: 'Undo' }).last()).toBeVisible();
     await page.clock.runFor(6500);
     await expect(toastText(page)).toHaveCount(0);
     await expect.poll(stored).toEqual([true]);
