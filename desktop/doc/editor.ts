@@ -15,7 +15,7 @@ import {
 } from './model';
 import { History, restore, snapshot } from './undo';
 import { createExporting } from './exporting';
-import type { Edit, PimDocPage, Point, Sel } from './types';
+import type { Edit, EditorCtx, EditorEvents, PimDocPage, Point, Sel } from './types';
 
 export const MSG = {
   missingPart: 'This window is missing part of the app. Download kernwell again.',
@@ -102,6 +102,16 @@ export function startEditor(win: Window): PimDocPage | null {
   let saving: Promise<boolean> | null = null;
   const standIns = new Set<string>();
   const history = new History();
+  const heard: { [K in keyof EditorEvents]?: ((arg: EditorEvents[K]) => void)[] } = {};
+  function tell<K extends keyof EditorEvents>(event: K, arg: EditorEvents[K]): void {
+    for (const fn of (heard[event] ?? []) as ((a: EditorEvents[K]) => void)[]) {
+      try {
+        fn(arg);
+      } catch (err) {
+        console.error(err);
+      }
+    }
+  }
   const timers: Record<'commit' | 'save' | 'check' | 'thumb' | 'toast', Timer> = { commit: null, save: null, check: null, thumb: null, toast: null };
   const styleSheet = d.createElement('style');
   d.head.append(styleSheet);
@@ -354,6 +364,7 @@ export function startEditor(win: Window): PimDocPage | null {
     }
     showName();
     tellTab();
+    tell('changed', undefined);
   }
 
   // ---- undo ----
@@ -376,14 +387,35 @@ export function startEditor(win: Window): PimDocPage | null {
     const snap = restore(entry.snap);
     const kindChanged = snap.page !== doc.page;
     Object.assign(doc, snap);
-    row = store!.PAGES[doc.page] ?? store!.PAGES.letter;
-    if (kindChanged) layout.setGeometry(row);
-    applyStyles();
     renderFlow(el.flow, doc.flow);
-    layout.applyPages(1);
-    if (kindChanged) layout.fit();
+    if (kindChanged) pageChanged();
+    else {
+      applyStyles();
+      layout.applyPages(1);
+    }
     if (entry.sel) putSel(entry.sel);
+    tell('restored', undefined);
     changed('restored');
+  }
+
+  /** After the page kind changed: the geometry, the styles and the pages follow, and the zoom fits. */
+  function pageChanged(): void {
+    if (!doc || !store) return;
+    row = store.PAGES[doc.page] ?? store.PAGES.letter;
+    setText(el.pageName, row.name);
+    layout.setGeometry(row);
+    applyStyles();
+    layout.applyPages(1);
+    layout.fit();
+  }
+
+  /** A change made by one of the editor's parts, as an undo step of its own or joining the typing. */
+  function act(kind: 'typed' | 'action', change: () => void, from = 0): void {
+    if (!doc) return;
+    if (kind === 'action' && timers.commit) commit();
+    change();
+    changed(kind, from);
+    if (kind === 'action') commit();
   }
 
   // ---- edits ----
@@ -725,6 +757,7 @@ export function startEditor(win: Window): PimDocPage | null {
     if (gone.size) say(gone.size === 1 ? MSG.fontGone : MSG.fontsGone);
     else if (standIns.size) say(MSG.standIn);
     for (const k of ['house:display', 'house:nib', 'house:textura']) void fonts.load(k).catch(() => undefined);
+    tell('opened', undefined);
     d.documentElement.setAttribute('data-doc-ready', '1');
   }
 
@@ -848,6 +881,7 @@ export function startEditor(win: Window): PimDocPage | null {
     if (s) {
       lastSel = s;
       syncBar();
+      tell('selection', undefined);
     }
   });
   el.desk.addEventListener('pointerdown', (e) => {
@@ -1015,6 +1049,31 @@ export function startEditor(win: Window): PimDocPage | null {
   win.addEventListener('pageshow', (e) => {
     if ((e as PageTransitionEvent).persisted) leaving = false;
   });
+
+  /** What the editor's parts work through. */
+  const ctx: EditorCtx = {
+    win,
+    doc: () => doc,
+    row: () => row,
+    store: () => store ?? null,
+    fonts: () => fonts ?? null,
+    fontOf,
+    layout,
+    act,
+    pageChanged,
+    restyle: applyStyles,
+    say,
+    hideToast,
+    sel: () => readSel() ?? lastSel,
+    putSel,
+    writing: () => d.activeElement === el.flow,
+    on(event, fn) {
+      ((heard[event] ??= []) as unknown[]).push(fn);
+    },
+    layers: null,
+    openColor: null,
+  };
+  void ctx;
 
   const api: PimDocPage = {
     get doc() {
