@@ -1070,6 +1070,7 @@ export function startEditor(win: Window): PimDocPage | null {
     on(event, fn) {
       ((heard[event] ??= []) as unknown[]).push(fn);
     },
+    emit: tell,
     layers: null,
     openColor: null,
   };

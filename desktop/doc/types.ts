@@ -49,6 +49,8 @@ export interface EditorEvents {
   changed: void;
   /** the writing's selection moved (the last writing selection is kept) */
   selection: void;
+  /** a layer was selected or let go, or the selected layer's fields changed */
+  layer: void;
 }
 
 /** What the layers offer the other parts of the editor. */
@@ -90,6 +92,7 @@ export interface EditorCtx {
   /** whether the writing has the focus */
   writing(): boolean;
   on<K extends keyof EditorEvents>(event: K, fn: (arg: EditorEvents[K]) => void): void;
+  emit<K extends keyof EditorEvents>(event: K, arg: EditorEvents[K]): void;
   /** set by the layers once they are in */
   layers: LayerSide | null;
   /** set by the format bar: opens the colour pop-over for a shape's fill or outline under a button */
