@@ -15,6 +15,7 @@ import {
 } from './model';
 import { History, restore, snapshot } from './undo';
 import { createExporting } from './exporting';
+import { createMotion } from './play';
 import type { Edit, EditorCtx, EditorEvents, PimDocPage, Point, Sel } from './types';
 
 export const MSG = {
@@ -1075,6 +1076,7 @@ export function startEditor(win: Window): PimDocPage | null {
     openColor: null,
   };
   void ctx;
+  createMotion(ctx, exporting);
 
   const api: PimDocPage = {
     get doc() {

@@ -12,6 +12,10 @@ import '../../shared/motion/index';
 import '../../shared/house/glyphs.js';
 import '../../shared/house/nib.js';
 import '../docexport/install';
+import '../docmotion/install';
+import '../docweb/install';
+import '../mux/install';
+import '../docvideo/install';
 import './doc.css';
 import { startEditor } from './editor';
 

@@ -14,6 +14,10 @@ export function stagePlayer(root: ParentNode, o?: PlayerOptions): StagePlayer {
     return isFinite(n) ? n : d;
   };
   const atRest = (l: Look) => l.o === 1 && l.x === 0 && l.y === 0 && l.s === 1;
+  // A video is left alone until it knows its size and length: in WebKitGTK a
+  // pause, seek or play while its media pipeline is still being set up can
+  // lock the page's thread for good.
+  const ready = (el: HTMLVideoElement) => el.readyState >= 1;
   type Item = {
     el: HTMLElement; m: { type: string; start: number; dur: number } | null; base: number; size: number;
     letters: HTMLElement[]; paths: { el: SVGElement; j: number }[]; n: number; tx: HTMLElement | null; st: HTMLElement | null;
@@ -50,6 +54,7 @@ export function stagePlayer(root: ParentNode, o?: PlayerOptions): StagePlayer {
   function at(t: number) {
     for (const v of videos) {
       const el = v.el;
+      if (!ready(el)) continue;
       if (!running || !isFinite(t) || t < v.start) {
         v.on = false;
         if (!el.paused) el.pause();
@@ -102,7 +107,7 @@ export function stagePlayer(root: ParentNode, o?: PlayerOptions): StagePlayer {
     running = false;
     for (const v of videos) {
       v.on = false;
-      if (!v.el.paused) v.el.pause();
+      if (ready(v.el) && !v.el.paused) v.el.pause();
     }
   }
 

@@ -40,5 +40,49 @@ export function fillStage(stage: HTMLElement, pages: readonly CapturedPage[], o:
   return stagePlayer(stage, { k: o.k, once: o.once, onEnd: o.onEnd, clock: o.clock });
 }
 
+/** A video still being set up when its stage is emptied is kept this long at most before it is let go. */
+export const PARK_MS = 30000;
+
+/**
+ * Empties a stage, then lets go of the object URLs its videos played from.
+ * Videos still being set up are not dropped at once: in WebKitGTK, letting go
+ * of one while its media pipeline is still adding its streams can lock the
+ * page's thread. They wait, hidden, until they know their length (or fail, or
+ * a while has passed), and only then go with their files.
+ */
+export function emptyStage(stage: HTMLElement, urls: readonly string[] = []): void {
+  const doc = stage.ownerDocument;
+  const waiting = Array.from(stage.querySelectorAll('video')).filter((v) => v.readyState < 1 && !v.error);
+  let timer: ReturnType<typeof setTimeout> | undefined;
+  const letGo = () => {
+    clearTimeout(timer);
+    for (const v of waiting) v.remove();
+    for (const u of urls) URL.revokeObjectURL(u);
+  };
+  if (!waiting.length) {
+    stage.replaceChildren();
+    return letGo();
+  }
+  let park = doc.getElementById(PARK_ID);
+  if (!park) {
+    park = doc.createElement('div');
+    park.id = PARK_ID;
+    park.hidden = true;
+    doc.body.append(park);
+  }
+  park.append(...waiting);
+  stage.replaceChildren();
+  const settled = () => {
+    if (waiting.every((v) => v.readyState >= 1 || !!v.error)) letGo();
+  };
+  for (const v of waiting) {
+    v.addEventListener('loadedmetadata', settled, { once: true });
+    v.addEventListener('error', settled, { once: true });
+  }
+  timer = setTimeout(letGo, PARK_MS);
+}
+
+const PARK_ID = 'pim-stage-park';
+
 /** Play's picture scale at a zoom: sharp on screen, never above 2. */
 export const stageScale = (zoom: number) => Math.min(2, 2 / Math.max(0.1, Number(zoom) || 1));
