@@ -45,16 +45,21 @@ export const PARK_MS = 30000;
 
 /**
  * Empties a stage, then lets go of the object URLs its videos played from.
- * Videos still being set up are not dropped at once: in WebKitGTK, letting go
- * of one while its media pipeline is still adding its streams can lock the
- * page's thread. They wait, hidden, until they know their length (or fail, or
- * a while has passed), and only then go with their files.
+ * Videos still being set up or seeking are not dropped at once: in WebKitGTK,
+ * tearing down a media pipeline that is still adding its streams or waiting to
+ * show a picture can lock the page's thread. They wait, hidden, until they
+ * show a picture (or fail, or a while has passed), and only then go with
+ * their files.
  */
 export function emptyStage(stage: HTMLElement, urls: readonly string[] = []): void {
   const doc = stage.ownerDocument;
-  const waiting = Array.from(stage.querySelectorAll('video')).filter((v) => v.readyState < 1 && !v.error);
+  const busy = (v: HTMLVideoElement) => (v.readyState < 2 || v.seeking) && !v.error;
+  const waiting = Array.from(stage.querySelectorAll('video')).filter(busy);
   let timer: ReturnType<typeof setTimeout> | undefined;
+  let gone = false;
   const letGo = () => {
+    if (gone) return;
+    gone = true;
     clearTimeout(timer);
     for (const v of waiting) v.remove();
     for (const u of urls) URL.revokeObjectURL(u);
@@ -67,18 +72,17 @@ export function emptyStage(stage: HTMLElement, urls: readonly string[] = []): vo
   if (!park) {
     park = doc.createElement('div');
     park.id = PARK_ID;
-    park.hidden = true;
+    // Out of sight but still drawn, so that its videos can show their picture.
+    park.style.cssText = 'position:fixed;left:0;top:0;width:1px;height:1px;overflow:hidden;opacity:0;pointer-events:none';
+    park.setAttribute('aria-hidden', 'true');
     doc.body.append(park);
   }
   park.append(...waiting);
   stage.replaceChildren();
   const settled = () => {
-    if (waiting.every((v) => v.readyState >= 1 || !!v.error)) letGo();
+    if (!waiting.some(busy)) letGo();
   };
-  for (const v of waiting) {
-    v.addEventListener('loadedmetadata', settled, { once: true });
-    v.addEventListener('error', settled, { once: true });
-  }
+  for (const v of waiting) for (const type of ['loadeddata', 'seeked', 'error']) v.addEventListener(type, settled);
   timer = setTimeout(letGo, PARK_MS);
 }
 
