@@ -25,7 +25,7 @@ function slowSeekingClip(dir) {
 
 const shape = (id, motion, extra = {}) => ({ id, kind: 'shape', shape: 'star', p: 0, x: 1300, y: 300, w: 400, h: 400, fill: '#f6c453', stroke: '#3a2a10', sw: 6, radius: 0, opacity: 1, hidden: false, motion, ...extra });
 
-test('the editor in the application: Play, the web page and a video with a slowly seeking clip, through the Export menu', async () => {
+test('the editor in the application: Play, the web page and a video holding a clip of one key frame, through the Export menu', async () => {
   const root = dataDir();
   const saveDir = join(root, 'saved');
   mkdirSync(saveDir);

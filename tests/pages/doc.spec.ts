@@ -273,7 +273,7 @@ test.describe('layout, zoom and export', () => {
     await openRecord(page, { name: 'A/B: c?', named: true, flow: [{ s: 'body', a: 'left', t: 'Hello' }] });
     await page.locator('#exportBtn').click();
     await expect(page.locator('#exportMenu')).toBeVisible();
-    await expect(page.locator('#exportMenu [data-export]')).toHaveText([/PDF/, /PNG/, /SVG/]);
+    await expect(page.locator('#exportMenu [data-export]:visible')).toHaveText([/PDF/, /PNG/, /SVG/]);
     await expect(page.locator('#exportMenu [data-export="pdf"]')).toBeFocused();
     await page.keyboard.press('ArrowUp');
     await expect(page.locator('#exportMenu [data-export="svg"]')).toBeFocused();
