@@ -15,6 +15,7 @@ import {
 } from './model';
 import { History, restore, snapshot } from './undo';
 import { createExporting } from './exporting';
+import { createLayers } from './layers/layers';
 import type { Edit, EditorCtx, EditorEvents, PimDocPage, Point, Sel } from './types';
 
 export const MSG = {
@@ -1066,6 +1067,8 @@ export function startEditor(win: Window): PimDocPage | null {
     hideToast,
     sel: () => readSel() ?? lastSel,
     putSel,
+    step,
+    fresh: () => madeNow,
     writing: () => d.activeElement === el.flow,
     on(event, fn) {
       ((heard[event] ??= []) as unknown[]).push(fn);
@@ -1074,7 +1077,7 @@ export function startEditor(win: Window): PimDocPage | null {
     layers: null,
     openColor: null,
   };
-  void ctx;
+  const layerOps = createLayers(ctx);
 
   const api: PimDocPage = {
     get doc() {
@@ -1092,6 +1095,7 @@ export function startEditor(win: Window): PimDocPage | null {
     closeTab,
     forget,
     rename,
+    ...layerOps,
   };
   (win as unknown as { PimDoc: PimDocPage }).PimDoc = api;
 
