@@ -1120,8 +1120,22 @@ export function createLayers(ctx: EditorCtx): LayerOps {
     }
   }
 
+  /** The panel sits between the format bar and the foot, whatever their heights. */
+  function fitPanel(): void {
+    const bar = $('fbar')?.getBoundingClientRect();
+    const foot = d.querySelector('.dfoot')?.getBoundingClientRect();
+    if (bar) el.panel.style.top = bar.bottom + 'px';
+    if (foot) el.panel.style.bottom = Math.max(0, win.innerHeight - foot.top) + 'px';
+  }
+  if (typeof ResizeObserver === 'function') {
+    const watch = new ResizeObserver(fitPanel);
+    for (const x of [$('fbar'), d.querySelector('.dfoot')]) if (x) watch.observe(x);
+  }
+  win.addEventListener('resize', fitPanel);
+
   function setPanel(open: boolean, keep = true): void {
     el.panel.hidden = !open;
+    fitPanel();
     d.body.classList.toggle('lp-open', open);
     el.layersBtn?.setAttribute('aria-pressed', String(open));
     if (keep) {
