@@ -209,7 +209,7 @@ test.describe('adding', () => {
     // The store refuses the second of three: the first stays, one undo step, the store's message.
     await makeFiles(page, [{ name: 'one.png', w: 10, h: 10 }, { name: 'two.png', w: 10, h: 10 }, { name: 'three.png', w: 10, h: 10 }]);
     await page.evaluate(() => {
-      const store = (window as unknown as DocWin).PimDocs.media;
+      const store = (window as unknown as { PimDocs: { media: { put(f: Blob, id: string): Promise<unknown> } } }).PimDocs.media;
       const put = store.put.bind(store);
       store.put = (f: Blob, id: string) => ((f as File).name === 'two.png' ? Promise.reject(new Error('That video is too large. A document can take one of up to 200 MB.')) : put(f, id));
     });
@@ -259,6 +259,57 @@ test.describe('adding', () => {
     });
     await expect.poll(async () => (await layers(page)).length).toBe(2);
     expect(await page.evaluate(() => (window as unknown as DocWin).PimDoc.doc.flow.map((p) => p.t).join('|'))).toBe(before);
+  });
+});
+
+test.describe('the words of a text layer', () => {
+  const text = (t: string) => ({ id: 't1', kind: 'text', p: 0, x: 100, y: 600, w: 300, font: 'house:display', size: 30, lead: 1.1, a: 'left', t, color: null, opacity: 1, hidden: false, motion: null });
+
+  test('a character typed into a selected text layer edits it at the end; Return types a line break, Tab a tab; a paste takes plain text', async ({ page }) => {
+    await openRecord(page, { layers: [{ id: 'flow', kind: 'flow' }, text('Hi')] });
+    await page.evaluate(() => (window as unknown as DocWin).PimDoc.select('t1'));
+    await page.keyboard.press('!');
+    await expect(page.locator('.lay[data-id="t1"]')).toHaveClass(/editing/);
+    await page.keyboard.press('Enter');
+    await page.keyboard.press('Tab');
+    await page.keyboard.type('go');
+    expect((await layers(page))[0].t).toBe('Hi!\n\tgo');
+    await page.evaluate(() => {
+      const dt = new DataTransfer();
+      dt.setData('text/plain', ' a\r\nb');
+      document.querySelector('.lay[data-id="t1"] .box-text')!.dispatchEvent(new ClipboardEvent('paste', { bubbles: true, cancelable: true, clipboardData: dt }));
+    });
+    expect((await layers(page))[0].t).toBe('Hi!\n\tgo a\nb');
+    // The words are kept in normal form: one text node, with a line break only holding an empty last line open.
+    expect(await page.locator('.lay[data-id="t1"] .box-text').evaluate((b) => b.childNodes.length)).toBe(1);
+    // Escape stops editing; Return edits again at the end.
+    await page.keyboard.press('Escape');
+    await expect(page.locator('.lay[data-id="t1"]')).not.toHaveClass(/editing/);
+    await page.keyboard.press('Enter');
+    await page.keyboard.type('!');
+    expect((await layers(page))[0].t).toBe('Hi!\n\tgo a\nb!');
+    // Typing joins one undo step.
+    await page.keyboard.press('Escape');
+    await page.keyboard.press('Escape');
+    await page.keyboard.press(`${mod}+z`);
+    expect((await layers(page))[0].t).toBe('Hi');
+  });
+
+  test('a line hides Fill and Corners; Escape closes the shape menu before letting the layer go', async ({ page }) => {
+    await openRecord(page, { layers: [{ id: 'flow', kind: 'flow' }, shape('ln', 0, 100, 300, 200, 16, { shape: 'line', fill: null, stroke: '#0a0a0a', sw: 3 })] });
+    await page.evaluate(() => (window as unknown as DocWin).PimDoc.select('ln'));
+    await expect(page.locator('#strokeColor')).toBeVisible();
+    await expect(page.locator('#fillColor')).toBeHidden();
+    await expect(page.locator('#radiusField')).toBeHidden();
+    await expect(page.locator('#opacity')).toHaveValue('100');
+    await page.locator('#addShape').click();
+    await expect(page.locator('#shapeMenu')).toBeVisible();
+    await page.keyboard.press('Escape');
+    await expect(page.locator('#shapeMenu')).toBeHidden();
+    await expect(page.locator('.lay[data-id="ln"]')).toHaveClass(/sel/);
+    await page.keyboard.press('Escape');
+    await expect(page.locator('.lay[data-id="ln"]')).not.toHaveClass(/sel/);
+    await expect(page.locator('#layerTools')).toBeHidden();
   });
 });
 
@@ -359,7 +410,7 @@ test.describe('moving and resizing with the pointer', () => {
       }
       const tiny = (await layers(page))[1];
       expect([tiny.w, tiny.h]).toEqual([4, 4]);
-      expect([tiny.x + tiny.w, tiny.y + tiny.h]).toEqual([304, 504]);
+      expect([tiny.x + tiny.w, tiny.y + tiny.h!]).toEqual([304, 504]);
     });
   }
 });

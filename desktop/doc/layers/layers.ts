@@ -739,15 +739,6 @@ export function createLayers(ctx: EditorCtx): LayerOps {
     holder.addEventListener('beforeinput', onWordsBefore as EventListener);
     holder.addEventListener('input', onWordsInput);
     holder.addEventListener('compositionend', () => setTimeout(readWords, 0));
-    holder.addEventListener('focusout', (e) => {
-      const box = e.target as HTMLElement;
-      const to = e.relatedTarget as Node | null;
-      if (!box.classList?.contains('box-text') || !editing) return;
-      // Leaving the words for the writing or a field: the layer is left.
-      if (to && (el.flow.contains(to) || (to as HTMLElement).tagName === 'INPUT')) {
-        if (el.flow.contains(to)) letGo();
-      }
-    });
   }
 
   // A press on the desk outside the layers: Option reaches the topmost shown layer under the pointer.
@@ -946,6 +937,8 @@ export function createLayers(ctx: EditorCtx): LayerOps {
         return;
       }
       if (field) return;
+      // An open menu takes its own Escape.
+      if (e.key === 'Escape' && d.querySelector('.dmenu:not([hidden])')) return;
       if (words) {
         if (e.key === 'Escape') {
           done();
