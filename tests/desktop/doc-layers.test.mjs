@@ -5,7 +5,7 @@
 // still shows one.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { mkdirSync, readdirSync, readFileSync } from 'node:fs';
+import { mkdirSync, readdirSync, readFileSync, writeFileSync } from 'node:fs';
 import { execFileSync } from 'node:child_process';
 import { join } from 'node:path';
 import { launch, dataDir, until, ORIGIN } from './harness.mjs';
@@ -121,6 +121,13 @@ test('three pictures, one dragged to page 2, snapped, sent behind the words: the
     }
     assert.ok(green > inside * 0.3, `the picture shows (${green} of ${inside})`);
     assert.ok(ink > inside * 0.01, `the words' ink lies over it (${ink} of ${inside})`);
+
+    // A look at the panel and the tools in the application's engine.
+    await driver.executeScript('PimDoc.addShape("star", { p: 0, x: 300, y: 300 })');
+    if (await driver.executeScript('return document.getElementById("lpanel").hidden')) await driver.findElement({ id: 'layersBtn' }).click();
+    await until(driver, 'return !document.getElementById("lpanel").hidden && document.querySelectorAll("#lpList .lp-row").length >= 2');
+    mkdirSync(join(import.meta.dirname, '../../test-results'), { recursive: true });
+    writeFileSync(join(import.meta.dirname, '../../test-results/doc-layers-webkit.png'), Buffer.from(await driver.takeScreenshot(), 'base64'));
   } finally {
     await app.quit();
   }
