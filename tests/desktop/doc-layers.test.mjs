@@ -8,6 +8,7 @@ import assert from 'node:assert/strict';
 import { mkdirSync, readdirSync, readFileSync, writeFileSync } from 'node:fs';
 import { execFileSync } from 'node:child_process';
 import { join } from 'node:path';
+import { Key } from 'selenium-webdriver';
 import { launch, dataDir, until, ORIGIN } from './harness.mjs';
 import { readPng } from '../pages/fixtures/doc-export/pictures.mjs';
 
@@ -133,12 +134,19 @@ test('three pictures, one dragged to page 2, snapped, sent behind the words: the
   }
 });
 
-test("a blob address never replaces the window's page; a frame still shows one", async () => {
+test("a text layer typed with real keys; a blob address never replaces the window's page, a frame still shows one", async () => {
   const app = await launch();
   const { driver } = app;
   try {
     await driver.get(`${ORIGIN}/app/doc.html?new=letter`);
     await ready(driver);
+    // T makes a text layer whose words take the keys; Return types a line break; Escape stops editing.
+    await driver.executeScript('document.getElementById("flow").blur()');
+    await driver.actions().sendKeys('t').perform();
+    await until(driver, 'return document.activeElement && document.activeElement.classList.contains("box-text")');
+    await driver.actions().sendKeys('Hello', Key.ENTER, 'there').perform();
+    await driver.actions().sendKeys(Key.ESCAPE).perform();
+    assert.deepEqual(await driver.executeScript('const l = PimDoc.doc.layers.find((x) => x.kind === "text"); return [l.t, document.querySelector(".lay.editing") === null]'), ['Hello\nthere', true]);
     const framed = await driver.executeAsyncScript(`
       const done = arguments[0];
       window.__stays = 'yes';

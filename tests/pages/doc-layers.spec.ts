@@ -370,7 +370,7 @@ test.describe('moving and resizing with the pointer', () => {
   });
 
   test('corners: an image keeps its proportions, with Shift it stretches; a rectangle the other way round', async ({ page }) => {
-    await openRecord(page, { layers: [{ id: 'flow', kind: 'flow' }, { id: 'img', kind: 'image', p: 0, x: 100, y: 100, w: 200, h: 100, media: 'mx', name: 'x.png', ratio: 2, opacity: 1, hidden: false, motion: null }, shape('r', 0, 100, 400, 100, 100)] });
+    await openRecord(page, { layers: [{ id: 'flow', kind: 'flow' }, { id: 'img', kind: 'image', p: 0, x: 100, y: 100, w: 200, h: 100, media: 'mx', name: 'x.png', ratio: 2, opacity: 1, hidden: false, motion: null }, shape('r', 0, 100, 400, 100, 100), { id: 'vid', kind: 'video', p: 0, x: 400, y: 600, w: 160, h: 90, media: 'mv', name: 'v.mp4', ratio: 16 / 9, opacity: 1, hidden: false, motion: null }] });
     await setZoom(page, 1);
     await page.evaluate(() => (window as unknown as DocWin).PimDoc.select('img'));
     await bringIntoView(page, 0, 300, 300);
@@ -387,6 +387,8 @@ test.describe('moving and resizing with the pointer', () => {
     await dragBy(page, await centreOf(page, '.lay[data-id="r"] .hd[data-h="se"]'), 50, 0, { shift: true });
     expect((await layers(page))[1]).toMatchObject({ w: 200, h: 146.7 });
     await expect(page.locator('.lay[data-id="img"] .lay-gone')).toHaveText("This image isn't on this computer");
+    await expect(page.locator('.lay[data-id="vid"] .lay-gone')).toHaveText("This video isn't on this computer");
+    await expect(page.locator('.lay[data-id="vid"] .hd')).toHaveCount(8);
   });
 
   for (const z of [0.06, 4]) {
@@ -413,6 +415,38 @@ test.describe('moving and resizing with the pointer', () => {
       expect([tiny.x + tiny.w, tiny.y + tiny.h!]).toEqual([304, 504]);
     });
   }
+});
+
+test('a video shows its first picture with a play badge; the panel names it by its file', async ({ page }) => {
+  await page.setViewportSize({ width: 1600, height: 900 });
+  await page.goto('/app/doc.html?id=none');
+  await page.waitForFunction(() => 'PimDocs' in window);
+  // A kept video's record, as the store keeps one: the file and its first picture.
+  await page.evaluate(async () => {
+    const c = document.createElement('canvas');
+    c.width = 160;
+    c.height = 90;
+    c.getContext('2d')!.fillRect(0, 0, 160, 90);
+    const poster = await (await new Promise<Blob>((r) => c.toBlob((b) => r(b!), 'image/jpeg'))).arrayBuffer();
+    const db = await new Promise<IDBDatabase>((res, rej) => {
+      const q = indexedDB.open('kernwell-docs', 2);
+      q.onsuccess = () => res(q.result);
+      q.onerror = () => rej(q.error);
+    });
+    await new Promise<void>((res, rej) => {
+      const tx = db.transaction('media', 'readwrite');
+      tx.objectStore('media').put({ id: 'mv', doc: 'd1', type: 'video/mp4', name: 'clip.mp4', w: 160, h: 90, bytes: new ArrayBuffer(8), at: 1, dur: 1, poster, posterType: 'image/jpeg' });
+      tx.oncomplete = () => res();
+      tx.onerror = () => rej(tx.error);
+    });
+    db.close();
+  });
+  await openRecord(page, { layers: [{ id: 'flow', kind: 'flow' }, { id: 'vid', kind: 'video', p: 0, x: 100, y: 100, w: 160, h: 90, media: 'mv', name: 'clip.mp4', ratio: 16 / 9, opacity: 1, hidden: false, motion: null }] });
+  const img = page.locator('.lay[data-id="vid"] img');
+  await expect(img).toHaveCount(1);
+  expect(await img.evaluate((i) => (i as HTMLImageElement).decode().then(() => (i as HTMLImageElement).naturalWidth))).toBe(160);
+  await expect(page.locator('.lay[data-id="vid"] .lay-play')).toHaveCount(1);
+  await expect(page.locator('#lpList .lp-row[data-id="vid"] .lp-label')).toHaveText('clip.mp4');
 });
 
 test.describe('stacking, the panel and the tools', () => {
