@@ -449,6 +449,20 @@ test('a video shows its first picture with a play badge; the panel names it by i
   await expect(page.locator('#lpList .lp-row[data-id="vid"] .lp-label')).toHaveText('clip.mp4');
 });
 
+test('a new design page starts in its title layer with the panel open; a stored "0" keeps the panel closed', async ({ page }) => {
+  await page.setViewportSize({ width: 1600, height: 900 });
+  await page.goto('/app/doc.html?new=slide');
+  await ready(page);
+  await expect(page.locator('#over .lay[data-kind="text"]')).toHaveClass(/editing/);
+  await expect(page.locator('#over .lay[data-kind="text"] .box-text')).toBeFocused();
+  await expect(page.locator('#lpanel')).toBeVisible();
+  await expect(page.locator('#layersBtn')).toHaveAttribute('aria-pressed', 'true');
+  await page.evaluate(() => localStorage.setItem('kernwell:desktop:layers', '0'));
+  await page.goto('/app/doc.html?new=slide');
+  await ready(page);
+  await expect(page.locator('#lpanel')).toBeHidden();
+});
+
 test.describe('stacking, the panel and the tools', () => {
   test('Send backward on the frontmost layer right above the writing puts it behind; other pages keep their side', async ({ page }) => {
     await openRecord(page, { layers: [shape('b1', 1, 10, 10, 20, 20), { id: 'flow', kind: 'flow' }, shape('f1', 1, 10, 10, 20, 20), shape('a', 0, 10, 10, 20, 20), shape('c', 0, 50, 50, 20, 20)] });
@@ -538,6 +552,13 @@ test.describe('stacking, the panel and the tools', () => {
     await page.mouse.click(c.x, c.y);
     await page.keyboard.up('Alt');
     await expect(page.locator('.lay[data-id="back"]')).toHaveClass(/sel/);
+    // Its handles work through the writing that covers them.
+    const e = await centreOf(page, '.lay[data-id="back"] .hd[data-h="e"]');
+    expect(await page.evaluate(([x, y]) => { const r = document.getElementById('flow')!.getBoundingClientRect(); return x > r.left && x < r.right && y > r.top && y < r.bottom; }, [e.x, e.y])).toBe(true);
+    await dragBy(page, e, 30, 0);
+    const w = (await layers(page))[0].w;
+    expect(w).toBeGreaterThan(320);
+    expect(w).toBeLessThan(360);
   });
 });
 

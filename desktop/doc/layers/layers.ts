@@ -623,11 +623,11 @@ export function createLayers(ctx: EditorCtx): LayerOps {
   }
   let drag: Drag | null = null;
 
-  function onLayerDown(e: PointerEvent, node: HTMLElement): void {
+  function onLayerDown(e: PointerEvent, node: HTMLElement, hit?: Element): void {
     const id = node.dataset.id!;
     const l = find(id);
     if (!l) return;
-    const target = e.target as Element;
+    const target = hit ?? (e.target as Element);
     const hd = target.closest?.('.hd') as HTMLElement | null;
     const moveTab = !!target.closest?.('.lay-move');
     const inWords = !!target.closest?.('.box-text');
@@ -748,14 +748,18 @@ export function createLayers(ctx: EditorCtx): LayerOps {
       if (e.button !== 0 || !doc()) return;
       const t = e.target as Element;
       if (t.closest?.('.lay') || el.panel.contains(t)) return;
-      if (e.altKey) {
-        const hit = d.elementsFromPoint(e.clientX, e.clientY).map((x) => x.closest('.lay') as HTMLElement | null).find((x) => x && !x.classList.contains('off'));
-        if (hit) {
-          e.preventDefault();
-          e.stopPropagation();
-          onLayerDown(e, hit);
-          return;
-        }
+      // With Option, the topmost shown layer under the pointer, even behind the words.
+      const hit = e.altKey
+        ? d.elementsFromPoint(e.clientX, e.clientY).find((x) => {
+            const lay = x.closest('.lay');
+            return lay && !lay.classList.contains('off');
+          })
+        : null;
+      if (hit) {
+        e.preventDefault();
+        e.stopPropagation();
+        onLayerDown(e, hit.closest('.lay') as HTMLElement, hit);
+        return;
       }
       if (selId) letGo();
     },
