@@ -497,6 +497,12 @@ test.describe('stacking, the panel and the tools', () => {
     await page.locator('#layersBtn').click();
     await expect(page.locator('#lpanel')).toBeHidden();
     expect(await page.evaluate(() => localStorage.getItem('kernwell:desktop:layers'))).toBe('0');
+    await page.keyboard.press(`${mod}+Alt+KeyL`);
+    await expect(page.locator('#lpanel')).toBeVisible();
+    expect(await page.evaluate(() => localStorage.getItem('kernwell:desktop:layers'))).toBe('1');
+    // The writing's row gives the writing the focus.
+    await page.locator('#lpList .lp-row[data-id="flow"]').click();
+    await expect(page.locator('#flow')).toBeFocused();
   });
 
   test('the number fields: Return applies and leaves, arrows step, Escape shows the value again, bad entries', async ({ page }) => {
