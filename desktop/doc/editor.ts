@@ -771,6 +771,7 @@ export function startEditor(win: Window): PimDocPage | null {
 
   async function closeTab(): Promise<boolean> {
     if (!doc || !store) return true;
+    ctx.layers?.leave();
     stopPending();
     leaving = true;
     if (madeNow && !doc.named && isEmpty(doc)) {
@@ -811,6 +812,7 @@ export function startEditor(win: Window): PimDocPage | null {
       return;
     }
     if (tabs) {
+      ctx.layers?.leave();
       await save();
       try {
         tabs.home('documents');

@@ -62,6 +62,8 @@ export interface LayerSide {
   change(id: string, patch: Partial<Layer>, live?: boolean): void;
   /** draws every layer again (after the paper, the ink or a font changed) */
   redraw(): void;
+  /** lets go of the layer being worked on (a blank text layer goes) */
+  leave(): void;
 }
 
 /** The editor as its parts (the format bar, the layers, playing) see it. */

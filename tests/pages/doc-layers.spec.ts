@@ -295,6 +295,24 @@ test.describe('the words of a text layer', () => {
     expect((await layers(page))[0].t).toBe('Hi');
   });
 
+  test('the Move tab moves the words being edited; closing the tab lets go of a blank text layer before the last save', async ({ page }) => {
+    await openRecord(page, { layers: [{ id: 'flow', kind: 'flow' }, text('Moving words')] });
+    await page.evaluate(() => (window as unknown as DocWin).PimDoc.select('t1'));
+    await page.keyboard.press('Enter');
+    await expect(page.locator('.lay[data-id="t1"] .lay-move')).toBeVisible();
+    await dragBy(page, await centreOf(page, '.lay[data-id="t1"] .lay-move'), 40, -30);
+    const t = (await layers(page))[0];
+    expect(t.x).toBeGreaterThan(120);
+    expect(t.y).toBeLessThan(590);
+    await page.keyboard.press('Escape');
+    await page.keyboard.press('Escape');
+    await page.keyboard.press('t');
+    expect(await layers(page)).toHaveLength(2);
+    expect(await page.evaluate(() => (window as unknown as { PimDoc: { closeTab(): Promise<boolean> } }).PimDoc.closeTab())).toBe(true);
+    const kept = await page.evaluate(() => (window as unknown as { PimDocs: { get(id: string): Promise<{ layers: L[] }> } }).PimDocs.get('d1'));
+    expect(kept.layers.filter((l) => l.kind === 'text').map((l) => l.t)).toEqual(['Moving words']);
+  });
+
   test('a line hides Fill and Corners; Escape closes the shape menu before letting the layer go', async ({ page }) => {
     await openRecord(page, { layers: [{ id: 'flow', kind: 'flow' }, shape('ln', 0, 100, 300, 200, 16, { shape: 'line', fill: null, stroke: '#0a0a0a', sw: 3 })] });
     await page.evaluate(() => (window as unknown as DocWin).PimDoc.select('ln'));

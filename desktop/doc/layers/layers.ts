@@ -1432,6 +1432,7 @@ export function createLayers(ctx: EditorCtx): LayerOps {
       for (const n of nodes.values()) n.removeAttribute('data-sig');
       draw();
     },
+    leave: () => letGo(),
   };
   ctx.layers = side;
 
