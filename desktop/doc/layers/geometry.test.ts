@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import type { Layer } from '../../docs-store/types';
-import { entry, kindName, labelOf, mediaSize, pageUnder, placeBox, resize, restack, shapeFields, shiftLayer, snapMove, stackOf, textBox, type Box } from './geometry';
+import { entry, kindName, labelOf, mediaSize, pageUnder, placeBox, ratioOf, resize, restack, shapeFields, shiftLayer, snapMove, stackOf, textBox, type Box } from './geometry';
 
 const letter = { w: 612, h: 792, m: 54 };
 const box = (x: number, y: number, w: number, h: number): Box => ({ x, y, w, h });
@@ -87,6 +87,9 @@ describe('placing new layers', () => {
     expect(mediaSize(letter, 2)).toEqual({ w: 367, h: 184, ratio: 2 });
     expect(mediaSize(letter, 0)).toEqual({ w: 367, h: 367, ratio: 1 });
     expect(mediaSize(letter, 0.5)).toEqual({ w: 238, h: 476, ratio: 0.5 });
+    // A picture kept at 0 × 0 (it would not decode) counts as square; a huge one by its ratio.
+    expect([ratioOf(0, 0), ratioOf(300, 0), ratioOf(12000, 9000)]).toEqual([1, 1, 12000 / 9000]);
+    expect(mediaSize(letter, ratioOf(12000, 9000))).toMatchObject({ w: 367, h: 275 });
   });
 
   it('the page under a moving box is the one under its centre, within the pages there are', () => {
