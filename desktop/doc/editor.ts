@@ -15,6 +15,7 @@ import {
 } from './model';
 import { History, restore, snapshot } from './undo';
 import { createExporting } from './exporting';
+import { createLayers } from './layers/layers';
 import { createMotion } from './play';
 import type { Edit, EditorCtx, EditorEvents, PimDocPage, Point, Sel } from './types';
 
@@ -771,6 +772,7 @@ export function startEditor(win: Window): PimDocPage | null {
 
   async function closeTab(): Promise<boolean> {
     if (!doc || !store) return true;
+    ctx.layers?.leave();
     stopPending();
     leaving = true;
     if (madeNow && !doc.named && isEmpty(doc)) {
@@ -811,6 +813,7 @@ export function startEditor(win: Window): PimDocPage | null {
       return;
     }
     if (tabs) {
+      ctx.layers?.leave();
       await save();
       try {
         tabs.home('documents');
@@ -1067,6 +1070,8 @@ export function startEditor(win: Window): PimDocPage | null {
     hideToast,
     sel: () => readSel() ?? lastSel,
     putSel,
+    step,
+    fresh: () => madeNow,
     writing: () => d.activeElement === el.flow,
     on(event, fn) {
       ((heard[event] ??= []) as unknown[]).push(fn);
@@ -1075,8 +1080,8 @@ export function startEditor(win: Window): PimDocPage | null {
     layers: null,
     openColor: null,
   };
-  void ctx;
   createMotion(ctx, exporting);
+  const layerOps = createLayers(ctx);
 
   const api: PimDocPage = {
     get doc() {
@@ -1094,6 +1099,7 @@ export function startEditor(win: Window): PimDocPage | null {
     closeTab,
     forget,
     rename,
+    ...layerOps,
   };
   (win as unknown as { PimDoc: PimDocPage }).PimDoc = api;
 

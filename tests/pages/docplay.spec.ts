@@ -255,13 +255,16 @@ test.describe('the motion menu', () => {
     await expect(menu.locator('#mStart')).toHaveValue('0');
     await expect(menu.locator('#mDur')).toHaveValue('0.7');
     await expect(menu.locator('#mStart')).toHaveAttribute('title', 'When it starts, in seconds from the beginning');
+    await page.screenshot({ path: test.info().outputPath('motion-menu-times.png') });
 
     await menu.locator('#mStart').fill('1.25');
     await menu.locator('#mStart').press('Enter');
     expect(await motionOf('a')).toEqual({ type: 'pop', start: 1250, dur: 650 });
     await menu.locator('#mDur').fill('abc');
-    await menu.locator('#mDur').press('Tab');
+    await menu.locator('#mDur').press('Shift+Tab');
+    await expect(menu.locator('#mStart')).toBeFocused();
     expect(await motionOf('a')).toEqual({ type: 'pop', start: 1250, dur: 100 });
+    await expect(menu.locator('#mDur')).toHaveValue('0.1');
     await menu.getByText('Rise').click();
     expect(await motionOf('a')).toEqual({ type: 'rise', start: 1250, dur: 800 });
     await page.keyboard.press('Escape');

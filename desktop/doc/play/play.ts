@@ -59,10 +59,12 @@ export function createPlay(ctx: EditorCtx, deps: PlayDeps) {
     showButton(false);
   }
 
-  /** A text layer being edited stops being edited (its words keep the focus no longer). */
+  /** A text layer being edited stops being edited, as its Escape does. */
   function leaveEditing(): void {
     const a = d.activeElement as HTMLElement | null;
-    if (a && a !== el.flow && el.spread.contains(a) && a.isContentEditable) a.blur();
+    if (!a || a === el.flow || !el.spread.contains(a) || !a.isContentEditable) return;
+    a.dispatchEvent(new KeyboardEvent('keydown', { key: 'Escape', code: 'Escape', bubbles: true, cancelable: true }));
+    if (d.activeElement === a && a.isContentEditable) a.blur();
   }
 
   /** The videos' files, each once, as object URLs. */
@@ -138,8 +140,8 @@ export function createPlay(ctx: EditorCtx, deps: PlayDeps) {
   el.playBtn.addEventListener('mousedown', (e) => e.preventDefault());
   el.playBtn.addEventListener('click', () => void play(null));
 
-  // Escape and Shift Space, ahead of the editor's own keys (a menu's Escape is the menu's).
-  d.addEventListener(
+  // Escape and Shift Space, ahead of the editor's and the layers' own keys (a menu's Escape is the menu's).
+  ctx.win.addEventListener(
     'keydown',
     (e) => {
       if (!ctx.doc() || e.defaultPrevented) return;
