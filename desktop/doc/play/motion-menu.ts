@@ -4,7 +4,7 @@
 // a type keeps the menu open and plays that layer alone.
 import type { Layer, LayerMotion, MediaLayer, ShapeLayer, TextLayer } from '../../docs-store/types';
 import { chooseMotion, fieldMs, fieldText, menuGroups, motionName, TEXT } from '../../docmotion/editing';
-import { menu } from '../../ui/menu';
+import { menu, placeMenu } from '../../ui/menu';
 import type { EditorCtx } from '../types';
 
 export interface MotionMenuDeps {
@@ -146,6 +146,8 @@ export function createMotionMenu(ctx: EditorCtx, deps: MotionMenuDeps) {
   function redraw(): void {
     if (!m.isOpen()) return;
     draw();
+    // The button's label may have changed its width and its place in the bar.
+    placeMenu(ctx.win, el.motionMenu, el.motionBtn, 'start');
     const checked = el.motionMenu.querySelector<HTMLElement>('[aria-checked="true"]');
     if (!el.motionMenu.contains(d.activeElement)) checked?.focus();
   }
