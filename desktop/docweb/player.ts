@@ -51,6 +51,15 @@ export function stagePlayer(root: ParentNode, o?: PlayerOptions): StagePlayer {
     /** Started in this run: a refused or stalled start is not tried again every frame. */
     on: false,
   }));
+  // Each video starts over from the player, a turn after it ends, rather than
+  // by its own loop: WebKitGTK's loop seeks at once as the end comes, which
+  // can lock the page's thread while the last picture waits to be shown.
+  for (const v of videos) {
+    v.el.loop = false;
+    v.el.addEventListener('ended', () => {
+      v.on = false;
+    });
+  }
   let length = clock ? clock.length(items.map((i) => i.m)) : 0;
   for (const v of videos) length = Math.max(length, v.start + v.dur);
   const loops = videos.length > 0 || items.some((i) => !!i.m && i.m.type === 'wave');

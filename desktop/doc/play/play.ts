@@ -164,7 +164,7 @@ export function createPlay(ctx: EditorCtx, deps: PlayDeps) {
 
   // Any change of the document stops Play, and may show or hide the button.
   ctx.on('changed', () => {
-    stop();
+    if (on) stop();
     sync();
   });
   ctx.on('opened', sync);
