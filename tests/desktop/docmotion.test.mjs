@@ -47,7 +47,12 @@ test('motion in the application: Play writes a person\'s font on, and the saved 
 
     step('fixture built');
     // Play: the person's font is written on, the words hidden while its strokes draw.
-    const played = await call(driver, 'return await window.__dm.play();');
+    // Play answers within seconds; a page that stops answering says so rather than waiting on.
+    await driver.manage().setTimeouts({ script: 30000 });
+    const played = await call(driver, 'return await window.__dm.play();').catch((e) => {
+      throw new Error(`Play did not answer within 30 s: the page's thread is stuck (${e.message})`);
+    });
+    await driver.manage().setTimeouts({ script: 120000 });
     assert.equal(played.error, undefined, played.error);
     assert.deepEqual(played.ok, { length: 2800, loops: true });
     await until(driver, `
