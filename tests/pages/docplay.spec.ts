@@ -47,7 +47,7 @@ test.describe('Play', () => {
   });
 
   test('the button fills the stage with every page, says Stop, and the pages rest again when it ends', async ({ page }) => {
-    await open(page, [shape('a', { type: 'fade', start: 0, dur: 900 }), shape('b', { type: 'slide', start: 300, dur: 800 }, 1)], { flow: [{ s: 'body', t: 'One' }, { s: 'break' }, { s: 'body', t: 'Two' }] });
+    await open(page, [shape('a', { type: 'fade', start: 0, dur: 2500 }), shape('b', { type: 'slide', start: 2000, dur: 600 }, 1)], { flow: [{ s: 'body', t: 'One' }, { s: 'break' }, { s: 'body', t: 'Two' }] });
     await page.locator('#playBtn').click();
     await expect(page.locator('#playBtn')).toHaveText('Stop');
     await expect(page.locator('#stage > .pg')).toHaveCount(2);
@@ -59,13 +59,13 @@ test.describe('Play', () => {
     expect(lefts).toEqual(['0px', `${step}px`]);
     expect(await page.locator('#stage .ly[data-m]').count()).toBe(2);
     // the fade is under way while the slide has not come in yet
-    await page.waitForTimeout(150);
+    await page.waitForTimeout(300);
     const o = await page.evaluate(() => [...document.querySelectorAll<HTMLElement>('#stage .ly[data-m]')].map((e) => Number(e.style.opacity)));
     expect(o[0]).toBeGreaterThan(0);
     expect(o[0]).toBeLessThan(1);
     expect(o[1]).toBe(0);
     await page.screenshot({ path: test.info().outputPath('play.png') });
-    await expect(page.locator('#playBtn')).toHaveText('Play', { timeout: 5000 });
+    await expect(page.locator('#playBtn')).toHaveText('Play', { timeout: 8000 });
     await expect(page.locator('#stage > .pg')).toHaveCount(0);
     expect(await playing(page)).toBe(false);
     await expect(page.locator('#flow')).toBeVisible();
@@ -246,12 +246,17 @@ test.describe('the motion menu', () => {
     await expect(menu.locator('.dmenu-head')).toHaveText(['Comes in']);
     await expect(menu.locator('[role="menuitemradio"]')).toHaveText(['No motion', 'Fade in', 'Rise', 'Pop', 'Slide in']);
     await expect(menu.locator('#mStart')).toHaveCount(0);
+    // what the stage held while the chosen motion played (it may be over before a look)
+    await page.evaluate(() => {
+      const w = window as unknown as { __moving: number[] };
+      w.__moving = [];
+      new MutationObserver(() => w.__moving.push(document.querySelectorAll('#stage .ly[data-m]').length)).observe(document.getElementById('stage')!, { childList: true });
+    });
     await menu.getByText('Pop').click();
     await expect(menu).toBeVisible();
     expect(await motionOf('a')).toEqual({ type: 'pop', start: 0, dur: 650 });
     await expect(page.locator('#motionName')).toHaveText('Pop');
-    await expect(page.locator('#playBtn')).toHaveText('Stop');
-    await expect(page.locator('#stage .ly[data-m]')).toHaveCount(1);
+    await expect.poll(() => page.evaluate(() => (window as unknown as { __moving: number[] }).__moving)).toContain(1);
     await expect(menu.locator('#mStart')).toHaveValue('0');
     await expect(menu.locator('#mDur')).toHaveValue('0.7');
     await expect(menu.locator('#mStart')).toHaveAttribute('title', 'When it starts, in seconds from the beginning');
