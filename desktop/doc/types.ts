@@ -37,6 +37,8 @@ export interface PimDocPage {
   closeTab(): Promise<boolean>;
   forget(): Promise<void>;
   rename(name: string): void;
+  /** sets the text colour, a shape's fill or outline, or the paper; `live` while the colour input moves */
+  setColor(what: 'text' | 'fill' | 'stroke' | 'paper', c: string | null, live?: boolean): void;
 }
 
 /** The moments the editor's parts hear of. */
@@ -89,6 +91,8 @@ export interface EditorCtx {
   /** the writing's current selection, or its last one */
   sel(): Sel | null;
   putSel(sel: Sel): void;
+  /** replaces the writing's paragraphs as one undo step, keeping the selection */
+  editFlow(flow: Paragraph[], sel: Sel): void;
   /** whether the writing has the focus */
   writing(): boolean;
   on<K extends keyof EditorEvents>(event: K, fn: (arg: EditorEvents[K]) => void): void;
