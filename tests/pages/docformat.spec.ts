@@ -14,8 +14,8 @@ type Rec = {
 type DocWin = Window & {
   PimDoc: { doc: Rec; setColor(what: string, c: string | null, live?: boolean): void };
   PimDocs: { put(r: unknown): Promise<unknown> };
-  PimDocFonts: { load(id: string): Promise<unknown>; forget(id: string): void; get(id: string): unknown };
 };
+type FontsWin = { PimDocFonts: { load(id: string): Promise<unknown>; forget(id: string): void } };
 
 const mod = process.platform === 'darwin' ? 'Meta' : 'Control';
 const ready = (page: Page) => page.waitForFunction(() => document.documentElement.getAttribute('data-doc-ready') === '1', null, { timeout: 20000 });
@@ -139,10 +139,11 @@ test.describe('the font menu', () => {
 
     // a font that will not load leaves everything as it was
     await page.evaluate(() => {
-      const f = (window as unknown as DocWin).PimDocFonts;
+      const f = (window as unknown as FontsWin).PimDocFonts;
       f.forget('house:nib');
-      const load = f.load.bind(f);
-      f.load = (id: string) => (id === 'house:nib' ? new Promise((_r, no) => setTimeout(() => no(new Error("That font isn't on this computer any more.")), 300)) : load(id));
+      const load = f.load;
+      (window as unknown as { realLoad: unknown }).realLoad = load;
+      f.load = (id: string) => (id === 'house:nib' ? new Promise((_r, no) => setTimeout(() => no(new Error("That font isn't on this computer any more.")), 300)) : load.call(f, id));
     });
     await menu.locator('[data-font="house:nib"]').click();
     await expect(menu.locator('[data-font="house:nib"] small')).toHaveText('Getting it ready');
@@ -153,10 +154,12 @@ test.describe('the font menu', () => {
     expect((await docOf(page)).styles.body.font).toBe('house:display');
 
     await page.evaluate(() => {
-      const f = (window as unknown as DocWin).PimDocFonts as unknown as { load: (id: string) => Promise<unknown> };
-      delete (f as { load?: unknown }).load;
+      const f = (window as unknown as FontsWin).PimDocFonts;
+      f.load = (window as unknown as { realLoad: FontsWin['PimDocFonts']['load'] }).realLoad;
+      f.forget('house:textura');
     });
     await menu.locator('[data-font="house:textura"]').click();
+    await expect(page.locator('#fontName')).toHaveText(/Getting it ready|Pim Textura/);
     await expect(page.locator('#toastSays')).toHaveText('Every body paragraph is in Pim Textura now.');
     await expect(menu).toBeHidden();
     const d = await docOf(page);
