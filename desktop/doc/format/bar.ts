@@ -346,7 +346,15 @@ export function createFormatBar(ctx: EditorCtx): FormatBar {
   const fontMenu = menu(win, el.fontBtn, el.fontMenu, { fill: fillFonts });
   const closeFont = () => fontMenu.close();
   closers.push(closeFont);
-  el.fontBtn.addEventListener('click', () => closeOthers(closeFont), true);
+  el.fontBtn.addEventListener(
+    'click',
+    () => {
+      // Closed by its button: the writing takes its selection back.
+      if (fontMenu.isOpen()) setTimeout(backToWriting, 0);
+      closeOthers(closeFont);
+    },
+    true,
+  );
 
   el.fontMenu.addEventListener('click', (e) => {
     const b = (e.target as Element | null)?.closest?.('[data-font]') as HTMLElement | null;
