@@ -40,16 +40,20 @@ export function measure(bytes: ArrayBuffer, runs = 7): { check: number; bare: nu
   let best = { check: Infinity, bare: Infinity };
   let found = 0;
   let points = 0;
+  // Each timing runs five passes, so a coarse clock still tells them apart.
+  const PASSES = 5;
   for (let r = 0; r < runs; r++) {
     let t0 = performance.now();
-    const m = findMissing(doc, () => font);
-    const check = performance.now() - t0;
-    found = [...m.values()].reduce((n, l) => n + l.length, 0);
+    for (let k = 0; k < PASSES; k++) {
+      const m = findMissing(doc, () => font);
+      found = [...m.values()].reduce((n, l) => n + l.length, 0);
+    }
+    const check = (performance.now() - t0) / PASSES;
     t0 = performance.now();
     let n = 0;
-    for (const t of texts) for (const ch of t) if (ch !== '\u0000') n++;
-    const bare = performance.now() - t0;
-    points = n;
+    for (let k = 0; k < PASSES; k++) for (const t of texts) for (const ch of t) if (ch !== '\u0000') n++;
+    const bare = (performance.now() - t0) / PASSES;
+    points = n / PASSES;
     best = { check: Math.min(best.check, check), bare: Math.min(best.bare, bare) };
   }
   return { ...best, found, points };

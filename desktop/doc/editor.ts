@@ -15,6 +15,7 @@ import {
 import { History, restore, snapshot } from './undo';
 import { createExporting } from './exporting';
 import { createFormatBar } from './format/bar';
+import { createLayers } from './layers/layers';
 import type { Edit, EditorCtx, EditorEvents, PimDocPage, Point, Sel } from './types';
 
 export const MSG = {
@@ -733,6 +734,7 @@ export function startEditor(win: Window): PimDocPage | null {
 
   async function closeTab(): Promise<boolean> {
     if (!doc || !store) return true;
+    ctx.layers?.leave();
     stopPending();
     leaving = true;
     if (madeNow && !doc.named && isEmpty(doc)) {
@@ -773,6 +775,7 @@ export function startEditor(win: Window): PimDocPage | null {
       return;
     }
     if (tabs) {
+      ctx.layers?.leave();
       await save();
       try {
         tabs.home('documents');
@@ -1029,6 +1032,8 @@ export function startEditor(win: Window): PimDocPage | null {
       applyEdit({ flow, caret: sel.focus }, 'action');
       putSel(sel);
     },
+    step,
+    fresh: () => madeNow,
     writing: () => d.activeElement === el.flow,
     on(event, fn) {
       ((heard[event] ??= []) as unknown[]).push(fn);
@@ -1037,6 +1042,7 @@ export function startEditor(win: Window): PimDocPage | null {
     layers: null,
     openColor: null,
   };
+  const layerOps = createLayers(ctx);
   const bar = createFormatBar(ctx);
 
   const api: PimDocPage = {
@@ -1056,6 +1062,7 @@ export function startEditor(win: Window): PimDocPage | null {
     closeTab,
     forget,
     rename,
+    ...layerOps,
   };
   (win as unknown as { PimDoc: PimDocPage }).PimDoc = api;
 

@@ -12,7 +12,7 @@ type Rec = {
   layers: Record<string, unknown>[];
 };
 type DocWin = Window & {
-  PimDoc: { doc: Rec; setColor(what: string, c: string | null, live?: boolean): void };
+  PimDoc: { doc: Rec; setColor(what: string, c: string | null, live?: boolean): void; select(id: string | null): void };
   PimDocs: { put(r: unknown): Promise<unknown> };
 };
 type FontsWin = { PimDocFonts: { load(id: string): Promise<unknown>; forget(id: string): void } };
@@ -349,6 +349,63 @@ test.describe('characters without a drawing', () => {
     await select(page, 0, 6, 0, 6);
     await page.keyboard.press('Backspace');
     await expect(page.locator('#missing')).toHaveText('1 character has no drawing');
+  });
+});
+
+test.describe('the bar with a layer selected', () => {
+  const layers = [
+    { id: 'flow', kind: 'flow' },
+    { id: 'bt', kind: 'text', p: 0, x: 54, y: 400, w: 300, font: 'house:display', size: 30, a: 'center', t: 'Hello', color: null },
+    { id: 'bs', kind: 'shape', p: 0, x: 100, y: 100, w: 80, h: 60, shape: 'ellipse', fill: '#ffc53d', stroke: null, sw: 0, radius: 0 },
+  ];
+  const sel = (page: Page, id: string | null) => page.evaluate((i) => (window as unknown as DocWin).PimDoc.select(i), id);
+  const layer = async (page: Page, id: string) => (await docOf(page)).layers.find((l) => l.id === id)!;
+
+  test('a text layer: its own font, size, alignment and colour; the styles stay as they were', async ({ page }) => {
+    await openRecord(page, { flow: three, layers });
+    await sel(page, 'bt');
+    await expect(page.locator('#kindChip')).toHaveText('Text');
+    await expect(page.locator('#styleSeg')).toBeHidden();
+    await expect(page.locator('#addBreak')).toBeHidden();
+    await expect(page.locator('#size')).toHaveValue('30');
+    await expect(page.locator('#fontBtn')).toHaveAttribute('title', "This text's font");
+    await expect(page.locator('#alignSeg [data-align="center"]')).toHaveAttribute('aria-checked', 'true');
+    await page.locator('#sizeUp').click();
+    await page.locator('#alignSeg [data-align="right"]').click();
+    await page.locator('#fontBtn').click();
+    await page.locator('#fontMenu [data-font="house:nib"]').click();
+    await expect(page.locator('#fontMenu')).toBeHidden();
+    await page.locator('#textColor').click();
+    await expect(page.locator('#colorFor')).toHaveText('Text color');
+    await page.locator('#colorPop [data-color="#0090ff"]').click();
+    expect(await layer(page, 'bt')).toMatchObject({ size: 32, a: 'right', font: 'house:nib', color: '#0090ff' });
+    const d = await docOf(page);
+    expect([d.styles.body.font, d.styles.body.size, d.styles.body.color, d.flow[1].a]).toEqual(['house:display', 12, null, 'left']);
+    await expect(page.locator('#fontName')).toHaveText('Pim Nib');
+    await expect(page.locator('#toastSays')).not.toHaveText(/paragraph is in/);
+  });
+
+  test('a shape: no text tools; an outline colour on a zero width gives 2 on a Letter and 7 on a Poster', async ({ page }) => {
+    await openRecord(page, { flow: three, layers });
+    await sel(page, 'bs');
+    await expect(page.locator('#kindChip')).toHaveText('Ellipse');
+    await expect(page.locator('#textTools')).toBeHidden();
+    await page.evaluate(() => (window as unknown as DocWin).PimDoc.setColor('text', '#e5484d'));
+    expect((await docOf(page)).styles.body.color).toBeNull();
+    await page.locator('#strokeColor').click();
+    await expect(page.locator('#colorFor')).toHaveText('Outline');
+    await expect(page.locator('#colorPop #colorNone')).toBeVisible();
+    await page.locator('#colorPop [data-color="#5c3d2e"]').click();
+    expect(await layer(page, 'bs')).toMatchObject({ stroke: '#5c3d2e', sw: 2 });
+    await page.locator('#fillColor').click();
+    await expect(page.locator('#colorFor')).toHaveText('Fill');
+    await page.locator('#colorPop #colorNone').click();
+    expect(await layer(page, 'bs')).toMatchObject({ fill: null });
+
+    await openRecord(page, { id: 'd2', page: 'poster', flow: three, layers });
+    await sel(page, 'bs');
+    await page.evaluate(() => (window as unknown as DocWin).PimDoc.setColor('stroke', '#5C3D2E'));
+    expect(await layer(page, 'bs')).toMatchObject({ stroke: '#5c3d2e', sw: 7 });
   });
 });
 

@@ -46,6 +46,7 @@ function rig(page = 'letter'): Rig {
       Object.assign(doc.layers.find((l) => l.id === id)!, patch);
     },
     redraw() {},
+    leave() {},
   };
   const font = (id: string) => ({ id, name: id === 'house:nib' ? 'Pim Nib' : 'Pim Display', has: () => true, cased: (s: string) => s }) as never;
   const ctx = {
