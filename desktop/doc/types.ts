@@ -38,6 +38,8 @@ export interface PimDocPage extends LayerOps {
   closeTab(): Promise<boolean>;
   forget(): Promise<void>;
   rename(name: string): void;
+  /** sets the text colour, a shape's fill or outline, or the paper; `live` while the colour input moves */
+  setColor(what: 'text' | 'fill' | 'stroke' | 'paper', c: string | null, live?: boolean): void;
 }
 
 /** The moments the editor's parts hear of. */
@@ -92,6 +94,8 @@ export interface EditorCtx {
   /** the writing's current selection, or its last one */
   sel(): Sel | null;
   putSel(sel: Sel): void;
+  /** replaces the writing's paragraphs as one undo step, keeping the selection */
+  editFlow(flow: Paragraph[], sel: Sel): void;
   /** undo (back) or redo */
   step(back: boolean): void;
   /** the document was made by this page */

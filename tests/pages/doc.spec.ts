@@ -295,6 +295,8 @@ test.describe('layout, zoom and export', () => {
         await page.goto('/app/doc.html?id=none');
         await page.evaluate((t) => localStorage.setItem('kernwell:theme', t), theme);
         await openNew(page, kind);
+        // a design page starts in its title text layer: the writing takes the focus from it
+        await page.locator('#flow').focus();
         await page.locator('#styleSeg [data-value="title"]').click();
         await page.keyboard.type('Letters by hand');
         await page.keyboard.press('Enter');
