@@ -731,6 +731,7 @@ export function startEditor(win: Window): PimDocPage | null {
     clearTimer('commit');
     clearTimer('thumb');
     clearTimer('check');
+    tell('leaving', undefined);
   }
 
   async function closeTab(): Promise<boolean> {

@@ -54,6 +54,8 @@ export interface EditorEvents {
   selection: void;
   /** a layer was selected or let go, or the selected layer's fields changed */
   layer: void;
+  /** the page is closing or going home: parts stop what they play or wait for */
+  leaving: void;
 }
 
 /** What the layers offer the other parts of the editor. */

@@ -782,6 +782,10 @@ export function createFormatBar(ctx: EditorCtx): FormatBar {
     checkLater();
   });
   ctx.on('restored', later);
+  ctx.on('leaving', () => {
+    if (checkTimer) clearTimeout(checkTimer);
+    checkTimer = null;
+  });
   ctx.on('opened', () => {
     sync();
     check();

@@ -35,5 +35,6 @@ export function createMotion(ctx: EditorCtx, exporting: Exporting) {
   const moving = createMoving(ctx, { el, loadMedia: exporting.loadMedia, pageOptions: exporting.pageOptions });
   exporting.addKind('web', moving.web);
   exporting.addKind('video', moving.video);
+  ctx.on('leaving', () => play.stop());
   return { play: play.play, stop: play.stop, playing: play.playing };
 }
