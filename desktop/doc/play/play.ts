@@ -147,7 +147,7 @@ export function createPlay(ctx: EditorCtx, deps: PlayDeps) {
       if (!ctx.doc() || e.defaultPrevented) return;
       if (e.key === 'Escape' && on && !d.querySelector('.dmenu:not([hidden])')) {
         e.preventDefault();
-        e.stopPropagation();
+        e.stopImmediatePropagation();
         stop();
         return;
       }
@@ -155,7 +155,7 @@ export function createPlay(ctx: EditorCtx, deps: PlayDeps) {
         const t = e.target as HTMLElement | null;
         if (t && (t.tagName === 'INPUT' || t.tagName === 'TEXTAREA' || t.tagName === 'SELECT' || t.isContentEditable)) return;
         e.preventDefault();
-        e.stopPropagation();
+        e.stopImmediatePropagation();
         void play(null);
       }
     },
