@@ -21,7 +21,7 @@ const textLayer = { id: 't', kind: 'text', p: 0, x: 320, y: 300, w: 240, font: '
 const rect = { id: 's', kind: 'shape', shape: 'rect', p: 0, x: 100, y: 420, w: 160, h: 120, fill: '#3366cc', stroke: '#111111', sw: 4, radius: 0, ...base, motion: { type: 'fade', start: 0, dur: 4000 } };
 const image = { id: 'i', kind: 'image', p: 0, x: 300, y: 560, w: 120, h: 60, media: 'none', name: 'x.png', ratio: 2, ...base };
 const record = {
-  flow: [{ s: 'title', a: 'left', t: 'A title' }, { s: 'body', a: 'left', t: 'Body words.' }],
+  flow: [{ s: 'title', a: 'left', t: 'A title' }, { s: 'body', a: 'left', t: 'Body words: ЖИЛДБГЦЧШЩЪЫ.' }],
   layers: [{ id: 'flow', kind: 'flow' }, textLayer, rect, image],
 };
 
@@ -32,10 +32,12 @@ async function pressOn(page: Page, id: string) {
   await expect(page.locator('#kindChip')).toBeVisible();
 }
 
-test('the format bar keeps its height, so the pages stay put, whatever is selected', async ({ page }) => {
+test('the format bar keeps to one line at 1280 wide, so the pages stay put, whatever is selected', async ({ page }) => {
   await openRecord(page, record);
+  await expect(page.locator('#missing')).toHaveText('12 characters have no drawing');
   const deskTop = () => page.evaluate(() => document.getElementById('desk')!.getBoundingClientRect().top);
   const at = await deskTop();
+  expect(at).toBeLessThan(120);
   await page.locator('#flow p').nth(1).click();
   for (const [id, chip] of [['s', 'Rectangle'], ['i', 'Image'], ['t', 'Text']]) {
     await pressOn(page, id);
@@ -46,15 +48,15 @@ test('the format bar keeps its height, so the pages stay put, whatever is select
 
 test('Escape and Shift Space during Play only stop it; the selected layer stays selected', async ({ page }) => {
   await openRecord(page, { ...record, layers: record.layers.filter((l) => l.id !== 'i') });
-  for (const id of ['s', 't']) {
+  for (const [id, chip] of [['s', 'Rectangle'], ['t', 'Text']]) {
     await pressOn(page, id);
-    const chip = await page.locator('#kindChip').textContent();
+    await expect(page.locator('#kindChip')).toHaveText(chip);
     for (const key of ['Escape', 'Shift+Space']) {
       await page.keyboard.press('Shift+Space');
       await expect(page.locator('#stage'), `${id} ${key} plays`).toBeVisible();
       await page.keyboard.press(key);
       await expect(page.locator('#stage')).toBeHidden();
-      await expect(page.locator('#kindChip'), `${id} ${key}`).toHaveText(chip!);
+      await expect(page.locator('#kindChip'), `${id} ${key}`).toHaveText(chip);
       const t = await page.evaluate(() => (window as unknown as DocWin).PimDoc.doc.layers.find((l) => l.id === 't')!.t);
       expect(t, `${id} ${key}`).toBe('A text box');
     }
