@@ -83,7 +83,7 @@ test.describe('presets', () => {
 
 test.describe('recipes and shadows', () => {
   test('a 2D recipe plays on the still drawing\'s letter groups; a 3D one draws boxes with round(body / 0.03) copies behind each face', async ({ page }) => {
-    const body01 = JSON.stringify({ id: 'thick', name: 'Thick', kind: 'motion', on: 'load', duration: 900, stagger: 40, ease: 'smooth', order: 'forward', body: 0.1, keys: [{ t: 0, ry: 40, o: 0.6 }, { t: 1 }] });
+    const body01 = JSON.stringify({ id: 'thick', name: 'Thick', kind: 'motion', on: 'load', duration: 5000, stagger: 40, ease: 'smooth', order: 'forward', body: 0.1, keys: [{ t: 0, ry: 40, o: 0.6 }, { t: 1 }] });
     await plain(page, `
       <h2 id="flat" data-pim="slide-in">flat</h2>
       <h2 id="deep" data-pim-recipe='${body01}'>de ep</h2>
@@ -104,6 +104,7 @@ test.describe('recipes and shadows', () => {
     expect(await page.evaluate(() => document.querySelectorAll('#deep .pim-boxes > span:not(.pim-box)').length), 'the space is kept').toBe(1);
     expect(await page.evaluate(() => document.querySelectorAll('#thin .pim-body').length), 'at most 6').toBe(6);
     // Turned mid-play, the copies stand out behind the face: the box keeps its depth.
+    // (The play is long, so a slow machine still finds it running.)
     const turned = await page.evaluate(() => {
       for (const a of document.querySelector('#deep')!.getAnimations({ subtree: true })) {
         a.pause();
