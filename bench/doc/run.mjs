@@ -47,7 +47,7 @@ const MEASURE = `
     const flow = document.getElementById('flow');
     const frame = () => new Promise((r) => { const t = setTimeout(r, 40); requestAnimationFrame(() => { clearTimeout(t); setTimeout(r, 0); }); });
     const median = (xs) => xs.slice().sort((a, b) => a - b)[Math.floor(xs.length / 2)];
-    const target = flow.children[1];
+    const target = flow.querySelectorAll('p')[1];
     const text = target.firstChild;
     flow.focus();
     const sel = getSelection();
@@ -71,6 +71,9 @@ const MEASURE = `
     // The floor: the same paragraphs in one column, one character typed, laid out.
     const s = flow.style;
     s.columnCount = 'auto'; s.columnWidth = 'auto'; s.height = 'auto'; s.width = (612 - 108) + 'px';
+    const one = document.createElement('style');
+    one.textContent = '#flow > .run { position: static; columns: auto; width: auto; height: auto; contain: none; } #flow > .run::before { display: none; }';
+    document.head.append(one);
     document.body.offsetHeight;
     const floor = [];
     for (let r = 0; r < RUNS; r++) {
@@ -85,7 +88,7 @@ const MEASURE = `
       }
       floor.push(spent / RUN);
     }
-    return { editor: median(editor), floor: median(floor), pages, paras: flow.children.length };
+    return { editor: median(editor), floor: median(floor), pages, paras: flow.querySelectorAll('p').length };
   })().then(done, (e) => done({ error: String(e) }));
 `;
 

@@ -7,7 +7,7 @@ import type { DocFont, PimDocFontsApi } from '../docfonts/types';
 import type { PimDocExportApi } from '../docexport/types';
 import type { PimTabsApi } from '../shell/types';
 import { checkRadio, radioGroup } from '../ui/menu';
-import { fillPara, paraOf, placeOf, pointOf, readFlow, readPara, renderFlow, tidy } from './dom';
+import { fillPara, paraOf, parasOf, placeOf, plainShape, pointOf, readFlow, readPara, renderFlow, replaceParas, tidy } from './dom';
 import { createLayout, MAX_PAGES } from './layout';
 import {
   align as alignFlow, autoName, caretSel, clampPoint, collapsed, copyText, deleteSelection, inkOf, isBreak, isEmpty,
@@ -446,19 +446,11 @@ export function startEditor(win: Window): PimDocPage | null {
   function patchFlow(old: readonly Paragraph[], next: readonly Paragraph[], from: number): void {
     let tail = 0;
     while (tail < old.length - from && tail < next.length - from && samePara(old[old.length - 1 - tail], next[next.length - 1 - tail])) tail++;
-    const kids = el.flow.children;
-    if (kids.length !== old.length) {
+    if (parasOf(el.flow).length !== old.length) {
       renderFlow(el.flow, next);
       return;
     }
-    const removeCount = old.length - from - tail;
-    for (let i = 0; i < removeCount; i++) kids[from].remove();
-    const anchor = kids[from] ?? null;
-    for (let i = from; i < next.length - tail; i++) {
-      const p = d.createElement('p');
-      fillPara(p, next[i]);
-      el.flow.insertBefore(p, anchor);
-    }
+    replaceParas(el.flow, from, old.length - from - tail, next.slice(from, next.length - tail));
   }
 
   function selOrCaret(): Sel {
@@ -537,7 +529,7 @@ export function startEditor(win: Window): PimDocPage | null {
   function onInput(): void {
     if (!doc || !ready) return;
     if (composing) {
-      layout.reflow(0);
+      layout.reflow(paraOf(el.flow, win.getSelection()?.focusNode ?? null)?.index ?? 0);
       return;
     }
     takeBack();
@@ -546,11 +538,10 @@ export function startEditor(win: Window): PimDocPage | null {
   function takeBack(): void {
     if (!doc) return;
     const sel = readSel();
-    const kids = el.flow.children;
     let from = 0;
     // The common case: one paragraph changed, nothing else in the writing.
     const hit = sel ? paraOf(el.flow, win.getSelection()?.focusNode ?? null) : null;
-    if (hit && el.flow.childNodes.length === doc.flow.length && kids.length === doc.flow.length && !hit.el.classList.contains('s-break')) {
+    if (hit && plainShape(el.flow, doc.flow.length) && !hit.el.classList.contains('s-break')) {
       const para = readPara(hit.el);
       const before = textOf(para);
       let fixed = false;

@@ -85,8 +85,8 @@ test.describe('writing with keys', () => {
   test('a selection across paragraphs typed over, select all and delete, Tab', async ({ page }) => {
     await openRecord(page, { flow: [{ s: 'heading', a: 'left', t: 'abc' }, { s: 'break' }, { s: 'body', a: 'left', t: 'def' }] });
     await page.evaluate(() => {
-      const f = document.getElementById('flow')!;
-      getSelection()!.setBaseAndExtent(f.children[0].firstChild!, 1, f.children[2].firstChild!, 2);
+      const f = document.querySelectorAll('#flow p');
+      getSelection()!.setBaseAndExtent(f[0].firstChild!, 1, f[2].firstChild!, 2);
     });
     await page.keyboard.type('X');
     expect(await flowOf(page)).toEqual([['heading', 'aXf']]);
@@ -111,7 +111,7 @@ test.describe('writing with keys', () => {
     expect(await flowOf(page)).toEqual([['body', 'one'], ['body', 'two words']]);
     await pasteText('\na\nb\n\n \nc', '<b style="color:red">rich</b>');
     expect(await flowOf(page)).toEqual([['body', 'one'], ['body', 'two wordsa\nb'], ['body', 'c']]);
-    expect(await page.locator('#flow b, #flow span, #flow [style]').count()).toBe(0);
+    expect(await page.locator('#flow b, #flow span, #flow p[style], #flow p [style]').count()).toBe(0);
   });
 
   test('two megabytes pasted lay out, stop at 500 pages and say so once', async ({ page }) => {
@@ -254,7 +254,7 @@ test.describe('layout, zoom and export', () => {
         const spread = document.getElementById('spread')!.getBoundingClientRect();
         const w = window as unknown as DocWin;
         const step = (612 + 37) * w.PimDoc.zoom;
-        return Array.from(document.getElementById('flow')!.children).map((p) => Math.floor((p.getClientRects()[0].left - spread.left) / step));
+        return Array.from(document.querySelectorAll('#flow p')).map((p) => Math.floor((p.getClientRects()[0].left - spread.left) / step));
       });
     for (let extra = 0; extra < 8; extra++) {
       const pages = await pagesOf();
@@ -267,6 +267,69 @@ test.describe('layout, zoom and export', () => {
       await page.keyboard.type(' more words to push the heading further down');
       await page.waitForTimeout(300);
     }
+  });
+
+  test('the runs of paragraphs lay out as one block of columns would, on opening and after edits', async ({ page }) => {
+    test.setTimeout(60_000);
+    const words = 'the pages run on by themselves while a person writes and every line finds its place again'.split(' ');
+    let seed = 3;
+    const rnd = () => (seed = (seed * 1103515245 + 12345) % 2147483648);
+    const flow = Array.from({ length: 70 }, (_, i) => {
+      if (i === 23) return { s: 'break' };
+      let t = '';
+      const len = 40 + (rnd() % 700);
+      while (t.length < len) t += words[rnd() % words.length] + (rnd() % 29 === 0 ? '\n' : ' ');
+      return { s: i === 0 ? 'title' : i % 9 === 4 ? 'heading' : 'body', a: i % 11 === 6 ? 'justify' : 'left', t: t.trim() };
+    });
+    await openRecord(page, { flow });
+    // Every paragraph's first and last line (page units), in the runs and in one block of columns holding copies.
+    const compare = () =>
+      page.evaluate(() => {
+        const w = window as unknown as DocWin & { PimDoc: { captureAll(): unknown } };
+        w.PimDoc.captureAll();
+        const el = document.getElementById('flow')!;
+        const z = w.PimDoc.zoom;
+        const sp = document.getElementById('spread')!.getBoundingClientRect();
+        const ends = (root: Element) =>
+          Array.from(root.querySelectorAll('p')).map((p) => {
+            const r = document.createRange();
+            r.selectNodeContents(p);
+            const rs = Array.from(p.classList.contains('s-break') ? p.getClientRects() : r.getClientRects()).filter((x) => x.height > 0 || p.classList.contains('s-break'));
+            const [a, b] = [rs[0], rs[rs.length - 1]];
+            return [a.left, a.top, b.left, b.top].map((v, k) => Math.round((v - (k % 2 ? sp.top : sp.left)) / z));
+          });
+        const runs = ends(el);
+        const one = el.cloneNode(false) as HTMLElement;
+        for (const p of Array.from(el.querySelectorAll('p'))) one.append(p.cloneNode(true));
+        const cs = getComputedStyle(el);
+        Object.assign(one.style, { columnWidth: cs.getPropertyValue('--colw'), columnGap: cs.getPropertyValue('--colgap'), columnCount: String(w.PimDoc.pages), columnFill: 'auto' });
+        el.id = 'flowRuns';
+        one.id = 'flow';
+        one.removeAttribute('contenteditable');
+        el.after(one);
+        const block = ends(one);
+        one.remove();
+        el.id = 'flow';
+        return { runs, block, count: el.children.length, pages: w.PimDoc.pages };
+      });
+    const first = await compare();
+    expect(first.count).toBeGreaterThan(5);
+    expect(first.pages).toBeGreaterThan(10);
+    expect(first.runs).toEqual(first.block);
+    // Lines added and taken away early on, a split, a merge and a page break: the later runs follow.
+    await page.locator('#flow p').nth(2).click();
+    await page.keyboard.press('End');
+    await page.keyboard.type(' and more words to push every line after it further down the pages');
+    await page.keyboard.press('Enter');
+    await page.keyboard.type('A new paragraph');
+    await page.keyboard.press(`${mod}+Enter`);
+    await page.locator('#flow p').nth(40).click();
+    await page.keyboard.press('Home');
+    await page.keyboard.press('Backspace');
+    await page.waitForTimeout(400);
+    const after = await compare();
+    expect(after.runs.length).toBe(72);
+    expect(after.runs).toEqual(after.block);
   });
 
   test('the Export menu: its entries, keys, and a PDF saved by download with the event', async ({ page }) => {
