@@ -70,7 +70,9 @@ const MEASURE = `
     await new Promise((r) => setTimeout(r, 400));
     // The floor: the same paragraphs in one column, one character typed, laid out.
     const s = flow.style;
-    s.columnCount = 'auto'; s.columnWidth = 'auto'; s.height = 'auto'; s.width = (612 - 108) + 'px';
+    // Clipped to one page's height: the whole column is laid out, only a page of it painted (a column
+    // hundreds of thousands of pixels tall can take the renderer down).
+    s.columnCount = 'auto'; s.columnWidth = 'auto'; s.height = (792 - 108) + 'px'; s.overflow = 'hidden'; s.width = (612 - 108) + 'px';
     const one = document.createElement('style');
     one.textContent = '#flow > .run { position: static; columns: auto; width: auto; height: auto; contain: none; } #flow > .run::before { display: none; }';
     document.head.append(one);

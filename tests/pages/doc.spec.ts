@@ -305,7 +305,6 @@ test.describe('layout, zoom and export', () => {
         Object.assign(one.style, { columnWidth: cs.getPropertyValue('--colw'), columnGap: cs.getPropertyValue('--colgap'), columnCount: String(w.PimDoc.pages), columnFill: 'auto' });
         el.id = 'flowRuns';
         one.id = 'flow';
-        one.removeAttribute('contenteditable');
         el.after(one);
         const block = ends(one);
         one.remove();
