@@ -120,6 +120,52 @@ test('an empty unnamed new document is gone when its tab closes', async () => {
   }
 });
 
+/** The application's own process on a data folder (not its web or network processes). */
+function applicationPid(data) {
+  try {
+    const out = execFileSync('pgrep', ['-f', '--', `--data-dir=${data}`], { encoding: 'utf8' }).trim();
+    return out ? Number(out.split('\n')[0]) : null;
+  } catch {
+    return null;
+  }
+}
+
+test('words typed just before the application quits are there after a restart', async () => {
+  const data = join(dataDir(), 'app');
+  const words = ' and these words, typed just before the window went';
+  let id;
+  let app = await launch({ data });
+  try {
+    await openShell(app.driver);
+    await app.driver.executeScript('PimTabs.open({ kind: "doc", page: "letter" })');
+    const key = await activeDoc(app.driver);
+    id = key.slice(2);
+    await inFrame(app.driver, key, async () => {
+      const flow = await app.driver.findElement(By.id('flow'));
+      await flow.sendKeys('Kept');
+      await until(app.driver, 'return document.getElementById("saved").textContent === "Saved"');
+      // Typed, then the quit asked for at once: well inside the wait before the editor saves by itself.
+      await flow.sendKeys(words);
+    });
+    const pid = applicationPid(data);
+    assert.ok(pid, 'the application runs');
+    process.kill(pid, 'SIGTERM');
+    const end = Date.now() + 30000;
+    while (Date.now() < end && applicationPid(data)) await new Promise((r) => setTimeout(r, 100));
+    assert.equal(applicationPid(data), null, 'the application quits');
+  } finally {
+    await app.quit();
+  }
+  app = await launch({ data });
+  try {
+    await app.driver.get(`${ORIGIN}/app/doc.html?id=${id}`);
+    await until(app.driver, 'return document.documentElement.getAttribute("data-doc-ready") === "1"', 30000);
+    assert.deepEqual(await app.driver.executeScript('return PimDoc.doc.flow.map((p) => p.t)'), ['Kept' + words]);
+  } finally {
+    await app.quit();
+  }
+});
+
 // Every paragraph's first and last line (page units) in the writing's runs, and
 // in one block of columns holding copies of the same paragraphs (keep marks
 // and all): the runs must read as that one block.
