@@ -37,7 +37,7 @@ const HINTS = {
 };
 
 const FALLBACK = 'house:display';
-const WAIT = { check: 250, save: 450, commit: 650, thumb: 1200, firstThumb: 800, toast: 4500, toastButton: 7000 };
+const WAIT = { check: 250, save: 450, commit: 650, thumb: 1200, firstThumb: 800, toast: 4500, toastButton: 7000, fonts: 5000 };
 const STYLE_KINDS: readonly StyleKind[] = ['title', 'heading', 'body'];
 const FALLBACK_CSS = 'Arial, sans-serif';
 
@@ -702,7 +702,10 @@ export function startEditor(win: Window): PimDocPage | null {
     }
     cover(fontIds(doc).some((f) => f.startsWith('mine:')) ? 'Setting your fonts.' : 'Opening.', false);
     const ids = fontIds(doc);
-    const results = await Promise.allSettled(ids.map((f) => fonts.load(f)));
+    // A library that never answers must not hold the page: past the wait, Pim Display stands in for this visit.
+    const bounded = (f: string) =>
+      f.startsWith('mine:') ? Promise.race([fonts.load(f), new Promise<never>((_, fail) => setTimeout(() => fail(new Error('slow')), WAIT.fonts))]) : fonts.load(f);
+    const results = await Promise.allSettled(ids.map(bounded));
     const gone = new Set<string>();
     results.forEach((r, i) => {
       if (r.status === 'fulfilled') return;

@@ -60,6 +60,31 @@ test.describe('opening', () => {
     await expect(page.locator('#toastSays')).toHaveText(/Pim Display stands in\.$/);
     expect(await page.evaluate(() => (window as unknown as DocWin).PimDoc.doc.styles.body.font)).toBe('house:display');
   });
+
+  test('a library that never answers: the page still opens, Pim Display stands in for this visit and the record keeps the font', async ({ page }) => {
+    test.setTimeout(40_000);
+    await page.addInitScript(() => {
+      let lib: object | undefined;
+      const never = () => new Promise(() => undefined);
+      Object.defineProperty(window, 'PimLibrary', {
+        configurable: true,
+        get: () => lib,
+        set: (v: object) => {
+          lib = new Proxy(v, { get: (t, k) => (k === 'all' || k === 'get' ? never : Reflect.get(t, k)) });
+        },
+      });
+    });
+    await openRecord(page, { styles: { body: { font: 'mine:p1' } }, flow: [{ s: 'body', a: 'left', t: 'Hello' }] });
+    await expect(page.locator('#cover')).toHaveClass(/gone/);
+    await expect(page.locator('#toastSays')).toHaveText("Your font couldn't be set just now. Pim Display stands in until you open this document again.");
+    await page.keyboard.type('!');
+    await page.keyboard.press(`${mod}+s`);
+    await expect(page.locator('#saved')).toHaveText('Saved');
+    expect((await stored(page, 'd1'))?.styles.body.font).toBe('mine:p1');
+    expect(await page.evaluate(() => getComputedStyle(document.querySelector('#flow p')!).fontFamily)).toBe(
+      await page.evaluate(() => getComputedStyle(document.querySelector('#ph')!).fontFamily),
+    );
+  });
 });
 
 test.describe('writing with keys', () => {
@@ -114,6 +139,27 @@ test.describe('writing with keys', () => {
     expect(await page.locator('#flow b, #flow span, #flow p[style], #flow p [style]').count()).toBe(0);
   });
 
+  test('input-method composition: a dead key and a composed character arrive as typed, as one undo step', async ({ page }) => {
+    await openRecord(page, { flow: [{ s: 'body', a: 'left', t: 'caf' }] });
+    const cdp = await page.context().newCDPSession(page);
+    await page.locator('#flow p').first().click();
+    await page.keyboard.press('End');
+    // A dead key: the accent is shown while composing, then the accented letter lands.
+    await cdp.send('Input.imeSetComposition', { text: '\u00b4', selectionStart: 1, selectionEnd: 1 });
+    await cdp.send('Input.insertText', { text: '\u00e9' });
+    // A composed character: its reading is shown and changed, then the character replaces it.
+    await page.keyboard.type(' ');
+    await cdp.send('Input.imeSetComposition', { text: '\u304b', selectionStart: 1, selectionEnd: 1 });
+    await cdp.send('Input.imeSetComposition', { text: '\u304b\u306a', selectionStart: 2, selectionEnd: 2 });
+    await cdp.send('Input.insertText', { text: '\u4eee\u540d' });
+    expect(await flowOf(page)).toEqual([['body', 'caf\u00e9 \u4eee\u540d']]);
+    expect(await page.locator('#flow p').first().evaluate((p) => p.childNodes.length)).toBe(1);
+    await page.keyboard.type('!');
+    expect(await flowOf(page)).toEqual([['body', 'caf\u00e9 \u4eee\u540d!']]);
+    await page.keyboard.press(`${mod}+z`);
+    expect(await flowOf(page)).toEqual([['body', 'caf']]);
+  });
+
   test('two megabytes pasted lay out, stop at 500 pages and say so once', async ({ page }) => {
     test.setTimeout(120_000);
     await openNew(page);
@@ -146,24 +192,69 @@ test.describe('undo and keeping', () => {
     expect(await flowOf(page)).toEqual([['body', 'hello world'], ['break'], ['body', '']]);
   });
 
-  test('a failing save says so, keeps the words and is tried again by the next change', async ({ page }) => {
+  test('storage full: the save says so, keeps the words and is tried again by the next change', async ({ page }) => {
     await openNew(page);
     const id = await docId(page);
+    // Both the database and the local storage it falls back to refuse the write, as on a full disk.
     await page.evaluate(() => {
-      const w = window as unknown as { PimDocs: { put: (r: unknown) => Promise<unknown> }; __put?: (r: unknown) => Promise<unknown> };
-      w.__put = w.PimDocs.put;
-      w.PimDocs.put = () => Promise.reject(new Error('This computer is out of room for documents.'));
+      const w = window as unknown as { __real: unknown[] };
+      const full = () => {
+        throw new DOMException('The quota has been exceeded.', 'QuotaExceededError');
+      };
+      w.__real = [IDBObjectStore.prototype.put, Storage.prototype.setItem];
+      IDBObjectStore.prototype.put = full;
+      Storage.prototype.setItem = full;
     });
     await page.keyboard.type('kept');
     await expect(page.locator('#saved')).toHaveText('Not saved');
     await expect(page.locator('#toastSays')).toHaveText('This computer is out of room for documents.');
     await page.evaluate(() => {
-      const w = window as unknown as { PimDocs: { put: unknown }; __put: unknown };
-      w.PimDocs.put = w.__put;
+      const w = window as unknown as { __real: [typeof IDBObjectStore.prototype.put, typeof Storage.prototype.setItem] };
+      [IDBObjectStore.prototype.put, Storage.prototype.setItem] = w.__real;
     });
     await page.keyboard.type('!');
     await expect(page.locator('#saved')).toHaveText('Saved');
     expect((await stored(page, id))?.flow).toEqual([{ s: 'body', a: 'left', t: 'kept!' }]);
+  });
+
+  test('home renaming or deleting the document while a save or a thumbnail is under way', async ({ page }) => {
+    await openNew(page);
+    const id = await docId(page);
+    // Every write takes 300 ms and the thumbnail's picture 600 ms; the thumbnail's start is noted.
+    await page.evaluate(() => {
+      const w = window as unknown as { PimDocs: unknown; PimDocExport: { png: (...a: unknown[]) => Promise<unknown> }; __thumbs: number };
+      const docs = w.PimDocs as { put: (r: unknown) => Promise<unknown> };
+      const put = docs.put.bind(docs);
+      docs.put = (r) => new Promise((ok, fail) => setTimeout(() => put(r).then(ok, fail), 300));
+      const png = w.PimDocExport.png.bind(w.PimDocExport);
+      w.__thumbs = 0;
+      w.PimDocExport.png = (...a) => {
+        w.__thumbs++;
+        return new Promise((ok, fail) => setTimeout(() => png(...a).then(ok, fail), 600));
+      };
+    });
+    // Renamed while the save of the old words is on its way: the new name wins.
+    await page.keyboard.type('first words');
+    await page.waitForTimeout(500);
+    await page.evaluate(() => (window as unknown as DocWin).PimDoc.rename('Given'));
+    await expect.poll(async () => (await stored(page, id))?.name, { timeout: 5000 }).toBe('Given');
+    // Renamed again while the thumbnail is being made: the name stays, the thumbnail lands.
+    await page.waitForFunction(() => (window as unknown as { __thumbs: number }).__thumbs > 0, null, { timeout: 10000 });
+    await page.evaluate(() => (window as unknown as DocWin).PimDoc.rename('Given again'));
+    await page.waitForTimeout(1500);
+    const kept = await stored(page, id);
+    expect(kept).toMatchObject({ name: 'Given again', named: true });
+    expect((kept as unknown as { thumb: string }).thumb).toMatch(/^data:image\/png/);
+    // Deleted while a thumbnail is being made: nothing writes the document back.
+    await page.keyboard.type(' more');
+    await page.waitForFunction(() => (window as unknown as { __thumbs: number }).__thumbs > 1, null, { timeout: 10000 });
+    await page.evaluate(async (i) => {
+      const w = window as unknown as DocWin & { PimDocs: { remove(id: string): Promise<unknown> } };
+      await w.PimDoc.forget();
+      await w.PimDocs.remove(i);
+    }, id);
+    await page.waitForTimeout(2500);
+    expect(await stored(page, id)).toBeNull();
   });
 
   test('the name field: typing names it, a blank field goes back to the automatic name; rename from home', async ({ page }) => {
