@@ -428,6 +428,49 @@ export function createLayout(win: Window, els: LayoutEls, hooks: LayoutHooks) {
     else if (box.top < d.top + pad) els.desk.scrollTop -= d.top + pad - box.top;
   }
 
+  /**
+   * A press on the writing outside its paragraphs (below the words on a page,
+   * where the runs lie over each other) puts the caret on the nearest line of
+   * that page, as one block of columns would.
+   */
+  function caretToNearestLine(e: MouseEvent): void {
+    const s = win.getSelection();
+    if (!s || !s.isCollapsed || !s.focusNode || (s.focusNode !== els.flow && !isRun(s.focusNode))) return;
+    const spreadLeft = els.spread.getBoundingClientRect().left;
+    const page = columnAt(e.clientX, 0, spreadLeft);
+    let best: DOMRect | null = null;
+    let bestPara: Element | null = null;
+    let far = Infinity;
+    for (const run of Array.from(els.flow.children)) {
+      const at = places.get(run);
+      if (at && (page < at.page || page > at.endPage)) continue;
+      for (const p of Array.from(run.children)) {
+        if (p.classList.contains('s-break')) continue;
+        const range = win.document.createRange();
+        range.selectNodeContents(p);
+        for (const r of Array.from(range.getClientRects())) {
+          if (!(r.height > 0) || columnAt(r.left, r.width, spreadLeft) !== page) continue;
+          const d = e.clientY < r.top ? r.top - e.clientY : e.clientY > r.bottom ? e.clientY - r.bottom : 0;
+          if (d <= far) {
+            far = d;
+            best = r;
+            bestPara = p;
+          }
+        }
+      }
+    }
+    if (!best || !bestPara) return;
+    const doc = win.document as Document & { caretRangeFromPoint?(x: number, y: number): Range | null };
+    const hit = doc.caretRangeFromPoint?.(Math.min(Math.max(e.clientX, best.left + 1), best.right - 1), best.top + best.height / 2);
+    if (hit && els.flow.contains(hit.startContainer)) s.collapse(hit.startContainer, hit.startOffset);
+    else {
+      // The line is outside the window: the paragraph's end (or start, above it) stands in.
+      const text = bestPara.firstChild;
+      if (text && text.nodeType === 3) s.collapse(text, e.clientY > best.bottom ? (text as Text).length : 0);
+    }
+  }
+  els.flow.addEventListener('mouseup', caretToNearestLine);
+
   return {
     get pages() {
       return pagesN;

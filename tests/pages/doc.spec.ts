@@ -422,6 +422,16 @@ test.describe('layout, zoom and export', () => {
     expect(after.runs).toEqual(after.block);
   });
 
+  test('a press below the words on a page puts the caret on that page\'s nearest line', async ({ page }) => {
+    const long = 'words that fill the page '.repeat(60);
+    await openRecord(page, { flow: [{ s: 'body', a: 'left', t: 'abc' }, { s: 'break' }, ...Array.from({ length: 3 }, () => ({ s: 'body', a: 'left', t: long })), { s: 'body', a: 'left', t: 'end' }] });
+    await page.evaluate(() => { document.getElementById('desk')!.scrollLeft = 0; });
+    const first = await page.locator('#pages .pg').first().boundingBox();
+    await page.mouse.click(first!.x + first!.width / 2, first!.y + first!.height * 0.8);
+    await page.keyboard.type('X');
+    expect((await flowOf(page))[0]).toEqual(['body', 'abcX']);
+  });
+
   test('the Export menu: its entries, keys, and a PDF saved by download with the event', async ({ page }) => {
     await openRecord(page, { name: 'A/B: c?', named: true, flow: [{ s: 'body', a: 'left', t: 'Hello' }] });
     await page.locator('#exportBtn').click();
