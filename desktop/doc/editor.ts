@@ -15,6 +15,7 @@ import {
 } from './model';
 import { History, restore, snapshot } from './undo';
 import { createExporting } from './exporting';
+import { createLayers } from './layers/layers';
 import type { Edit, EditorCtx, EditorEvents, PimDocPage, Point, Sel } from './types';
 
 export const MSG = {
@@ -764,6 +765,7 @@ export function startEditor(win: Window): PimDocPage | null {
 
   async function closeTab(): Promise<boolean> {
     if (!doc || !store) return true;
+    ctx.layers?.leave();
     stopPending();
     leaving = true;
     if (madeNow && !doc.named && isEmpty(doc)) {
@@ -804,6 +806,7 @@ export function startEditor(win: Window): PimDocPage | null {
       return;
     }
     if (tabs) {
+      ctx.layers?.leave();
       await save();
       try {
         tabs.home('documents');
@@ -1060,6 +1063,8 @@ export function startEditor(win: Window): PimDocPage | null {
     hideToast,
     sel: () => readSel() ?? lastSel,
     putSel,
+    step,
+    fresh: () => madeNow,
     writing: () => d.activeElement === el.flow,
     on(event, fn) {
       ((heard[event] ??= []) as unknown[]).push(fn);
@@ -1068,7 +1073,7 @@ export function startEditor(win: Window): PimDocPage | null {
     layers: null,
     openColor: null,
   };
-  void ctx;
+  const layerOps = createLayers(ctx);
 
   const api: PimDocPage = {
     get doc() {
@@ -1086,6 +1091,7 @@ export function startEditor(win: Window): PimDocPage | null {
     closeTab,
     forget,
     rename,
+    ...layerOps,
   };
   (win as unknown as { PimDoc: PimDocPage }).PimDoc = api;
 

@@ -4,6 +4,7 @@ import type { DocRecord, Layer, PageKind, Paragraph, PimDocsApi } from '../docs-
 import type { Capture } from '../docexport/types';
 import type { DocFont, PimDocFontsApi } from '../docfonts/types';
 import type { Layout } from './layout';
+import type { LayerOps } from './layers/types';
 
 /** A place in the writing: paragraph index and character offset (a line break counts one). */
 export interface Point {
@@ -26,7 +27,7 @@ export interface Edit {
 export type ExportKind = 'pdf' | 'png' | 'svg' | 'web' | 'video';
 
 /** `PimDoc`, on the editor page's window. */
-export interface PimDocPage {
+export interface PimDocPage extends LayerOps {
   readonly doc: DocRecord | null;
   readonly pages: number;
   readonly zoom: number;
@@ -61,6 +62,8 @@ export interface LayerSide {
   change(id: string, patch: Partial<Layer>, live?: boolean): void;
   /** draws every layer again (after the paper, the ink or a font changed) */
   redraw(): void;
+  /** lets go of the layer being worked on (a blank text layer goes) */
+  leave(): void;
 }
 
 /** The editor as its parts (the format bar, the layers, playing) see it. */
@@ -89,6 +92,10 @@ export interface EditorCtx {
   /** the writing's current selection, or its last one */
   sel(): Sel | null;
   putSel(sel: Sel): void;
+  /** undo (back) or redo */
+  step(back: boolean): void;
+  /** the document was made by this page */
+  fresh(): boolean;
   /** whether the writing has the focus */
   writing(): boolean;
   on<K extends keyof EditorEvents>(event: K, fn: (arg: EditorEvents[K]) => void): void;

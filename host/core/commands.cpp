@@ -177,6 +177,10 @@ Navigation navigation_policy(std::string_view url) {
 
 Navigation decide_navigation(std::string_view url, bool top_page, bool user_gesture) {
   Navigation policy = navigation_policy(url);
+  // A picture or page made from a blob may show in a frame, never in place of
+  // the window's own page: an SVG opened there would run with all of the
+  // application's storage.
+  if (top_page && url_scheme(url) == "blob") return Navigation::cancel;
   if (policy == Navigation::open_outside && !(top_page && user_gesture)) return Navigation::cancel;
   return policy;
 }

@@ -78,7 +78,8 @@ Navigation navigation_policy(std::string_view url);
 /// The decision for one navigation. An address that belongs outside opens
 /// there only when the window's top page navigates and the person made it
 /// (a click, not a script on its own); otherwise it is cancelled silently, and
-/// a frame never opens anything outside.
+/// a frame never opens anything outside. A blob: address never replaces the
+/// top page (frames keep them).
 Navigation decide_navigation(std::string_view url, bool top_page, bool user_gesture);
 
 }  // namespace kernwell

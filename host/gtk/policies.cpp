@@ -110,15 +110,31 @@ gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKit
   }
 
   Navigation policy = navigation_policy(url);
-  if (policy == Navigation::allow) return FALSE;
-  webkit_policy_decision_ignore(decision);
+  bool blob = url_scheme(url) == "blob";
+  if (policy == Navigation::allow && !blob) return FALSE;
   // Only the person's own navigation of the top page opens outside; a frame's
-  // never does, and neither does a script's on its own. A failure to open is
-  // ignored.
-  bool top = policy == Navigation::open_outside && is_top_navigation(app, url);
-  if (decide_navigation(url, top, webkit_navigation_action_is_user_gesture(action)) == Navigation::open_outside)
-    open_link_outside(app, url);
+  // never does, and neither does a script's on its own. A blob address loads
+  // in a frame, never in the top page. A failure to open is ignored.
+  bool top = policy != Navigation::cancel && is_top_navigation(app, url);
+  Navigation decided = decide_navigation(url, top, webkit_navigation_action_is_user_gesture(action));
+  if (decided == Navigation::allow) return FALSE;
+  webkit_policy_decision_ignore(decision);
+  if (decided == Navigation::open_outside) open_link_outside(app, url);
   return TRUE;
+}
+
+// The view's own load is the top page's. A blob address that got this far
+// (its navigation not reported in time) is stopped before it commits, so the
+// page in the window stays.
+void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer) {
+  if (event != WEBKIT_LOAD_STARTED) return;
+  const char* uri = webkit_web_view_get_uri(view);
+  if (uri && url_scheme(uri) == "blob") webkit_web_view_stop_loading(view);
+}
+
+// The stopped blob load fails as cancelled: no error page replaces the app's.
+gboolean on_load_failed(WebKitWebView*, WebKitLoadEvent, gchar* uri, GError*, gpointer) {
+  return uri && url_scheme(uri) == "blob" ? TRUE : FALSE;
 }
 
 GtkWidget* on_create(WebKitWebView*, WebKitNavigationAction* action, gpointer data) {
@@ -144,6 +160,8 @@ void connect_page_policies(App& app) {
   g_signal_connect(app.view, "script-dialog", G_CALLBACK(on_script_dialog), &app);
   g_signal_connect(app.view, "decide-policy", G_CALLBACK(on_decide_policy), &app);
   g_signal_connect(app.view, "create", G_CALLBACK(on_create), &app);
+  g_signal_connect(app.view, "load-changed", G_CALLBACK(on_load_changed), nullptr);
+  g_signal_connect(app.view, "load-failed", G_CALLBACK(on_load_failed), nullptr);
 }
 
 }  // namespace kernwell

@@ -134,6 +134,12 @@ TEST(NavigationDecision, OnlyThePersonsTopPageNavigationsOpenOutside) {
       {"about:srcdoc", false, false, Navigation::allow},
       {"javascript:alert(1)", true, true, Navigation::cancel},
       {"kernwell://LOCALHOST/", true, true, Navigation::cancel},
+      {"blob:kernwell://localhost/5f0e", false, false, Navigation::allow},  // a frame keeps its blob
+      {"blob:kernwell://localhost/5f0e", false, true, Navigation::allow},
+      {"blob:kernwell://localhost/5f0e", true, false, Navigation::cancel},  // never in place of the app's page
+      {"blob:kernwell://localhost/5f0e", true, true, Navigation::cancel},
+      {"BLOB:kernwell://localhost/5f0e", true, true, Navigation::cancel},
+      {"blob:https://evil.example/5f0e", false, false, Navigation::cancel},
   };
   for (const Case& c : cases)
     EXPECT_EQ(decide_navigation(c.url, c.top, c.gesture), c.decision) << c.url << " top " << c.top << " gesture " << c.gesture;
