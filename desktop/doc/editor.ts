@@ -360,7 +360,7 @@ export function startEditor(win: Window): PimDocPage | null {
       clearTimer('check');
       timers.check = setTimeout(() => {
         timers.check = null;
-        layout.settleKeeps();
+        layout.settleKeeps(true, true);
       }, WAIT.check);
     }
     showName();

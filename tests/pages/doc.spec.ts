@@ -241,10 +241,9 @@ test.describe('undo and keeping', () => {
     // Renamed again while the thumbnail is being made: the name stays, the thumbnail lands.
     await page.waitForFunction(() => (window as unknown as { __thumbs: number }).__thumbs > 0, null, { timeout: 10000 });
     await page.evaluate(() => (window as unknown as DocWin).PimDoc.rename('Given again'));
-    await page.waitForTimeout(1500);
-    const kept = await stored(page, id);
-    expect(kept).toMatchObject({ name: 'Given again', named: true });
-    expect((kept as unknown as { thumb: string }).thumb).toMatch(/^data:image\/png/);
+    // (A thumbnail finished while the rename's save is on its way is made again after it.)
+    await expect.poll(async () => ((await stored(page, id)) as unknown as { thumb?: string })?.thumb ?? '', { timeout: 10000 }).toMatch(/^data:image\/png/);
+    expect(await stored(page, id)).toMatchObject({ name: 'Given again', named: true });
     // Deleted while a thumbnail is being made: nothing writes the document back.
     await page.keyboard.type(' more');
     await page.waitForFunction(() => (window as unknown as { __thumbs: number }).__thumbs > 1, null, { timeout: 10000 });
@@ -348,10 +347,11 @@ test.describe('layout, zoom and export', () => {
         return Array.from(document.querySelectorAll('#flow p')).map((p) => Math.floor((p.getClientRects()[0].left - spread.left) / step));
       });
     for (let extra = 0; extra < 8; extra++) {
-      const pages = await pagesOf();
-      const h = pages[7];
-      const next = pages[8];
-      expect(h).toBe(next);
+      // The keep rules run in a pause in typing.
+      await expect.poll(async () => {
+        const pages = await pagesOf();
+        return pages[7] === pages[8];
+      }).toBe(true);
       const first = page.locator('#flow p').first();
       await first.click();
       await page.keyboard.press('End');
