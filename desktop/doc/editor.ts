@@ -6,16 +6,17 @@ import { normalDoc } from '../docs-store/normal';
 import type { DocFont, PimDocFontsApi } from '../docfonts/types';
 import type { PimDocExportApi } from '../docexport/types';
 import type { PimTabsApi } from '../shell/types';
-import { checkRadio, radioGroup } from '../ui/menu';
 import { fillPara, paraOf, parasOf, placeOf, plainShape, pointOf, readFlow, readPara, renderFlow, replaceParas, tidy } from './dom';
 import { createLayout, MAX_PAGES } from './layout';
 import {
-  align as alignFlow, autoName, caretSel, clampPoint, collapsed, copyText, deleteSelection, inkOf, isBreak, isEmpty,
-  mergeBack, mergeForward, ordered, pageBreak, paste, restyle, split, textOf, typeText, zoomDown, zoomUp,
+  autoName, caretSel, clampPoint, collapsed, copyText, deleteSelection, inkOf, isBreak, isEmpty,
+  mergeBack, mergeForward, ordered, pageBreak, paste, split, textOf, typeText, zoomDown, zoomUp,
 } from './model';
 import { History, restore, snapshot } from './undo';
 import { createExporting } from './exporting';
+import { createFormatBar } from './format/bar';
 import { createLayers } from './layers/layers';
+import { createMotion } from './play';
 import type { Edit, EditorCtx, EditorEvents, PimDocPage, Point, Sel } from './types';
 
 export const MSG = {
@@ -57,8 +58,6 @@ export function startEditor(win: Window): PimDocPage | null {
     zoomIn: $('zoomIn'),
     exportBtn: $('exportBtn'),
     exportMenu: $('exportMenu'),
-    styleSeg: $('styleSeg'),
-    alignSeg: $('alignSeg'),
     addBreak: $('addBreak'),
     desk: $('desk'),
     sheet: $('sheet'),
@@ -126,7 +125,6 @@ export function startEditor(win: Window): PimDocPage | null {
   const setText = (node: HTMLElement, text: string) => {
     if (node.textContent !== text) node.textContent = text;
   };
-  let barShows = '';
 
   // ---- the toast and the cover ----
   let toastAction: (() => void) | null = null;
@@ -465,7 +463,7 @@ export function startEditor(win: Window): PimDocPage | null {
     if (t.startsWith('format')) {
       e.preventDefault();
       const justify: Record<string, Align> = { formatJustifyLeft: 'left', formatJustifyCenter: 'center', formatJustifyRight: 'right', formatJustifyFull: 'justify' };
-      if (justify[t]) setAlign(justify[t]);
+      if (justify[t]) bar.align(justify[t]);
       return;
     }
     if (/^(insertOrderedList|insertUnorderedList|insertHorizontalRule|insertLink|insertFromDrop|deleteByDrag|insertFromYank)$/.test(t)) {
@@ -578,24 +576,6 @@ export function startEditor(win: Window): PimDocPage | null {
     applyEdit(edit, several ? 'action' : 'typed');
   }
 
-  function setAlign(a: Align): void {
-    if (!doc) return;
-    const sel = selOrCaret();
-    barShows = '';
-    applyEdit({ flow: alignFlow(doc.flow, sel, a), caret: sel.focus }, 'action');
-    if (sel) putSel(sel);
-    syncBar();
-  }
-
-  function setStyle(s: StyleKind): void {
-    if (!doc) return;
-    const sel = selOrCaret();
-    barShows = '';
-    applyEdit({ flow: restyle(doc.flow, sel, s), caret: sel.focus }, 'action');
-    putSel(sel);
-    syncBar();
-  }
-
   function doPageBreak(): void {
     if (!doc) return;
     if (d.activeElement !== el.flow) {
@@ -603,21 +583,6 @@ export function startEditor(win: Window): PimDocPage | null {
       putSel(lastSel ?? caretSel({ p: doc.flow.length - 1, o: textOf(doc.flow[doc.flow.length - 1]).length }));
     }
     applyEdit(pageBreak(doc.flow, selOrCaret()), 'action');
-  }
-
-  function syncBar(): void {
-    if (!doc) return;
-    const sel = readSel() ?? lastSel;
-    const p = sel ? doc.flow[clampPoint(doc.flow, sel.focus).p] : doc.flow[0];
-    if (!p || isBreak(p)) return;
-    const a = (p as { a: Align }).a;
-    const key = p.s + ' ' + a;
-    if (key === barShows) return;
-    barShows = key;
-    checkRadio(el.styleSeg, p.s);
-    checkRadio(el.alignSeg, a);
-    setText($('size'), String(doc.styles[p.s as StyleKind].size));
-    setText($('fontName'), fontOf(doc.styles[p.s as StyleKind].font)?.name ?? 'Pim Display');
   }
 
   // ---- exporting ----
@@ -748,7 +713,6 @@ export function startEditor(win: Window): PimDocPage | null {
     }
     el.flow.focus({ preventScroll: true });
     putSel(caretSel({ p: 0, o: 0 }));
-    syncBar();
     if (gone.size) say(gone.size === 1 ? MSG.fontGone : MSG.fontsGone);
     else if (standIns.size) say(MSG.standIn);
     for (const k of ['house:display', 'house:nib', 'house:textura']) void fonts.load(k).catch(() => undefined);
@@ -761,6 +725,7 @@ export function startEditor(win: Window): PimDocPage | null {
     clearTimer('commit');
     clearTimer('thumb');
     clearTimer('check');
+    tell('leaving', undefined);
   }
 
   async function closeTab(): Promise<boolean> {
@@ -877,7 +842,6 @@ export function startEditor(win: Window): PimDocPage | null {
     const s = readSel();
     if (s) {
       lastSel = s;
-      syncBar();
       tell('selection', undefined);
     }
   });
@@ -925,9 +889,6 @@ export function startEditor(win: Window): PimDocPage | null {
   el.zoomFit.addEventListener('click', () => layout.fit());
   for (const b of [el.zoomIn, el.zoomOut, el.zoomFit, el.addBreak]) b.addEventListener('mousedown', (e) => e.preventDefault());
   el.addBreak.addEventListener('click', doPageBreak);
-  radioGroup(el.styleSeg, (v) => setStyle(v as StyleKind));
-  radioGroup(el.alignSeg, (v) => setAlign(v as Align));
-  for (const g of [el.styleSeg, el.alignSeg]) g.addEventListener('mousedown', (e) => e.preventDefault());
 
   // the name field
   el.name.addEventListener('focus', () => {
@@ -1002,12 +963,12 @@ export function startEditor(win: Window): PimDocPage | null {
     }
     if (cmd && e.altKey && /^Digit[123]$/.test(e.code)) {
       e.preventDefault();
-      setStyle(STYLE_KINDS[Number(e.code.slice(5)) - 1]);
+      bar.style(STYLE_KINDS[Number(e.code.slice(5)) - 1]);
       return;
     }
     if (cmd && e.shiftKey && !e.altKey && /^Key[LERJ]$/.test(e.code)) {
       e.preventDefault();
-      setAlign(({ KeyL: 'left', KeyE: 'center', KeyR: 'right', KeyJ: 'justify' } as Record<string, Align>)[e.code]);
+      bar.align(({ KeyL: 'left', KeyE: 'center', KeyR: 'right', KeyJ: 'justify' } as Record<string, Align>)[e.code]);
       return;
     }
     if (cmd && key === 'Enter' && inFlow) {
@@ -1063,6 +1024,10 @@ export function startEditor(win: Window): PimDocPage | null {
     hideToast,
     sel: () => readSel() ?? lastSel,
     putSel,
+    editFlow(flow, sel) {
+      applyEdit({ flow, caret: sel.focus }, 'action');
+      putSel(sel);
+    },
     step,
     fresh: () => madeNow,
     writing: () => d.activeElement === el.flow,
@@ -1073,7 +1038,9 @@ export function startEditor(win: Window): PimDocPage | null {
     layers: null,
     openColor: null,
   };
+  createMotion(ctx, exporting);
   const layerOps = createLayers(ctx);
+  const bar = createFormatBar(ctx);
 
   const api: PimDocPage = {
     get doc() {
@@ -1088,6 +1055,7 @@ export function startEditor(win: Window): PimDocPage | null {
     save: () => save(),
     exportAs: (kind) => exporting.exportAs(String(kind)),
     captureAll: (firstPage = false, onlyId = null) => exporting.captureAll(firstPage, onlyId),
+    setColor: (what, c, live = false) => bar.setColor(what, c, live),
     closeTab,
     forget,
     rename,

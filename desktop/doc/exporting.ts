@@ -24,6 +24,9 @@ export function savedText(file: string, left: number): string {
   return text;
 }
 
+/** Makes the file of an export kind the Export menu gains from another part (the moving ones). */
+export type ExportMaker = (cap: Capture, base: string) => Promise<{ file: string; data: Blob | Uint8Array }>;
+
 export interface ExportingDeps {
   win: Window;
   el: { spread: HTMLElement; flow: HTMLElement; exportBtn: HTMLElement; exportMenu: HTMLElement };
@@ -41,6 +44,7 @@ export interface ExportingDeps {
 export function createExporting(deps: ExportingDeps) {
   const { win, el, layout } = deps;
   const exportMenu = menu(win, el.exportBtn, el.exportMenu, { align: 'end' });
+  const more = new Map<string, ExportMaker>();
   el.exportMenu.addEventListener('mousedown', (e) => e.preventDefault());
   el.exportBtn.addEventListener('mousedown', (e) => e.preventDefault());
   el.exportMenu.addEventListener('click', (e) => {
@@ -161,14 +165,14 @@ export function createExporting(deps: ExportingDeps) {
     const doc = deps.doc();
     const dx = deps.dx();
     if (!doc || !dx || !deps.row()) return;
-    if (kind !== 'pdf' && kind !== 'png' && kind !== 'svg') return;
+    if (kind !== 'pdf' && kind !== 'png' && kind !== 'svg' && !more.has(kind)) return;
     const base = fileName(deps.title());
     try {
       const cap = captureAll(false);
       if (!cap) throw new Error(EXPORT_MSG.failed);
       const left = leftOut(cap);
       deps.say(EXPORT_MSG.busy, { stay: true });
-      const { file, data } = await make(kind, cap, base);
+      const { file, data } = await (more.get(kind) ?? ((c: Capture, b: string) => make(kind, c, b)))(cap, base);
       const saved = await dx.save(file, data);
       if (saved) {
         deps.say(savedText(file, left));
@@ -181,5 +185,8 @@ export function createExporting(deps: ExportingDeps) {
     }
   }
 
-  return { captureAll, exportAs, loadMedia, pageOptions, menuOpen: () => exportMenu.isOpen(), closeMenus: () => exportMenu.close() };
+  return {
+    captureAll, exportAs, loadMedia, pageOptions, menuOpen: () => exportMenu.isOpen(), closeMenus: () => exportMenu.close(),
+    addKind: (kind: string, maker: ExportMaker) => void more.set(kind, maker),
+  };
 }

@@ -38,6 +38,8 @@ export interface PimDocPage extends LayerOps {
   closeTab(): Promise<boolean>;
   forget(): Promise<void>;
   rename(name: string): void;
+  /** sets the text colour, a shape's fill or outline, or the paper; `live` while the colour input moves */
+  setColor(what: 'text' | 'fill' | 'stroke' | 'paper', c: string | null, live?: boolean): void;
 }
 
 /** The moments the editor's parts hear of. */
@@ -52,6 +54,8 @@ export interface EditorEvents {
   selection: void;
   /** a layer was selected or let go, or the selected layer's fields changed */
   layer: void;
+  /** the page is closing or going home: parts stop what they play or wait for */
+  leaving: void;
 }
 
 /** What the layers offer the other parts of the editor. */
@@ -92,6 +96,8 @@ export interface EditorCtx {
   /** the writing's current selection, or its last one */
   sel(): Sel | null;
   putSel(sel: Sel): void;
+  /** replaces the writing's paragraphs as one undo step, keeping the selection */
+  editFlow(flow: Paragraph[], sel: Sel): void;
   /** undo (back) or redo */
   step(back: boolean): void;
   /** the document was made by this page */

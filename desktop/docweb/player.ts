@@ -14,6 +14,17 @@ export function stagePlayer(root: ParentNode, o?: PlayerOptions): StagePlayer {
     return isFinite(n) ? n : d;
   };
   const atRest = (l: Look) => l.o === 1 && l.x === 0 && l.y === 0 && l.s === 1;
+  // A video is left alone until it shows its picture and while it seeks: in
+  // WebKitGTK a seek or pause while its media pipeline is still setting up or
+  // waiting to show a first picture can lock the page's thread for good.
+  const ready = (el: HTMLVideoElement) => el.readyState >= 2 && !el.seeking;
+  const seek = (el: HTMLVideoElement, to: number) => {
+    try {
+      if (Math.abs(el.currentTime - to) >= 0.0005) el.currentTime = to;
+    } catch {
+      /* not ready to seek */
+    }
+  };
   type Item = {
     el: HTMLElement; m: { type: string; start: number; dur: number } | null; base: number; size: number;
     letters: HTMLElement[]; paths: { el: SVGElement; j: number }[]; n: number; tx: HTMLElement | null; st: HTMLElement | null;
@@ -40,6 +51,15 @@ export function stagePlayer(root: ParentNode, o?: PlayerOptions): StagePlayer {
     /** Started in this run: a refused or stalled start is not tried again every frame. */
     on: false,
   }));
+  // Each video starts over from the player, a turn after it ends, rather than
+  // by its own loop: WebKitGTK's loop seeks at once as the end comes, which
+  // can lock the page's thread while the last picture waits to be shown.
+  for (const v of videos) {
+    v.el.loop = false;
+    v.el.addEventListener('ended', () => {
+      v.on = false;
+    });
+  }
   let length = clock ? clock.length(items.map((i) => i.m)) : 0;
   for (const v of videos) length = Math.max(length, v.start + v.dur);
   const loops = videos.length > 0 || items.some((i) => !!i.m && i.m.type === 'wave');
@@ -50,24 +70,29 @@ export function stagePlayer(root: ParentNode, o?: PlayerOptions): StagePlayer {
   function at(t: number) {
     for (const v of videos) {
       const el = v.el;
+      if (!ready(el)) continue;
       if (!running || !isFinite(t) || t < v.start) {
         v.on = false;
-        if (!el.paused) el.pause();
-        try {
-          if (el.currentTime !== 0) el.currentTime = 0;
-        } catch {
-          /* not ready to seek */
-        }
+        // Back to the first picture once paused, so the two are not asked for at once.
+        if (!el.paused) {
+          el.addEventListener('pause', () => !v.on && ready(el) && seek(el, 0), { once: true });
+          el.pause();
+        } else seek(el, 0);
       } else if (el.paused && !v.on) {
         v.on = true;
         const d = el.duration;
-        try {
-          el.currentTime = isFinite(d) && d > 0 ? ((t - v.start) / 1000) % d : 0;
-        } catch {
-          /* not ready to seek */
+        const to = isFinite(d) && d > 0 ? ((t - v.start) / 1000) % d : 0;
+        const go = () => {
+          if (!running || !v.on) return;
+          const p = el.play();
+          if (p && typeof p.catch === 'function') p.catch(() => undefined);
+        };
+        // Within a few frames of its place it just plays; otherwise it plays once it has seeked.
+        if (Math.abs(el.currentTime - to) < 0.1) go();
+        else {
+          el.addEventListener('seeked', go, { once: true });
+          seek(el, to);
         }
-        const p = el.play();
-        if (p && typeof p.catch === 'function') p.catch(() => undefined);
       }
     }
     if (!clock) return;
@@ -102,7 +127,7 @@ export function stagePlayer(root: ParentNode, o?: PlayerOptions): StagePlayer {
     running = false;
     for (const v of videos) {
       v.on = false;
-      if (!v.el.paused) v.el.pause();
+      if (ready(v.el) && !v.el.paused) v.el.pause();
     }
   }
 

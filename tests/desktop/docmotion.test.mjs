@@ -21,10 +21,7 @@ const call = (driver, body) => driver.executeAsyncScript(`
   const done = arguments[arguments.length - 1];
   (async () => { ${body} })().then((ok) => done({ ok }), (e) => done({ error: String((e && e.message) || e) }));`);
 
-// Play on the fixture stalls in this engine now and then (the page's prepare never settles and the
-// web process sits idle), so the test waits for that stall to be found; KERNWELL_DOCMOTION=1 runs it.
-const STALL = process.env.KERNWELL_DOCMOTION === '1' ? false : 'Play on the fixture stalls now and then in WebKitGTK; set KERNWELL_DOCMOTION=1 to run';
-test('motion in the application: Play writes a person\'s font on, and the saved web page plays here and offline in Chromium', { skip: STALL }, async () => {
+test('motion in the application: Play writes a person\'s font on, and the saved web page plays here and offline in Chromium', async () => {
   const root = dataDir();
   const saveDir = join(root, 'saved');
   mkdirSync(saveDir);
@@ -50,7 +47,12 @@ test('motion in the application: Play writes a person\'s font on, and the saved 
 
     step('fixture built');
     // Play: the person's font is written on, the words hidden while its strokes draw.
-    const played = await call(driver, 'return await window.__dm.play();');
+    // Play answers within seconds; a page that stops answering says so rather than waiting on.
+    await driver.manage().setTimeouts({ script: 30000 });
+    const played = await call(driver, 'return await window.__dm.play();').catch((e) => {
+      throw new Error(`Play did not answer within 30 s: the page's thread is stuck (${e.message})`);
+    });
+    await driver.manage().setTimeouts({ script: 120000 });
     assert.equal(played.error, undefined, played.error);
     assert.deepEqual(played.ok, { length: 2800, loops: true });
     await until(driver, `

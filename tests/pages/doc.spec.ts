@@ -436,7 +436,7 @@ test.describe('layout, zoom and export', () => {
     await openRecord(page, { name: 'A/B: c?', named: true, flow: [{ s: 'body', a: 'left', t: 'Hello' }] });
     await page.locator('#exportBtn').click();
     await expect(page.locator('#exportMenu')).toBeVisible();
-    await expect(page.locator('#exportMenu [data-export]')).toHaveText([/PDF/, /PNG/, /SVG/]);
+    await expect(page.locator('#exportMenu [data-export]:visible')).toHaveText([/PDF/, /PNG/, /SVG/]);
     await expect(page.locator('#exportMenu [data-export="pdf"]')).toBeFocused();
     await page.keyboard.press('ArrowUp');
     await expect(page.locator('#exportMenu [data-export="svg"]')).toBeFocused();
@@ -458,6 +458,8 @@ test.describe('layout, zoom and export', () => {
         await page.goto('/app/doc.html?id=none');
         await page.evaluate((t) => localStorage.setItem('kernwell:theme', t), theme);
         await openNew(page, kind);
+        // a design page starts in its title text layer: the writing takes the focus from it
+        await page.locator('#flow').focus();
         await page.locator('#styleSeg [data-value="title"]').click();
         await page.keyboard.type('Letters by hand');
         await page.keyboard.press('Enter');

@@ -7,6 +7,7 @@ import { shapePath, svgD } from '../../docexport/paths';
 import { readText } from '../dom';
 import { inkOf } from '../model';
 import { menu } from '../../ui/menu';
+import { motionName } from '../../docmotion/editing';
 import type { EditorCtx, LayerSide } from '../types';
 import {
   entry, HANDLES_BOX, HANDLES_TEXT, kindName, labelOf, mediaSize, MOVE_PX, NUDGE, OFFSET, pageUnder, placeBox, ratioOf, resize, round1,
@@ -1199,8 +1200,8 @@ export function createLayers(ctx: EditorCtx): LayerOps {
         const m = d.createElement('span');
         m.className = 'lp-moves';
         m.setAttribute('role', 'img');
-        m.setAttribute('aria-label', 'Moves: ' + motion.type);
-        m.title = 'Moves: ' + motion.type;
+        m.setAttribute('aria-label', 'Moves: ' + motionName(motion));
+        m.title = 'Moves: ' + motionName(motion);
         m.textContent = '↝';
         li.append(m);
       }
