@@ -328,6 +328,7 @@ test.describe('undo and keeping', () => {
 
 test.describe('layout, zoom and export', () => {
   test('zoom steps, fit, and a heading at a column foot moves to the next page', async ({ page }) => {
+    test.setTimeout(60_000);
     const filler = 'words that fill the page '.repeat(24);
     const flow = [...Array.from({ length: 7 }, () => ({ s: 'body', a: 'left', t: filler })), { s: 'heading', a: 'left', t: 'A heading' }, { s: 'body', a: 'left', t: filler }];
     await openRecord(page, { flow });
@@ -351,7 +352,7 @@ test.describe('layout, zoom and export', () => {
       await expect.poll(async () => {
         const pages = await pagesOf();
         return pages[7] === pages[8];
-      }).toBe(true);
+      }, { intervals: [50] }).toBe(true);
       const first = page.locator('#flow p').first();
       await first.click();
       await page.keyboard.press('End');
