@@ -358,7 +358,7 @@ export function startEditor(win: Window): PimDocPage | null {
       clearTimer('check');
       timers.check = setTimeout(() => {
         timers.check = null;
-        layout.settleKeeps(true, true);
+        layout.settleKeeps();
       }, WAIT.check);
     }
     showName();

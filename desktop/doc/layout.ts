@@ -147,75 +147,55 @@ export function createLayout(win: Window, els: LayoutEls, hooks: LayoutHooks) {
     return out;
   }
 
-  /** Whether a paragraph strands lines or a heading at a column's foot, as laid out now. */
-  function strands(el: Element, next: Element | null, spreadLeft: number, colTop: number): boolean {
-    if (el.classList.contains('s-break')) return false;
-    const ls = lines(el, spreadLeft);
-    if (!ls.length) return false;
-    if (Math.abs(ls[0].top - colTop) < 2) return false;
-    const first = ls[0].page;
-    const onFirst = ls.filter((l) => l.page === first).length;
-    const lastPage = ls[ls.length - 1].page;
-    const onLast = ls.filter((l) => l.page === lastPage).length;
-    if (lastPage !== first && (onFirst < 2 || (onLast < 2 && ls.length <= 3))) return true;
-    if ((el.classList.contains('s-title') || el.classList.contains('s-heading')) && next && !next.classList.contains('s-break')) {
-      const nl = lines(next, spreadLeft);
-      if (nl.length && nl[0].page !== lastPage) return true;
-    }
-    return false;
-  }
-
   /**
    * Keeps Title and Heading with what follows and two lines at a column's foot
    * and head where the engine itself does not: a column break is forced before
-   * the stranded paragraph. Looks at one run's paragraphs (and the last one of
-   * the run before, whose next paragraph is this run's first), found again
-   * from scratch. True when a mark changed.
+   * the stranded paragraph. Marks from `from` on are found again. True when a
+   * mark changed.
    */
-  function keepRun(run: Element): boolean {
-    const prev = run.previousElementSibling;
-    const paras = Array.from(run.children);
-    if (prev && isRun(prev) && prev.lastElementChild) paras.unshift(prev.lastElementChild);
+  function keepRules(from: number): boolean {
+    const kids = parasOf(els.flow);
     let changed = false;
-    for (const el of paras) {
-      if (el.classList.contains(KEEP_MARK)) {
-        el.classList.remove(KEEP_MARK);
+    let firstCleared = 0;
+    for (let i = Math.max(0, from); i < kids.length; i++) {
+      if (kids[i].classList.contains(KEEP_MARK)) {
+        kids[i].classList.remove(KEEP_MARK);
+        if (!changed) firstCleared = i;
         changed = true;
       }
     }
-    if (changed) layRuns(paras[0].parentNode === run ? run : (prev as Element), false, Infinity, run);
+    if (changed) runsFrom(firstCleared, true, true);
     const spreadLeft = els.spread.getBoundingClientRect().left;
+    const marks: Element[] = [];
     const colTop = els.flow.getBoundingClientRect().top;
-    for (let i = 0; i < paras.length; i++) {
-      const el = paras[i];
-      const next = i + 1 < paras.length ? paras[i + 1] : (run.nextElementSibling?.firstElementChild ?? null);
-      if (!strands(el, next, spreadLeft, colTop)) continue;
-      // One mark at a time: everything after it moves.
-      el.classList.add(KEEP_MARK);
-      layRuns(el.parentNode as Element, false, Infinity, run.nextElementSibling ?? run);
-      changed = true;
+    for (let i = Math.max(0, from - 1); i < kids.length; i++) {
+      const el = kids[i];
+      if (el.classList.contains('s-break')) continue;
+      const ls = lines(el, spreadLeft);
+      if (!ls.length) continue;
+      const atHead = Math.abs(ls[0].top - colTop) < 2;
+      if (atHead) continue;
+      const first = ls[0].page;
+      const onFirst = ls.filter((l) => l.page === first).length;
+      const lastPage = ls[ls.length - 1].page;
+      const onLast = ls.filter((l) => l.page === lastPage).length;
+      let strand = lastPage !== first && (onFirst < 2 || (onLast < 2 && ls.length <= 3));
+      if (!strand && (el.classList.contains('s-title') || el.classList.contains('s-heading'))) {
+        const next = kids[i + 1];
+        if (next && !next.classList.contains('s-break')) {
+          const nl = lines(next, spreadLeft);
+          if (nl.length && nl[0].page !== lastPage) strand = true;
+        }
+      }
+      if (strand) marks.push(el);
     }
-    return changed;
+    for (const el of marks) el.classList.add(KEEP_MARK);
+    if (marks.length) runsFrom(paraOf(els.flow, marks[0])?.index ?? 0, true);
+    return changed || marks.length > 0;
   }
 
-  /** Runs laid out since the keep rules last looked at them. */
-  const touched = new Set<Element>();
-  let keepTimer: ReturnType<typeof setTimeout> | null = null;
+  let keepFrom = Infinity;
   let places = new WeakMap<Element, RunPlace>();
-  // What changed in the writing since the runs were last laid out: a run whose
-  // words changed is laid out again even when the ones before it end as before.
-  const watcher = typeof MutationObserver === 'function' ? new MutationObserver(() => undefined) : null;
-  watcher?.observe(els.flow, { subtree: true, childList: true, characterData: true, attributes: true, attributeFilter: ['class', 'data-a'] });
-  const changedRuns = new Set<Element>();
-  function noteChanges(): void {
-    if (!watcher) return;
-    for (const rec of watcher.takeRecords()) {
-      let n: Node | null = rec.target;
-      while (n && n.parentNode !== els.flow) n = n.parentNode;
-      if (n && isRun(n)) changedRuns.add(n);
-      else if (rec.target === els.flow) for (const k of Array.from(rec.addedNodes)) if (isRun(k)) changedRuns.add(k);
-    }
-  }
   /** The run the laying out goes on from in the next slice, or null. */
   let pending: Element | null = null;
   let sliceTimer: ReturnType<typeof setTimeout> | null = null;
@@ -244,10 +224,10 @@ export function createLayout(win: Window, els: LayoutEls, hooks: LayoutHooks) {
   /**
    * Lays the runs out from `start` on. With `all`, every run after it is laid
    * out too; otherwise it stops at the first run after `start` that begins and
-   * ends where it did, and after the time a slice may take the rest waits
-   * (as it does after `until`). Returns whether every run is laid out.
+   * ends where it did, and after the time a slice may take the rest waits.
+   * Returns whether every run is laid out.
    */
-  function layRuns(start: Element, all: boolean, budget: number, until: Element | null = null): boolean {
+  function layRuns(start: Element, all: boolean, budget: number): boolean {
     const t0 = performance.now();
     const spreadLeft = els.spread.getBoundingClientRect().left;
     const colTop = els.flow.getBoundingClientRect().top;
@@ -261,7 +241,6 @@ export function createLayout(win: Window, els: LayoutEls, hooks: LayoutHooks) {
       lead = end.y;
     }
     let laid = 0;
-    noteChanges();
     for (let run: Element | null = start; run; run = run.nextElementSibling) {
       if (!isRun(run)) continue;
       if (laid >= 2 && performance.now() - t0 > budget) {
@@ -277,31 +256,15 @@ export function createLayout(win: Window, els: LayoutEls, hooks: LayoutHooks) {
         !!was && was.page === page && Math.abs(was.lead - lead) < 0.01 && was.endPage === end.page && Math.abs(was.endY - end.y) < 0.01 &&
         was.first === run.firstElementChild && was.last === run.lastElementChild && was.n === run.children.length;
       places.set(run, { page, lead, endPage: end.page, endY: end.y, first: run.firstElementChild, last: run.lastElementChild, n: run.children.length });
-      changedRuns.delete(run);
-      if (!same || run === start) touched.add(run);
-      if (same && !all && run !== start && !laterChanged(run)) {
+      if (same && !all && run !== start) {
         pending = null;
         return true;
       }
       page = end.page;
       lead = end.y;
-      if (run === until && run.nextElementSibling) {
-        // The rest waits for whoever asked to go this far.
-        pending = run.nextElementSibling;
-        return false;
-      }
     }
     pending = null;
     return true;
-  }
-
-  /** Whether a run after this one changed since it was laid out. */
-  function laterChanged(run: Element): boolean {
-    for (const r of changedRuns) {
-      if (!r.isConnected || r.parentNode !== els.flow) changedRuns.delete(r);
-      else if (run.compareDocumentPosition(r) & Node.DOCUMENT_POSITION_FOLLOWING) return true;
-    }
-    return false;
   }
 
   /** Marks the runs from the one holding paragraph `from` on as needing a layout; lays them out now with `now`. */
@@ -376,47 +339,18 @@ export function createLayout(win: Window, els: LayoutEls, hooks: LayoutHooks) {
    * line box costs far more than a frame; with `keep` they run now.
    */
   function reflow(from = 0, keep = false): void {
+    keepFrom = Math.min(keepFrom, from);
     runsFrom(from, keep, from === 0);
     settle(keep);
   }
 
-  /**
-   * Runs the keep rules on every run laid out since they last ran, in order.
-   * With `sliced`, they go on in slices between frames (a pause in typing
-   * should not hold the page); otherwise they finish now.
-   */
-  function settleKeeps(tell = true, sliced = false): void {
-    if (!sliced) finish();
-    if (keepTimer) {
-      clearTimeout(keepTimer);
-      keepTimer = null;
-    }
-    const t0 = performance.now();
-    let changed = false;
-    for (let run: Element | null = els.flow.firstElementChild; run; run = run.nextElementSibling) {
-      if (sliced && performance.now() - t0 > 8) {
-        keepTimer = setTimeout(() => {
-          keepTimer = null;
-          settleKeeps(true, true);
-        }, 0);
-        break;
-      }
-      // The runs up to this one are laid out first (where the marks before it put them).
-      if (pending && pending.isConnected && (pending === run || pending.compareDocumentPosition(run) & Node.DOCUMENT_POSITION_FOLLOWING)) layRuns(pending, true, Infinity, run);
-      if (!touched.has(run)) continue;
-      touched.delete(run);
-      if (keepRun(run)) changed = true;
-    }
-    if (keepTimer) return;
-    touched.clear();
-    if (pending) {
-      if (sliced) {
-        if (!sliceTimer) sliceTimer = setTimeout(slice, 0);
-        return;
-      }
-      finish();
-    }
-    if (changed || sliced) {
+  /** Runs the keep rules from the first paragraph changed since they last ran. */
+  function settleKeeps(tell = true): void {
+    finish();
+    if (keepFrom === Infinity) return;
+    const from = keepFrom;
+    keepFrom = Infinity;
+    if (keepRules(from)) {
       const need = count();
       if (need !== pagesN) applyPages(need);
       if (tell) hooks.settled();
