@@ -47,7 +47,7 @@ const MEASURE = `
     const flow = document.getElementById('flow');
     const frame = () => new Promise((r) => { const t = setTimeout(r, 40); requestAnimationFrame(() => { clearTimeout(t); setTimeout(r, 0); }); });
     const median = (xs) => xs.slice().sort((a, b) => a - b)[Math.floor(xs.length / 2)];
-    const target = flow.children[1];
+    const target = flow.querySelectorAll('p')[1];
     const text = target.firstChild;
     flow.focus();
     const sel = getSelection();
@@ -66,11 +66,32 @@ const MEASURE = `
       }
       editor.push(spent / RUN);
     }
+    // A keystroke that adds a line (a line break typed): every page after it moves. The
+    // runs after the edited one are laid out in slices between frames; this is the part
+    // before the paint.
+    const lined = [];
+    for (let r = 0; r < RUNS; r++) {
+      sel.collapse(text, 20);
+      await new Promise((res) => setTimeout(res, 300));
+      await frame();
+      const t0 = performance.now();
+      text.insertData(20, '\\n');
+      sel.collapse(text, 21);
+      flow.dispatchEvent(new InputEvent('input', { inputType: 'insertLineBreak', bubbles: true }));
+      document.body.offsetHeight;
+      lined.push(performance.now() - t0);
+    }
+    await new Promise((r) => setTimeout(r, 1500));
     const pages = window.PimDoc.pages;
     await new Promise((r) => setTimeout(r, 400));
     // The floor: the same paragraphs in one column, one character typed, laid out.
     const s = flow.style;
-    s.columnCount = 'auto'; s.columnWidth = 'auto'; s.height = 'auto'; s.width = (612 - 108) + 'px';
+    // Clipped to one page's height: the whole column is laid out, only a page of it painted (a column
+    // hundreds of thousands of pixels tall can take the renderer down).
+    s.columnCount = 'auto'; s.columnWidth = 'auto'; s.height = (792 - 108) + 'px'; s.overflow = 'hidden'; s.width = (612 - 108) + 'px';
+    const one = document.createElement('style');
+    one.textContent = '#flow > .run { position: static; columns: auto; width: auto; height: auto; contain: none; } #flow > .run::before { display: none; }';
+    document.head.append(one);
     document.body.offsetHeight;
     const floor = [];
     for (let r = 0; r < RUNS; r++) {
@@ -85,7 +106,7 @@ const MEASURE = `
       }
       floor.push(spent / RUN);
     }
-    return { editor: median(editor), floor: median(floor), pages, paras: flow.children.length };
+    return { editor: median(editor), lined: median(lined), floor: median(floor), pages, paras: flow.querySelectorAll('p').length };
   })().then(done, (e) => done({ error: String(e) }));
 `;
 
@@ -96,7 +117,8 @@ function report(engine, size, r) {
   }
   console.log(
     `  ${String(r.pages).padStart(3)} pages (${r.paras} paragraphs): keystroke ${r.editor.toFixed(1)} ms   one column ${r.floor.toFixed(1)} ms   ` +
-      `ratio ${(r.editor / Math.max(r.floor, 0.05)).toFixed(1)}x the floor   ${(r.editor / FRAME).toFixed(2)} frames`,
+      `ratio ${(r.editor / Math.max(r.floor, 0.05)).toFixed(1)}x the floor   ${(r.editor / FRAME).toFixed(2)} frames\n` +
+      `      a line added ${r.lined.toFixed(1)} ms before the paint   ${(r.lined / FRAME).toFixed(2)} frames`,
   );
 }
 

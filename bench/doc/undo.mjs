@@ -1,5 +1,5 @@
 // The memory of 300 undo snapshots of a 500-page document (each entry one
-// typed character apart, as typing commits them), against one snapshot.
+// typed character apart, as typing commits them), against one whole copy.
 //   node --expose-gc bench/doc/undo.mjs
 import { mkdtempSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
@@ -44,13 +44,6 @@ let alone = copy();
 let withDoc = heap();
 alone = null;
 const docCost = withDoc - heap();
-let fresh2 = copy();
-let one = [snapshot(fresh2)];
-withDoc = heap();
-one = null;
-fresh2 = null;
-const single = withDoc - heap() - docCost;
-
 let h = new History();
 for (let i = 0; i < 300; i++) {
   // A typed character replaces one paragraph entry; the others stay as they were.
@@ -70,4 +63,7 @@ doc.flow = null;
 const all = withAll - heap() - docCost;
 const MiB = (n) => (n / 1048576).toFixed(1) + ' MiB';
 console.log(`Undo history of a 500-page document (${paras} paragraphs, ${MiB(textMiB)} of text as UTF-16):`);
-console.log(`  one snapshot ${MiB(single)}   ${entries} snapshots ${MiB(all)}   ratio ${(all / single).toFixed(1)}x one snapshot (whole copies would be 300x)`);
+// One snapshot shares its paragraphs with the document it was taken from, so
+// its own cost is too small to weigh alone: a whole copy of the paragraphs is
+// what one snapshot would cost without the sharing.
+console.log(`  one whole copy ${MiB(docCost)}   ${entries} snapshots ${MiB(all)}   ratio ${(all / docCost).toFixed(1)}x one copy (whole copies would be ${entries}x)`);

@@ -1,6 +1,11 @@
 // The writing on the page: paragraphs drawn from the record, read back from
 // what the browser's editing left, tidied back to plain paragraphs, and points
 // (paragraph, offset) turned into DOM places and back.
+//
+// The writing is one editable element holding runs: each run is a block of
+// columns holding a few consecutive paragraphs (about a page of words), so an
+// edit lays out its own run again rather than the whole document. Paragraph
+// indexes count through the runs in order.
 import type { Align, Paragraph, StyleKind } from '../docs-store/types';
 import { isBreak, textOf } from './model';
 import type { Point } from './types';
@@ -9,10 +14,120 @@ const STYLE_CLASS: Record<string, string> = { title: 's-title', heading: 's-head
 const CLASSES = Object.values(STYLE_CLASS);
 const ALIGNS: readonly string[] = ['left', 'center', 'right', 'justify'];
 const ZWSP = /\u200b/g;
+/** The class of a run of paragraphs. */
+export const RUN = 'run';
+/** About how many characters a run holds before the next one starts. */
+const RUN_CHARS = 1800;
 
 const isEl = (n: Node | null | undefined): n is HTMLElement => !!n && n.nodeType === 1;
 const isText = (n: Node | null | undefined): n is Text => !!n && n.nodeType === 3;
 const isBr = (n: Node | null | undefined): boolean => isEl(n) && n.tagName === 'BR';
+
+/** Whether a node is one of the writing's runs. */
+export const isRun = (n: Node | null | undefined): n is HTMLElement => isEl(n) && n.tagName === 'DIV' && n.classList.contains(RUN);
+
+function makeRun(doc: Document): HTMLElement {
+  const run = doc.createElement('div');
+  run.className = RUN;
+  return run;
+}
+
+/** The writing's paragraph elements, in order, through the runs. */
+export function parasOf(flowEl: Element): Element[] {
+  const out: Element[] = [];
+  const kids = flowEl.children;
+  for (let i = 0; i < kids.length; i++) {
+    const k = kids[i];
+    if (!isRun(k)) {
+      out.push(k);
+      continue;
+    }
+    const ps = k.children;
+    for (let j = 0; j < ps.length; j++) out.push(ps[j]);
+  }
+  return out;
+}
+
+/** The paragraph element at an index, or undefined. */
+export function paraAt(flowEl: Element, index: number): Element | undefined {
+  let i = index;
+  const kids = flowEl.children;
+  for (let r = 0; r < kids.length && i >= 0; r++) {
+    const k = kids[r];
+    const n = isRun(k) ? k.children.length : 1;
+    if (i < n) return isRun(k) ? k.children[i] : k;
+    i -= n;
+  }
+  return undefined;
+}
+
+/** The last paragraph element of the writing. */
+export function lastPara(flowEl: Element): Element | null {
+  const last = flowEl.lastElementChild;
+  return isRun(last) ? last.lastElementChild : last;
+}
+
+/** How many paragraphs come before a run's first one. */
+function before(flowEl: Element, run: Element): number {
+  let n = 0;
+  for (let k = flowEl.firstElementChild; k && k !== run; k = k.nextElementSibling) n += isRun(k) ? k.children.length : 1;
+  return n;
+}
+
+/**
+ * Whether the writing is runs of paragraph elements only, holding `count`
+ * paragraphs (what the browser's editing inside one paragraph leaves).
+ */
+export function plainShape(flowEl: Element, count: number): boolean {
+  let n = 0;
+  const kids = flowEl.childNodes;
+  for (let i = 0; i < kids.length; i++) {
+    const k = kids[i];
+    if (!isRun(k) || k.childNodes.length !== k.children.length) return false;
+    n += k.children.length;
+  }
+  return n === count;
+}
+
+/** Splits runs grown past twice the usual size; removes empty ones. */
+export function balanceRuns(flowEl: Element): void {
+  const doc = flowEl.ownerDocument;
+  for (const run of Array.from(flowEl.children)) {
+    if (!isRun(run)) continue;
+    if (!run.firstChild) {
+      run.remove();
+      continue;
+    }
+    let size = 0;
+    for (let p = run.firstElementChild; p; p = p.nextElementSibling) size += (p.textContent ?? '').length + 1;
+    if (size <= 2 * RUN_CHARS) continue;
+    let at: Element | null = run.firstElementChild;
+    let into: HTMLElement | null = null;
+    let acc = 0;
+    const moved: Element[][] = [];
+    let group: Element[] = [];
+    while (at) {
+      const next: Element | null = at.nextElementSibling;
+      if (into) group.push(at);
+      acc += (at.textContent ?? '').length + 1;
+      if (acc >= RUN_CHARS && next) {
+        acc = 0;
+        if (into) moved.push(group);
+        group = [];
+        into = run;
+      }
+      at = next;
+    }
+    if (group.length) moved.push(group);
+    let after: Element = run;
+    for (const g of moved) {
+      const nr = makeRun(doc);
+      nr.append(...g);
+      after.after(nr);
+      after = nr;
+    }
+  }
+}
 
 /** The style class of a paragraph element, or null when it has none of the four. */
 export function classOf(el: Element): string | null {
@@ -59,7 +174,7 @@ export function readPara(el: Element): Paragraph {
 /** The writing read back: one entry per paragraph element. */
 export function readFlow(flowEl: Element): Paragraph[] {
   const out: Paragraph[] = [];
-  for (const el of Array.from(flowEl.children)) out.push(readPara(el));
+  for (const el of parasOf(flowEl)) out.push(readPara(el));
   return out.length ? out : [{ s: 'body', a: 'left', t: '' }];
 }
 
@@ -102,12 +217,21 @@ export function inNormalForm(el: Element, t: string): boolean {
 /** Draws the paragraphs, reusing elements that already say the same. */
 export function renderFlow(flowEl: HTMLElement, flow: readonly Paragraph[], from = 0): void {
   const doc = flowEl.ownerDocument;
-  const kids = flowEl.children;
+  const kids = parasOf(flowEl);
+  let run = flowEl.lastElementChild as HTMLElement | null;
+  if (!isRun(run)) run = null;
+  let size = 0;
   for (let i = from; i < flow.length; i++) {
     const want = flow[i];
     const have = kids[i] as HTMLElement | undefined;
     if (!have) {
-      flowEl.append(makePara(doc, want));
+      if (!run || size >= RUN_CHARS) {
+        run = makeRun(doc);
+        flowEl.append(run);
+        size = 0;
+      }
+      run.append(makePara(doc, want));
+      size += textOf(want).length + 1;
       continue;
     }
     const same =
@@ -119,7 +243,32 @@ export function renderFlow(flowEl: HTMLElement, flow: readonly Paragraph[], from
       fillPara(have, want);
     }
   }
-  while (kids.length > flow.length) kids[kids.length - 1].remove();
+  for (let i = kids.length - 1; i >= flow.length; i--) kids[i].remove();
+  balanceRuns(flowEl);
+}
+
+/**
+ * Replaces `count` paragraphs from `from` on with new ones drawn from
+ * `paras`, in the run where they stood.
+ */
+export function replaceParas(flowEl: HTMLElement, from: number, count: number, paras: readonly Paragraph[]): void {
+  const doc = flowEl.ownerDocument;
+  const kids = parasOf(flowEl);
+  const anchor = kids[from + count] ?? null;
+  const prev = from > 0 ? kids[from - 1] : null;
+  for (let i = 0; i < count; i++) kids[from + i]?.remove();
+  const els = paras.map((p) => makePara(doc, p));
+  if (anchor && anchor.parentNode) anchor.before(...els);
+  else if (prev && prev.parentNode) prev.after(...els);
+  else {
+    let run = flowEl.lastElementChild;
+    if (!isRun(run)) {
+      run = makeRun(doc);
+      flowEl.append(run);
+    }
+    run.append(...els);
+  }
+  balanceRuns(flowEl);
 }
 
 /**
@@ -129,17 +278,44 @@ export function renderFlow(flowEl: HTMLElement, flow: readonly Paragraph[], from
 export function tidy(flowEl: HTMLElement): boolean {
   const doc = flowEl.ownerDocument;
   let changed = false;
-  for (const n of Array.from(flowEl.childNodes)) {
-    if (isEl(n) && classOf(n)) continue;
+  const asPara = (n: Node): HTMLElement | null => {
+    if (isEl(n) && classOf(n)) return n;
     changed = true;
     if (isText(n)) {
-      if (n.data === '') n.remove();
-      else n.replaceWith(makePara(doc, { s: 'body', a: 'left', t: n.data.replace(ZWSP, '') }));
-    } else if (isEl(n)) {
-      n.replaceWith(makePara(doc, { s: styleOfEl(n), a: alignOfEl(n), t: readText(n) }));
-    } else n.remove();
+      if (n.data === '') {
+        n.remove();
+        return null;
+      }
+      const p = makePara(doc, { s: 'body', a: 'left', t: n.data.replace(ZWSP, '') });
+      n.replaceWith(p);
+      return p;
+    }
+    if (isEl(n)) {
+      const p = makePara(doc, { s: styleOfEl(n), a: alignOfEl(n), t: readText(n) });
+      n.replaceWith(p);
+      return p;
+    }
+    (n as ChildNode).remove();
+    return null;
+  };
+  // Everything outside a run goes into the run before it (or a new one).
+  let run: HTMLElement | null = null;
+  for (const n of Array.from(flowEl.childNodes)) {
+    if (isRun(n)) {
+      run = n;
+      for (const k of Array.from(n.childNodes)) asPara(k);
+      continue;
+    }
+    const p = asPara(n);
+    if (!p) continue;
+    changed = true;
+    if (!run) {
+      run = makeRun(doc);
+      p.before(run);
+    }
+    run.append(p);
   }
-  for (const el of Array.from(flowEl.children) as HTMLElement[]) {
+  for (const el of parasOf(flowEl) as HTMLElement[]) {
     if (el.hasAttribute('style')) {
       el.removeAttribute('style');
       changed = true;
@@ -150,9 +326,20 @@ export function tidy(flowEl: HTMLElement): boolean {
       changed = true;
     }
   }
-  const last = flowEl.lastElementChild;
+  for (const r of Array.from(flowEl.children)) {
+    if (!r.firstChild) {
+      r.remove();
+      changed = true;
+    }
+  }
+  const last = lastPara(flowEl);
   if (!last || last.classList.contains('s-break')) {
-    flowEl.append(makePara(doc, { s: 'body', a: 'left', t: '' }));
+    let end = flowEl.lastElementChild;
+    if (!isRun(end)) {
+      end = makeRun(doc);
+      flowEl.append(end);
+    }
+    end.append(makePara(doc, { s: 'body', a: 'left', t: '' }));
     changed = true;
   }
   return changed;
@@ -160,10 +347,13 @@ export function tidy(flowEl: HTMLElement): boolean {
 
 /** The paragraph element of the writing a node is in, and its index. */
 export function paraOf(flowEl: Element, node: Node | null): { el: Element; index: number } | null {
+  const inWriting = (h: Node | null): boolean => h === flowEl || (isRun(h) && h.parentNode === flowEl);
   let n: Node | null = node;
-  while (n && n.parentNode !== flowEl) n = n.parentNode;
-  if (!n || !isEl(n)) return null;
-  return { el: n, index: Array.prototype.indexOf.call(flowEl.children, n) as number };
+  while (n && !inWriting(n.parentNode)) n = n.parentNode;
+  if (!n || !isEl(n) || n.classList.contains(RUN)) return null;
+  const holder = n.parentNode as Element;
+  if (holder === flowEl) return { el: n, index: before(flowEl, n) };
+  return { el: n, index: before(flowEl, holder) + (Array.prototype.indexOf.call(holder.children, n) as number) };
 }
 
 /** The number of characters before (node, offset) inside a paragraph element. */
@@ -186,11 +376,17 @@ function offsetIn(para: Element, node: Node, offset: number): number {
 /** A DOM place in the writing as a point. */
 export function pointOf(flowEl: Element, node: Node | null, offset: number): Point | null {
   if (!node) return null;
-  if (node === flowEl) {
-    const n = flowEl.children.length;
+  if (node === flowEl || (isRun(node) && node.parentNode === flowEl)) {
+    const all = parasOf(flowEl);
+    const n = all.length;
     if (!n) return { p: 0, o: 0 };
-    if (offset >= n) return { p: n - 1, o: readText(flowEl.children[n - 1]).length };
-    return { p: offset, o: 0 };
+    const base = node === flowEl ? 0 : before(flowEl, node as Element);
+    const here = node === flowEl ? flowEl.children : (node as Element).children;
+    if (offset >= here.length) {
+      const p = node === flowEl ? n - 1 : base + here.length - 1;
+      return { p, o: all[p] ? readText(all[p]).length : 0 };
+    }
+    return { p: node === flowEl ? before(flowEl, here[offset]) : base + offset, o: 0 };
   }
   const hit = paraOf(flowEl, node);
   if (!hit) return null;
@@ -201,9 +397,12 @@ export function pointOf(flowEl: Element, node: Node | null, offset: number): Poi
 
 /** A point as a DOM place, for a paragraph in normal form. */
 export function placeOf(flowEl: Element, pt: Point): { node: Node; offset: number } | null {
-  const el = flowEl.children[pt.p];
+  const el = paraAt(flowEl, pt.p);
   if (!el) return null;
-  if (el.classList.contains('s-break')) return { node: flowEl, offset: pt.p };
+  if (el.classList.contains('s-break')) {
+    const holder = el.parentNode as Element;
+    return { node: holder, offset: Array.prototype.indexOf.call(holder.childNodes, el) as number };
+  }
   const first = el.firstChild;
   const t = isText(first) ? first.data : '';
   const o = Math.max(0, Math.min(pt.o, t.length));

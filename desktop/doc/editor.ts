@@ -6,7 +6,7 @@ import { normalDoc } from '../docs-store/normal';
 import type { DocFont, PimDocFontsApi } from '../docfonts/types';
 import type { PimDocExportApi } from '../docexport/types';
 import type { PimTabsApi } from '../shell/types';
-import { fillPara, paraOf, placeOf, pointOf, readFlow, readPara, renderFlow, tidy } from './dom';
+import { fillPara, paraOf, parasOf, placeOf, plainShape, pointOf, readFlow, readPara, renderFlow, replaceParas, tidy } from './dom';
 import { createLayout, MAX_PAGES } from './layout';
 import {
   autoName, caretSel, clampPoint, collapsed, copyText, deleteSelection, inkOf, isBreak, isEmpty,
@@ -39,7 +39,7 @@ const HINTS = {
 };
 
 const FALLBACK = 'house:display';
-const WAIT = { check: 250, save: 450, commit: 650, thumb: 1200, firstThumb: 800, toast: 4500, toastButton: 7000 };
+const WAIT = { check: 250, save: 450, commit: 650, thumb: 1200, firstThumb: 800, toast: 4500, toastButton: 7000, fonts: 5000 };
 const STYLE_KINDS: readonly StyleKind[] = ['title', 'heading', 'body'];
 const FALLBACK_CSS = 'Arial, sans-serif';
 
@@ -445,19 +445,11 @@ export function startEditor(win: Window): PimDocPage | null {
   function patchFlow(old: readonly Paragraph[], next: readonly Paragraph[], from: number): void {
     let tail = 0;
     while (tail < old.length - from && tail < next.length - from && samePara(old[old.length - 1 - tail], next[next.length - 1 - tail])) tail++;
-    const kids = el.flow.children;
-    if (kids.length !== old.length) {
+    if (parasOf(el.flow).length !== old.length) {
       renderFlow(el.flow, next);
       return;
     }
-    const removeCount = old.length - from - tail;
-    for (let i = 0; i < removeCount; i++) kids[from].remove();
-    const anchor = kids[from] ?? null;
-    for (let i = from; i < next.length - tail; i++) {
-      const p = d.createElement('p');
-      fillPara(p, next[i]);
-      el.flow.insertBefore(p, anchor);
-    }
+    replaceParas(el.flow, from, old.length - from - tail, next.slice(from, next.length - tail));
   }
 
   function selOrCaret(): Sel {
@@ -536,7 +528,7 @@ export function startEditor(win: Window): PimDocPage | null {
   function onInput(): void {
     if (!doc || !ready) return;
     if (composing) {
-      layout.reflow(0);
+      layout.reflow(paraOf(el.flow, win.getSelection()?.focusNode ?? null)?.index ?? 0);
       return;
     }
     takeBack();
@@ -545,11 +537,10 @@ export function startEditor(win: Window): PimDocPage | null {
   function takeBack(): void {
     if (!doc) return;
     const sel = readSel();
-    const kids = el.flow.children;
     let from = 0;
     // The common case: one paragraph changed, nothing else in the writing.
     const hit = sel ? paraOf(el.flow, win.getSelection()?.focusNode ?? null) : null;
-    if (hit && el.flow.childNodes.length === doc.flow.length && kids.length === doc.flow.length && !hit.el.classList.contains('s-break')) {
+    if (hit && plainShape(el.flow, doc.flow.length) && !hit.el.classList.contains('s-break')) {
       const para = readPara(hit.el);
       const before = textOf(para);
       let fixed = false;
@@ -677,7 +668,10 @@ export function startEditor(win: Window): PimDocPage | null {
     }
     cover(fontIds(doc).some((f) => f.startsWith('mine:')) ? 'Setting your fonts.' : 'Opening.', false);
     const ids = fontIds(doc);
-    const results = await Promise.allSettled(ids.map((f) => fonts.load(f)));
+    // A library that never answers must not hold the page: past the wait, Pim Display stands in for this visit.
+    const bounded = (f: string) =>
+      f.startsWith('mine:') ? Promise.race([fonts.load(f), new Promise<never>((_, fail) => setTimeout(() => fail(new Error('slow')), WAIT.fonts))]) : fonts.load(f);
+    const results = await Promise.allSettled(ids.map(bounded));
     const gone = new Set<string>();
     results.forEach((r, i) => {
       if (r.status === 'fulfilled') return;

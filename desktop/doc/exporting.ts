@@ -6,6 +6,7 @@ import type { Capture, CaptureItem, CapturedPage, PageOptions, PimDocExportApi }
 import type { PimFontCoreApi } from '../fontcore/types';
 import { menu } from '../ui/menu';
 import { fileName, inkOf, isBreak, textOf } from './model';
+import { parasOf } from './dom';
 import type { Layout } from './layout';
 
 export const EXPORT_MSG = { failed: "That export didn't work.", busy: 'Exporting.' } as const;
@@ -82,7 +83,7 @@ export function createExporting(deps: ExportingDeps) {
     const items: CaptureItem[] = [];
     for (const layer of doc.layers) {
       if (layer.kind === 'flow') {
-        const kids = el.flow.children;
+        const kids = parasOf(el.flow);
         doc.flow.forEach((p, i) => {
           const pel = kids[i];
           if (!pel || isBreak(p) || !textOf(p)) return;

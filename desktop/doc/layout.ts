@@ -1,13 +1,31 @@
-// Laying the writing out on pages: the pages are the columns of one block of
-// columns, one column per page, side by side on the spread. Counting the pages
-// from the last line box, reflowing at most three times, keeping headings with
-// what follows and two lines at a column's foot and head, the zoom, the page in
-// view and the caret in view.
+// Laying the writing out on pages: one column per page, side by side on the
+// spread. The writing's runs (see dom.ts) are blocks of columns of their own:
+// a run starts on the page where the one before it ended, below the words
+// already there (a lead as tall as they are), so together they read as one
+// flow. After an edit only the edited run is laid out again, then the ones
+// after it until one starts and ends where it did before; a long chain goes
+// on in slices between frames. Counting the pages from the last line box,
+// keeping headings with what follows and two lines at a column's foot and
+// head, the zoom, the page in view and the caret in view.
 import type { PageKind } from '../docs-store/types';
+import { isRun, lastPara, paraOf, parasOf } from './dom';
 import { clampZoom, gapOf } from './model';
 
 export const MAX_PAGES = 500;
 const KEEP_MARK = 'kb';
+/** Time a keystroke may spend laying out runs before the rest waits for the next slice. */
+const SLICE_MS = 5;
+
+/** Where a run was placed and where its words ended, as last laid out. */
+interface RunPlace {
+  page: number;
+  lead: number;
+  endPage: number;
+  endY: number;
+  first: Element | null;
+  last: Element | null;
+  n: number;
+}
 
 export interface LayoutEls {
   desk: HTMLElement;
@@ -50,6 +68,7 @@ export function createLayout(win: Window, els: LayoutEls, hooks: LayoutHooks) {
   function setGeometry(row: PageKind): void {
     geo = geometryOf(row);
     shownPages = -1;
+    places = new WeakMap();
     els.pages.textContent = '';
     applyPages(pagesN);
   }
@@ -63,9 +82,8 @@ export function createLayout(win: Window, els: LayoutEls, hooks: LayoutHooks) {
     fs.top = m + 'px';
     fs.height = h - 2 * m + 'px';
     fs.width = n * step - gap - 2 * m + 'px';
-    fs.columnWidth = w - 2 * m + 'px';
-    fs.columnGap = 2 * m + gap + 'px';
-    fs.columnCount = String(n);
+    fs.setProperty('--colw', w - 2 * m + 'px');
+    fs.setProperty('--colgap', 2 * m + gap + 'px');
     els.spread.style.width = n * step - gap + 'px';
     els.spread.style.height = h + 'px';
     if (shownPages !== n) {
@@ -98,7 +116,8 @@ export function createLayout(win: Window, els: LayoutEls, hooks: LayoutHooks) {
 
   /** Pages the words need, from the last paragraph's last line box. */
   function count(): number {
-    const last = els.flow.lastElementChild;
+    finish();
+    const last = lastPara(els.flow);
     let need = 1;
     if (last) {
       const range = win.document.createRange();
@@ -135,15 +154,17 @@ export function createLayout(win: Window, els: LayoutEls, hooks: LayoutHooks) {
    * mark changed.
    */
   function keepRules(from: number): boolean {
-    const kids = els.flow.children;
+    const kids = parasOf(els.flow);
     let changed = false;
+    let firstCleared = 0;
     for (let i = Math.max(0, from); i < kids.length; i++) {
       if (kids[i].classList.contains(KEEP_MARK)) {
         kids[i].classList.remove(KEEP_MARK);
+        if (!changed) firstCleared = i;
         changed = true;
       }
     }
-    if (changed) void els.flow.offsetHeight;
+    if (changed) runsFrom(firstCleared, true, true);
     const spreadLeft = els.spread.getBoundingClientRect().left;
     const marks: Element[] = [];
     const colTop = els.flow.getBoundingClientRect().top;
@@ -169,33 +190,163 @@ export function createLayout(win: Window, els: LayoutEls, hooks: LayoutHooks) {
       if (strand) marks.push(el);
     }
     for (const el of marks) el.classList.add(KEEP_MARK);
+    if (marks.length) runsFrom(paraOf(els.flow, marks[0])?.index ?? 0, true);
     return changed || marks.length > 0;
   }
 
   let keepFrom = Infinity;
+  let places = new WeakMap<Element, RunPlace>();
+  /** The run the laying out goes on from in the next slice, or null. */
+  let pending: Element | null = null;
+  let sliceTimer: ReturnType<typeof setTimeout> | null = null;
+
+  /** Where a run's words end: the page, and the height they take on it (with the space after). */
+  function endOf(run: Element, spreadLeft: number, colTop: number): { page: number; y: number } {
+    const last = run.lastElementChild;
+    if (!last) return { page: 0, y: 0 };
+    const rects = last.getClientRects();
+    const r = rects.length ? rects[rects.length - 1] : last.getBoundingClientRect();
+    const page = columnAt(r.left, r.width, spreadLeft);
+    if (last.classList.contains('s-break')) return { page: page + 1, y: 0 };
+    const after = parseFloat(win.getComputedStyle(last).marginBottom) || 0;
+    const y = (r.bottom - colTop) / z + after;
+    const colH = geo.h - 2 * geo.m;
+    return y >= colH - 0.01 ? { page: page + 1, y: 0 } : { page, y };
+  }
+
+  function place(run: HTMLElement, page: number, lead: number): void {
+    const left = page * geo.step + 'px';
+    if (run.style.left !== left) run.style.left = left;
+    const l = lead.toFixed(3) + 'px';
+    if (run.style.getPropertyValue('--lead') !== l) run.style.setProperty('--lead', l);
+  }
 
   /**
-   * Lays the writing out: the page count, at most three times. The keep rules
-   * wait for a pause in typing (`settleKeeps`), since reading every line box
-   * of a long block of columns costs far more than a frame; with `keep` they
-   * run now.
+   * Lays the runs out from `start` on. With `all`, every run after it is laid
+   * out too; otherwise it stops at the first run after `start` that begins and
+   * ends where it did, and after the time a slice may take the rest waits.
+   * Returns whether every run is laid out.
    */
-  function reflow(from = 0, keep = false): void {
-    keepFrom = Math.min(keepFrom, from);
-    let overfull = false;
-    for (let pass = 0; pass < 3; pass++) {
-      const need = count();
-      if (need >= MAX_PAGES) overfull = overfullWords();
-      if (need === pagesN) break;
-      applyPages(need);
+  function layRuns(start: Element, all: boolean, budget: number): boolean {
+    const t0 = performance.now();
+    const spreadLeft = els.spread.getBoundingClientRect().left;
+    const colTop = els.flow.getBoundingClientRect().top;
+    let page = 0;
+    let lead = 0;
+    const prev = start.previousElementSibling;
+    if (prev && isRun(prev)) {
+      const was = places.get(prev);
+      const end = was ? { page: was.endPage, y: was.endY } : endOf(prev, spreadLeft, colTop);
+      page = end.page;
+      lead = end.y;
     }
+    let laid = 0;
+    for (let run: Element | null = start; run; run = run.nextElementSibling) {
+      if (!isRun(run)) continue;
+      if (laid >= 2 && performance.now() - t0 > budget) {
+        pending = run;
+        if (!sliceTimer) sliceTimer = setTimeout(slice, 0);
+        return false;
+      }
+      const was = places.get(run);
+      place(run, page, lead);
+      const end = endOf(run, spreadLeft, colTop);
+      laid++;
+      const same =
+        !!was && was.page === page && Math.abs(was.lead - lead) < 0.01 && was.endPage === end.page && Math.abs(was.endY - end.y) < 0.01 &&
+        was.first === run.firstElementChild && was.last === run.lastElementChild && was.n === run.children.length;
+      places.set(run, { page, lead, endPage: end.page, endY: end.y, first: run.firstElementChild, last: run.lastElementChild, n: run.children.length });
+      if (same && !all && run !== start) {
+        pending = null;
+        return true;
+      }
+      page = end.page;
+      lead = end.y;
+    }
+    pending = null;
+    return true;
+  }
+
+  /** Marks the runs from the one holding paragraph `from` on as needing a layout; lays them out now with `now`. */
+  function runsFrom(from: number, now = false, all = false): void {
+    const kids = els.flow.children;
+    let run: Element | null = null;
+    let i = Math.max(0, from);
+    for (let r = 0; r < kids.length; r++) {
+      const k = kids[r];
+      const n = isRun(k) ? k.children.length : 1;
+      run = k;
+      if (i < n) break;
+      i -= n;
+    }
+    if (!run) return;
+    // An edit can leave the run before it ending elsewhere too (a paragraph moved out of it).
+    const prev = run.previousElementSibling;
+    if (prev && isRun(prev) && i === 0) run = prev;
+    // Runs still waiting for a slice are laid out through to the end.
+    let start: Element = run;
+    if (pending) {
+      all = true;
+      if (!pending.isConnected) start = els.flow.firstElementChild ?? run;
+      else if (pending.compareDocumentPosition(run) & Node.DOCUMENT_POSITION_FOLLOWING) start = pending;
+    }
+    layRuns(start, all, now ? Infinity : SLICE_MS);
+  }
+
+  /** One slice of a long layout, between frames. */
+  function slice(): void {
+    sliceTimer = null;
+    if (!pending) return;
+    if (!pending.isConnected) {
+      pending = els.flow.firstElementChild;
+      if (!pending) return;
+    }
+    if (layRuns(pending, true, 8)) settle(false);
+  }
+
+  /** Lays out every run still waiting for its slice. */
+  function finish(): void {
+    if (sliceTimer) {
+      clearTimeout(sliceTimer);
+      sliceTimer = null;
+    }
+    if (pending) {
+      const start = pending.isConnected ? pending : els.flow.firstElementChild;
+      pending = null;
+      if (start) layRuns(start, true, Infinity);
+      settle(false);
+    }
+  }
+
+  /** The page count and what follows it, once every run is laid out. */
+  function settle(keep: boolean): void {
+    if (pending) {
+      hooks.settled();
+      return;
+    }
+    let overfull = false;
+    const need = count();
+    if (need >= MAX_PAGES) overfull = overfullWords();
+    if (need !== pagesN) applyPages(need);
     if (keep) settleKeeps(false);
     if (overfull) hooks.overfull();
     hooks.settled();
   }
 
+  /**
+   * Lays the writing out from paragraph `from` on and counts the pages. The
+   * keep rules wait for a pause in typing (`settleKeeps`), since reading every
+   * line box costs far more than a frame; with `keep` they run now.
+   */
+  function reflow(from = 0, keep = false): void {
+    keepFrom = Math.min(keepFrom, from);
+    runsFrom(from, keep, from === 0);
+    settle(keep);
+  }
+
   /** Runs the keep rules from the first paragraph changed since they last ran. */
   function settleKeeps(tell = true): void {
+    finish();
     if (keepFrom === Infinity) return;
     const from = keepFrom;
     keepFrom = Infinity;
@@ -208,7 +359,7 @@ export function createLayout(win: Window, els: LayoutEls, hooks: LayoutHooks) {
 
   /** Whether words lie past the last page a document holds. */
   function overfullWords(): boolean {
-    const last = els.flow.lastElementChild;
+    const last = lastPara(els.flow);
     if (!last) return false;
     const range = win.document.createRange();
     range.selectNodeContents(last);
@@ -276,6 +427,49 @@ export function createLayout(win: Window, els: LayoutEls, hooks: LayoutHooks) {
     if (box.bottom > d.bottom - pad) els.desk.scrollTop += box.bottom - (d.bottom - pad);
     else if (box.top < d.top + pad) els.desk.scrollTop -= d.top + pad - box.top;
   }
+
+  /**
+   * A press on the writing outside its paragraphs (below the words on a page,
+   * where the runs lie over each other) puts the caret on the nearest line of
+   * that page, as one block of columns would.
+   */
+  function caretToNearestLine(e: MouseEvent): void {
+    const s = win.getSelection();
+    if (!s || !s.isCollapsed || !s.focusNode || (s.focusNode !== els.flow && !isRun(s.focusNode))) return;
+    const spreadLeft = els.spread.getBoundingClientRect().left;
+    const page = columnAt(e.clientX, 0, spreadLeft);
+    let best: DOMRect | null = null;
+    let bestPara: Element | null = null;
+    let far = Infinity;
+    for (const run of Array.from(els.flow.children)) {
+      const at = places.get(run);
+      if (at && (page < at.page || page > at.endPage)) continue;
+      for (const p of Array.from(run.children)) {
+        if (p.classList.contains('s-break')) continue;
+        const range = win.document.createRange();
+        range.selectNodeContents(p);
+        for (const r of Array.from(range.getClientRects())) {
+          if (!(r.height > 0) || columnAt(r.left, r.width, spreadLeft) !== page) continue;
+          const d = e.clientY < r.top ? r.top - e.clientY : e.clientY > r.bottom ? e.clientY - r.bottom : 0;
+          if (d <= far) {
+            far = d;
+            best = r;
+            bestPara = p;
+          }
+        }
+      }
+    }
+    if (!best || !bestPara) return;
+    const doc = win.document as Document & { caretRangeFromPoint?(x: number, y: number): Range | null };
+    const hit = doc.caretRangeFromPoint?.(Math.min(Math.max(e.clientX, best.left + 1), best.right - 1), best.top + best.height / 2);
+    if (hit && els.flow.contains(hit.startContainer)) s.collapse(hit.startContainer, hit.startOffset);
+    else {
+      // The line is outside the window: the paragraph's end (or start, above it) stands in.
+      const text = bestPara.firstChild;
+      if (text && text.nodeType === 3) s.collapse(text, e.clientY > best.bottom ? (text as Text).length : 0);
+    }
+  }
+  els.flow.addEventListener('mouseup', caretToNearestLine);
 
   return {
     get pages() {

@@ -119,3 +119,122 @@ test('an empty unnamed new document is gone when its tab closes', async () => {
     await app.quit();
   }
 });
+
+/** The application's own process on a data folder (not its web or network processes). */
+function applicationPid(data) {
+  try {
+    const out = execFileSync('pgrep', ['-f', '--', `--data-dir=${data}`], { encoding: 'utf8' }).trim();
+    return out ? Number(out.split('\n')[0]) : null;
+  } catch {
+    return null;
+  }
+}
+
+test('words typed just before the application quits are there after a restart', async () => {
+  const data = join(dataDir(), 'app');
+  const words = ' and these words, typed just before the window went';
+  let id;
+  let app = await launch({ data });
+  try {
+    await openShell(app.driver);
+    await app.driver.executeScript('PimTabs.open({ kind: "doc", page: "letter" })');
+    const key = await activeDoc(app.driver);
+    id = key.slice(2);
+    await inFrame(app.driver, key, async () => {
+      const flow = await app.driver.findElement(By.id('flow'));
+      await flow.sendKeys('Kept');
+      await until(app.driver, 'return document.getElementById("saved").textContent === "Saved"');
+      // Typed, then the quit asked for at once: well inside the wait before the editor saves by itself.
+      await flow.sendKeys(words);
+    });
+    const pid = applicationPid(data);
+    assert.ok(pid, 'the application runs');
+    process.kill(pid, 'SIGTERM');
+    const end = Date.now() + 30000;
+    while (Date.now() < end && applicationPid(data)) await new Promise((r) => setTimeout(r, 100));
+    assert.equal(applicationPid(data), null, 'the application quits');
+  } finally {
+    await app.quit();
+  }
+  app = await launch({ data });
+  try {
+    await app.driver.get(`${ORIGIN}/app/doc.html?id=${id}`);
+    await until(app.driver, 'return document.documentElement.getAttribute("data-doc-ready") === "1"', 30000);
+    assert.deepEqual(await app.driver.executeScript('return PimDoc.doc.flow.map((p) => p.t)'), ['Kept' + words]);
+  } finally {
+    await app.quit();
+  }
+});
+
+// Every paragraph's first and last line (page units) in the writing's runs, and
+// in one block of columns holding copies of the same paragraphs (keep marks
+// and all): the runs must read as that one block.
+const SAME_AS_ONE_BLOCK = `
+  PimDoc.captureAll();
+  const el = document.getElementById('flow');
+  const z = PimDoc.zoom;
+  const sp = document.getElementById('spread').getBoundingClientRect();
+  const ends = (root) => Array.from(root.querySelectorAll('p')).map((p) => {
+    const r = document.createRange();
+    r.selectNodeContents(p);
+    const rs = Array.from(p.classList.contains('s-break') ? p.getClientRects() : r.getClientRects()).filter((x) => x.height > 0 || p.classList.contains('s-break'));
+    const a = rs[0], b = rs[rs.length - 1];
+    return [a.left, a.top, b.left, b.top].map((v, k) => Math.round((v - (k % 2 ? sp.top : sp.left)) / z)).join(' ');
+  });
+  const runs = ends(el);
+  const one = el.cloneNode(false);
+  for (const p of el.querySelectorAll('p')) one.append(p.cloneNode(true));
+  const cs = getComputedStyle(el);
+  Object.assign(one.style, { columnWidth: cs.getPropertyValue('--colw'), columnGap: cs.getPropertyValue('--colgap'), columnCount: String(PimDoc.pages), columnFill: 'auto' });
+  el.id = 'flowRuns';
+  one.id = 'flow';
+  el.after(one);
+  const block = ends(one);
+  one.remove();
+  el.id = 'flow';
+  return { runs, block, count: el.children.length, pages: PimDoc.pages, marks: el.querySelectorAll('p.kb').length };`;
+
+test('the writing laid out in runs reads as one block of columns, with headings kept with what follows, before and after edits', async () => {
+  const app = await launch();
+  const { driver } = app;
+  try {
+    const words = 'the pages run on by themselves while a person writes and every line finds its place again'.split(' ');
+    let seed = 3;
+    const rnd = () => (seed = (seed * 1103515245 + 12345) % 2147483648);
+    const flow = Array.from({ length: 70 }, (_, i) => {
+      if (i === 23) return { s: 'break' };
+      let t = '';
+      const len = 40 + (rnd() % 700);
+      while (t.length < len) t += words[rnd() % words.length] + (rnd() % 29 === 0 ? '\n' : ' ');
+      return { s: i === 0 ? 'title' : i % 9 === 4 ? 'heading' : 'body', a: i % 11 === 6 ? 'justify' : 'left', t: t.trim() };
+    });
+    await driver.get(`${ORIGIN}/app/doc.html?id=none`);
+    await until(driver, 'return "PimDocs" in window');
+    await driver.executeAsyncScript('PimDocs.put(arguments[0]).then(() => arguments[1](true))', { v: 2, id: 'druns', name: 'Runs', named: true, page: 'letter', layers: [{ id: 'flow', kind: 'flow' }], flow });
+    await driver.get(`${ORIGIN}/app/doc.html?id=druns`);
+    await until(driver, 'return document.documentElement.getAttribute("data-doc-ready") === "1"', 30000);
+    const first = await driver.executeScript(SAME_AS_ONE_BLOCK);
+    assert.ok(first.count > 5 && first.pages > 10, `runs ${first.count}, pages ${first.pages}`);
+    assert.deepEqual(first.runs, first.block);
+    // A heading's keeping with what follows shows: every heading's last line is on the page of the next paragraph's first.
+    const kept = await driver.executeScript(`
+      const ps = Array.from(document.querySelectorAll('#flow p'));
+      const left = (p, last) => { const r = document.createRange(); r.selectNodeContents(p); const rs = r.getClientRects(); return Math.floor((rs[last ? rs.length - 1 : 0].left - document.getElementById('spread').getBoundingClientRect().left) / PimDoc.zoom / 649); };
+      return ps.every((p, i) => !p.classList.contains('s-heading') || !ps[i + 1] || ps[i + 1].classList.contains('s-break') || left(p, true) === left(ps[i + 1], false));`);
+    assert.equal(kept, true);
+    // Lines added early on, a split, a page break and a merge further on: the later runs follow.
+    const flowEl = await driver.findElement(By.id('flow'));
+    await driver.executeScript('const p = document.querySelectorAll("#flow p")[2]; document.getElementById("flow").focus(); getSelection().collapse(p.firstChild, p.firstChild.data.length);');
+    await driver.actions().sendKeys(' and more words to push every line after it further down the pages', Key.ENTER, 'A new paragraph').perform();
+    await driver.actions().keyDown(Key.CONTROL).sendKeys(Key.ENTER).keyUp(Key.CONTROL).perform();
+    await driver.executeScript('const p = document.querySelectorAll("#flow p")[40]; getSelection().collapse(p.firstChild, 0);');
+    await driver.actions().sendKeys(Key.BACK_SPACE).perform();
+    assert.ok(flowEl);
+    await until(driver, 'return PimDoc.doc.flow.length === 72');
+    await new Promise((r) => setTimeout(r, 600));
+    const after = await driver.executeScript(SAME_AS_ONE_BLOCK);
+    assert.deepEqual(after.runs, after.block);
+  } finally {
+    await app.quit();
+  }
+});

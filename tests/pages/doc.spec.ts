@@ -60,6 +60,31 @@ test.describe('opening', () => {
     await expect(page.locator('#toastSays')).toHaveText(/Pim Display stands in\.$/);
     expect(await page.evaluate(() => (window as unknown as DocWin).PimDoc.doc.styles.body.font)).toBe('house:display');
   });
+
+  test('a library that never answers: the page still opens, Pim Display stands in for this visit and the record keeps the font', async ({ page }) => {
+    test.setTimeout(40_000);
+    await page.addInitScript(() => {
+      let lib: object | undefined;
+      const never = () => new Promise(() => undefined);
+      Object.defineProperty(window, 'PimLibrary', {
+        configurable: true,
+        get: () => lib,
+        set: (v: object) => {
+          lib = new Proxy(v, { get: (t, k) => (k === 'all' || k === 'get' ? never : Reflect.get(t, k)) });
+        },
+      });
+    });
+    await openRecord(page, { styles: { body: { font: 'mine:p1' } }, flow: [{ s: 'body', a: 'left', t: 'Hello' }] });
+    await expect(page.locator('#cover')).toHaveClass(/gone/);
+    await expect(page.locator('#toastSays')).toHaveText("Your font couldn't be set just now. Pim Display stands in until you open this document again.");
+    await page.keyboard.type('!');
+    await page.keyboard.press(`${mod}+s`);
+    await expect(page.locator('#saved')).toHaveText('Saved');
+    expect((await stored(page, 'd1'))?.styles.body.font).toBe('mine:p1');
+    expect(await page.evaluate(() => getComputedStyle(document.querySelector('#flow p')!).fontFamily)).toBe(
+      await page.evaluate(() => getComputedStyle(document.querySelector('#ph')!).fontFamily),
+    );
+  });
 });
 
 test.describe('writing with keys', () => {
@@ -85,8 +110,8 @@ test.describe('writing with keys', () => {
   test('a selection across paragraphs typed over, select all and delete, Tab', async ({ page }) => {
     await openRecord(page, { flow: [{ s: 'heading', a: 'left', t: 'abc' }, { s: 'break' }, { s: 'body', a: 'left', t: 'def' }] });
     await page.evaluate(() => {
-      const f = document.getElementById('flow')!;
-      getSelection()!.setBaseAndExtent(f.children[0].firstChild!, 1, f.children[2].firstChild!, 2);
+      const f = document.querySelectorAll('#flow p');
+      getSelection()!.setBaseAndExtent(f[0].firstChild!, 1, f[2].firstChild!, 2);
     });
     await page.keyboard.type('X');
     expect(await flowOf(page)).toEqual([['heading', 'aXf']]);
@@ -111,7 +136,28 @@ test.describe('writing with keys', () => {
     expect(await flowOf(page)).toEqual([['body', 'one'], ['body', 'two words']]);
     await pasteText('\na\nb\n\n \nc', '<b style="color:red">rich</b>');
     expect(await flowOf(page)).toEqual([['body', 'one'], ['body', 'two wordsa\nb'], ['body', 'c']]);
-    expect(await page.locator('#flow b, #flow span, #flow [style]').count()).toBe(0);
+    expect(await page.locator('#flow b, #flow span, #flow p[style], #flow p [style]').count()).toBe(0);
+  });
+
+  test('input-method composition: a dead key and a composed character arrive as typed, as one undo step', async ({ page }) => {
+    await openRecord(page, { flow: [{ s: 'body', a: 'left', t: 'caf' }] });
+    const cdp = await page.context().newCDPSession(page);
+    await page.locator('#flow p').first().click();
+    await page.keyboard.press('End');
+    // A dead key: the accent is shown while composing, then the accented letter lands.
+    await cdp.send('Input.imeSetComposition', { text: '\u00b4', selectionStart: 1, selectionEnd: 1 });
+    await cdp.send('Input.insertText', { text: '\u00e9' });
+    // A composed character: its reading is shown and changed, then the character replaces it.
+    await page.keyboard.type(' ');
+    await cdp.send('Input.imeSetComposition', { text: '\u304b', selectionStart: 1, selectionEnd: 1 });
+    await cdp.send('Input.imeSetComposition', { text: '\u304b\u306a', selectionStart: 2, selectionEnd: 2 });
+    await cdp.send('Input.insertText', { text: '\u4eee\u540d' });
+    expect(await flowOf(page)).toEqual([['body', 'caf\u00e9 \u4eee\u540d']]);
+    expect(await page.locator('#flow p').first().evaluate((p) => p.childNodes.length)).toBe(1);
+    await page.keyboard.type('!');
+    expect(await flowOf(page)).toEqual([['body', 'caf\u00e9 \u4eee\u540d!']]);
+    await page.keyboard.press(`${mod}+z`);
+    expect(await flowOf(page)).toEqual([['body', 'caf']]);
   });
 
   test('two megabytes pasted lay out, stop at 500 pages and say so once', async ({ page }) => {
@@ -146,24 +192,68 @@ test.describe('undo and keeping', () => {
     expect(await flowOf(page)).toEqual([['body', 'hello world'], ['break'], ['body', '']]);
   });
 
-  test('a failing save says so, keeps the words and is tried again by the next change', async ({ page }) => {
+  test('storage full: the save says so, keeps the words and is tried again by the next change', async ({ page }) => {
     await openNew(page);
     const id = await docId(page);
+    // Both the database and the local storage it falls back to refuse the write, as on a full disk.
     await page.evaluate(() => {
-      const w = window as unknown as { PimDocs: { put: (r: unknown) => Promise<unknown> }; __put?: (r: unknown) => Promise<unknown> };
-      w.__put = w.PimDocs.put;
-      w.PimDocs.put = () => Promise.reject(new Error('This computer is out of room for documents.'));
+      const w = window as unknown as { __real: unknown[] };
+      const full = () => {
+        throw new DOMException('The quota has been exceeded.', 'QuotaExceededError');
+      };
+      w.__real = [IDBObjectStore.prototype.put, Storage.prototype.setItem];
+      IDBObjectStore.prototype.put = full;
+      Storage.prototype.setItem = full;
     });
     await page.keyboard.type('kept');
     await expect(page.locator('#saved')).toHaveText('Not saved');
     await expect(page.locator('#toastSays')).toHaveText('This computer is out of room for documents.');
     await page.evaluate(() => {
-      const w = window as unknown as { PimDocs: { put: unknown }; __put: unknown };
-      w.PimDocs.put = w.__put;
+      const w = window as unknown as { __real: [typeof IDBObjectStore.prototype.put, typeof Storage.prototype.setItem] };
+      [IDBObjectStore.prototype.put, Storage.prototype.setItem] = w.__real;
     });
     await page.keyboard.type('!');
     await expect(page.locator('#saved')).toHaveText('Saved');
     expect((await stored(page, id))?.flow).toEqual([{ s: 'body', a: 'left', t: 'kept!' }]);
+  });
+
+  test('home renaming or deleting the document while a save or a thumbnail is under way', async ({ page }) => {
+    await openNew(page);
+    const id = await docId(page);
+    // Every write takes 300 ms and the thumbnail's picture 600 ms; the thumbnail's start is noted.
+    await page.evaluate(() => {
+      const w = window as unknown as { PimDocs: unknown; PimDocExport: { png: (...a: unknown[]) => Promise<unknown> }; __thumbs: number };
+      const docs = w.PimDocs as { put: (r: unknown) => Promise<unknown> };
+      const put = docs.put.bind(docs);
+      docs.put = (r) => new Promise((ok, fail) => setTimeout(() => put(r).then(ok, fail), 300));
+      const png = w.PimDocExport.png.bind(w.PimDocExport);
+      w.__thumbs = 0;
+      w.PimDocExport.png = (...a) => {
+        w.__thumbs++;
+        return new Promise((ok, fail) => setTimeout(() => png(...a).then(ok, fail), 600));
+      };
+    });
+    // Renamed while the save of the old words is on its way: the new name wins.
+    await page.keyboard.type('first words');
+    await page.waitForTimeout(500);
+    await page.evaluate(() => (window as unknown as DocWin).PimDoc.rename('Given'));
+    await expect.poll(async () => (await stored(page, id))?.name, { timeout: 5000 }).toBe('Given');
+    // Renamed again while the thumbnail is being made: the name stays, the thumbnail lands.
+    await page.waitForFunction(() => (window as unknown as { __thumbs: number }).__thumbs > 0, null, { timeout: 10000 });
+    await page.evaluate(() => (window as unknown as DocWin).PimDoc.rename('Given again'));
+    // (A thumbnail finished while the rename's save is on its way is made again after it.)
+    await expect.poll(async () => ((await stored(page, id)) as unknown as { thumb?: string })?.thumb ?? '', { timeout: 10000 }).toMatch(/^data:image\/png/);
+    expect(await stored(page, id)).toMatchObject({ name: 'Given again', named: true });
+    // Deleted while a thumbnail is being made: nothing writes the document back.
+    await page.keyboard.type(' more');
+    await page.waitForFunction(() => (window as unknown as { __thumbs: number }).__thumbs > 1, null, { timeout: 10000 });
+    await page.evaluate(async (i) => {
+      const w = window as unknown as DocWin & { PimDocs: { remove(id: string): Promise<unknown> } };
+      await w.PimDoc.forget();
+      await w.PimDocs.remove(i);
+    }, id);
+    await page.waitForTimeout(2500);
+    expect(await stored(page, id)).toBeNull();
   });
 
   test('the name field: typing names it, a blank field goes back to the automatic name; rename from home', async ({ page }) => {
@@ -238,6 +328,7 @@ test.describe('undo and keeping', () => {
 
 test.describe('layout, zoom and export', () => {
   test('zoom steps, fit, and a heading at a column foot moves to the next page', async ({ page }) => {
+    test.setTimeout(60_000);
     const filler = 'words that fill the page '.repeat(24);
     const flow = [...Array.from({ length: 7 }, () => ({ s: 'body', a: 'left', t: filler })), { s: 'heading', a: 'left', t: 'A heading' }, { s: 'body', a: 'left', t: filler }];
     await openRecord(page, { flow });
@@ -254,19 +345,92 @@ test.describe('layout, zoom and export', () => {
         const spread = document.getElementById('spread')!.getBoundingClientRect();
         const w = window as unknown as DocWin;
         const step = (612 + 37) * w.PimDoc.zoom;
-        return Array.from(document.getElementById('flow')!.children).map((p) => Math.floor((p.getClientRects()[0].left - spread.left) / step));
+        return Array.from(document.querySelectorAll('#flow p')).map((p) => Math.floor((p.getClientRects()[0].left - spread.left) / step));
       });
     for (let extra = 0; extra < 8; extra++) {
-      const pages = await pagesOf();
-      const h = pages[7];
-      const next = pages[8];
-      expect(h).toBe(next);
+      // The keep rules run in a pause in typing.
+      await expect.poll(async () => {
+        const pages = await pagesOf();
+        return pages[7] === pages[8];
+      }, { intervals: [50] }).toBe(true);
       const first = page.locator('#flow p').first();
       await first.click();
       await page.keyboard.press('End');
       await page.keyboard.type(' more words to push the heading further down');
       await page.waitForTimeout(300);
     }
+  });
+
+  test('the runs of paragraphs lay out as one block of columns would, on opening and after edits', async ({ page }) => {
+    test.setTimeout(60_000);
+    const words = 'the pages run on by themselves while a person writes and every line finds its place again'.split(' ');
+    let seed = 3;
+    const rnd = () => (seed = (seed * 1103515245 + 12345) % 2147483648);
+    const flow = Array.from({ length: 70 }, (_, i) => {
+      if (i === 23) return { s: 'break' };
+      let t = '';
+      const len = 40 + (rnd() % 700);
+      while (t.length < len) t += words[rnd() % words.length] + (rnd() % 29 === 0 ? '\n' : ' ');
+      return { s: i === 0 ? 'title' : i % 9 === 4 ? 'heading' : 'body', a: i % 11 === 6 ? 'justify' : 'left', t: t.trim() };
+    });
+    await openRecord(page, { flow });
+    // Every paragraph's first and last line (page units), in the runs and in one block of columns holding copies.
+    const compare = () =>
+      page.evaluate(() => {
+        const w = window as unknown as DocWin & { PimDoc: { captureAll(): unknown } };
+        w.PimDoc.captureAll();
+        const el = document.getElementById('flow')!;
+        const z = w.PimDoc.zoom;
+        const sp = document.getElementById('spread')!.getBoundingClientRect();
+        const ends = (root: Element) =>
+          Array.from(root.querySelectorAll('p')).map((p) => {
+            const r = document.createRange();
+            r.selectNodeContents(p);
+            const rs = Array.from(p.classList.contains('s-break') ? p.getClientRects() : r.getClientRects()).filter((x) => x.height > 0 || p.classList.contains('s-break'));
+            const [a, b] = [rs[0], rs[rs.length - 1]];
+            return [a.left, a.top, b.left, b.top].map((v, k) => Math.round((v - (k % 2 ? sp.top : sp.left)) / z));
+          });
+        const runs = ends(el);
+        const one = el.cloneNode(false) as HTMLElement;
+        for (const p of Array.from(el.querySelectorAll('p'))) one.append(p.cloneNode(true));
+        const cs = getComputedStyle(el);
+        Object.assign(one.style, { columnWidth: cs.getPropertyValue('--colw'), columnGap: cs.getPropertyValue('--colgap'), columnCount: String(w.PimDoc.pages), columnFill: 'auto' });
+        el.id = 'flowRuns';
+        one.id = 'flow';
+        el.after(one);
+        const block = ends(one);
+        one.remove();
+        el.id = 'flow';
+        return { runs, block, count: el.children.length, pages: w.PimDoc.pages };
+      });
+    const first = await compare();
+    expect(first.count).toBeGreaterThan(5);
+    expect(first.pages).toBeGreaterThan(10);
+    expect(first.runs).toEqual(first.block);
+    // Lines added and taken away early on, a split, a merge and a page break: the later runs follow.
+    await page.locator('#flow p').nth(2).click();
+    await page.keyboard.press('End');
+    await page.keyboard.type(' and more words to push every line after it further down the pages');
+    await page.keyboard.press('Enter');
+    await page.keyboard.type('A new paragraph');
+    await page.keyboard.press(`${mod}+Enter`);
+    await page.locator('#flow p').nth(40).click();
+    await page.keyboard.press('Home');
+    await page.keyboard.press('Backspace');
+    await page.waitForTimeout(400);
+    const after = await compare();
+    expect(after.runs.length).toBe(72);
+    expect(after.runs).toEqual(after.block);
+  });
+
+  test('a press below the words on a page puts the caret on that page\'s nearest line', async ({ page }) => {
+    const long = 'words that fill the page '.repeat(60);
+    await openRecord(page, { flow: [{ s: 'body', a: 'left', t: 'abc' }, { s: 'break' }, ...Array.from({ length: 3 }, () => ({ s: 'body', a: 'left', t: long })), { s: 'body', a: 'left', t: 'end' }] });
+    await page.evaluate(() => { document.getElementById('desk')!.scrollLeft = 0; });
+    const first = await page.locator('#pages .pg').first().boundingBox();
+    await page.mouse.click(first!.x + first!.width / 2, first!.y + first!.height * 0.8);
+    await page.keyboard.type('X');
+    expect((await flowOf(page))[0]).toEqual(['body', 'abcX']);
   });
 
   test('the Export menu: its entries, keys, and a PDF saved by download with the event', async ({ page }) => {

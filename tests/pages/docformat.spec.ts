@@ -36,9 +36,10 @@ const selOf = (page: Page) =>
     const s = getSelection()!;
     const flow = document.getElementById('flow')!;
     const at = (n: Node | null, o: number) => {
+      const paras = Array.from(flow.querySelectorAll('p'));
       let p: Node | null = n;
-      while (p && p.parentNode !== flow) p = p.parentNode;
-      return p ? [Array.prototype.indexOf.call(flow.children, p), o] : null;
+      while (p && !paras.includes(p as HTMLParagraphElement)) p = p.parentNode;
+      return p ? [paras.indexOf(p as HTMLParagraphElement), o] : null;
     };
     return { anchor: at(s.anchorNode, s.anchorOffset), focus: at(s.focusNode, s.focusOffset), text: s.toString(), focused: document.activeElement === flow };
   });
@@ -47,7 +48,8 @@ const select = (page: Page, p1: number, o1: number, p2: number, o2: number) =>
   page.evaluate(([a, b, c, e]) => {
     const flow = document.getElementById('flow')!;
     flow.focus();
-    const node = (i: number) => flow.children[i].firstChild ?? flow.children[i];
+    const paras = flow.querySelectorAll('p');
+    const node = (i: number) => paras[i].firstChild ?? paras[i];
     getSelection()!.setBaseAndExtent(node(a), b, node(c), e);
   }, [p1, o1, p2, o2]);
 
