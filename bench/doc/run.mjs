@@ -83,6 +83,39 @@ const MEASURE = `
     }
     await new Promise((r) => setTimeout(r, 1500));
     const pages = window.PimDoc.pages;
+    // The pause after typing: the longest task from a keystroke until the page is still (the keep
+    // rules run after a pause), found as the longest gap between turns of the event loop.
+    const chan = new MessageChannel();
+    const turn = () => new Promise((r) => { chan.port1.onmessage = () => r(); chan.port2.postMessage(0); });
+    const longest = async (ms) => {
+      let max = 0;
+      let last = performance.now();
+      const end = last + ms;
+      while (performance.now() < end) {
+        await turn();
+        await new Promise((r) => setTimeout(r, 0));
+        const t = performance.now();
+        max = Math.max(max, t - last);
+        last = t;
+      }
+      return max;
+    };
+    const paused = [];
+    const pausedLine = [];
+    for (let r = 0; r < 3; r++) {
+      sel.collapse(text, 20);
+      await new Promise((res) => setTimeout(res, 600));
+      text.insertData(20, 'x');
+      sel.collapse(text, 21);
+      flow.dispatchEvent(new InputEvent('input', { inputType: 'insertText', data: 'x', bubbles: true }));
+      paused.push(await longest(1500));
+      sel.collapse(text, 20);
+      await new Promise((res) => setTimeout(res, 600));
+      text.insertData(20, '\\n');
+      sel.collapse(text, 21);
+      flow.dispatchEvent(new InputEvent('input', { inputType: 'insertLineBreak', bubbles: true }));
+      pausedLine.push(await longest(1500));
+    }
     await new Promise((r) => setTimeout(r, 400));
     // The floor: the same paragraphs in one column, one character typed, laid out.
     const s = flow.style;
@@ -106,7 +139,7 @@ const MEASURE = `
       }
       floor.push(spent / RUN);
     }
-    return { editor: median(editor), lined: median(lined), floor: median(floor), pages, paras: flow.querySelectorAll('p').length };
+    return { editor: median(editor), lined: median(lined), paused: median(paused), pausedLine: median(pausedLine), floor: median(floor), pages, paras: flow.querySelectorAll('p').length };
   })().then(done, (e) => done({ error: String(e) }));
 `;
 
@@ -118,7 +151,9 @@ function report(engine, size, r) {
   console.log(
     `  ${String(r.pages).padStart(3)} pages (${r.paras} paragraphs): keystroke ${r.editor.toFixed(1)} ms   one column ${r.floor.toFixed(1)} ms   ` +
       `ratio ${(r.editor / Math.max(r.floor, 0.05)).toFixed(1)}x the floor   ${(r.editor / FRAME).toFixed(2)} frames\n` +
-      `      a line added ${r.lined.toFixed(1)} ms before the paint   ${(r.lined / FRAME).toFixed(2)} frames`,
+      `      a line added ${r.lined.toFixed(1)} ms before the paint   ${(r.lined / FRAME).toFixed(2)} frames\n` +
+      `      longest task until still: after a keystroke ${r.paused.toFixed(1)} ms (${(r.paused / FRAME).toFixed(2)} frames)   ` +
+      `after a line added ${r.pausedLine.toFixed(1)} ms (${(r.pausedLine / FRAME).toFixed(2)} frames)`,
   );
 }
 

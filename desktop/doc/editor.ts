@@ -39,7 +39,7 @@ const HINTS = {
 };
 
 const FALLBACK = 'house:display';
-const WAIT = { check: 250, save: 450, commit: 650, thumb: 1200, firstThumb: 800, toast: 4500, toastButton: 7000, fonts: 5000 };
+const WAIT = { save: 450, commit: 650, thumb: 1200, firstThumb: 800, toast: 4500, toastButton: 7000, fonts: 5000 };
 const STYLE_KINDS: readonly StyleKind[] = ['title', 'heading', 'body'];
 const FALLBACK_CSS = 'Arial, sans-serif';
 
@@ -112,7 +112,7 @@ export function startEditor(win: Window): PimDocPage | null {
       }
     }
   }
-  const timers: Record<'commit' | 'save' | 'check' | 'thumb' | 'toast', Timer> = { commit: null, save: null, check: null, thumb: null, toast: null };
+  const timers: Record<'commit' | 'save' | 'thumb' | 'toast', Timer> = { commit: null, save: null, thumb: null, toast: null };
   const styleSheet = d.createElement('style');
   d.head.append(styleSheet);
 
@@ -355,11 +355,6 @@ export function startEditor(win: Window): PimDocPage | null {
     if (kind !== 'name') {
       layout.reflow(from);
       caretInView();
-      clearTimer('check');
-      timers.check = setTimeout(() => {
-        timers.check = null;
-        layout.settleKeeps();
-      }, WAIT.check);
     }
     showName();
     tellTab();
@@ -724,7 +719,6 @@ export function startEditor(win: Window): PimDocPage | null {
   function stopPending(): void {
     clearTimer('commit');
     clearTimer('thumb');
-    clearTimer('check');
     tell('leaving', undefined);
   }
 

@@ -74,7 +74,7 @@ export function createExporting(deps: ExportingDeps) {
     const doc = deps.doc();
     const dx = deps.dx();
     if (!doc || !dx) return null;
-    layout.settleKeeps();
+    layout.finishAll();
     const { ink } = inkOf(doc.paper);
     const fallback = deps.fontOf('house:display');
     const step = layout.geo.step;

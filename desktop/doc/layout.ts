@@ -8,7 +8,7 @@
 // keeping headings with what follows and two lines at a column's foot and
 // head, the zoom, the page in view and the caret in view.
 import type { PageKind } from '../docs-store/types';
-import { isRun, lastPara, paraOf, parasOf } from './dom';
+import { isRun, lastPara } from './dom';
 import { clampZoom, gapOf } from './model';
 
 export const MAX_PAGES = 500;
@@ -147,58 +147,61 @@ export function createLayout(win: Window, els: LayoutEls, hooks: LayoutHooks) {
     return out;
   }
 
+  function isKept(el: Element): boolean {
+    return el.classList.contains('s-title') || el.classList.contains('s-heading');
+  }
+
   /**
    * Keeps Title and Heading with what follows and two lines at a column's foot
-   * and head where the engine itself does not: a column break is forced before
-   * the stranded paragraph. Marks from `from` on are found again. True when a
-   * mark changed.
+   * and head within one run, where the engine itself does not: a column break
+   * is forced before the stranded paragraph. The run's marks are found again
+   * from its first paragraph on, each against the layout the ones before it
+   * left. The last paragraph's following one is in the next run: `keepAcross`.
    */
-  function keepRules(from: number): boolean {
-    const kids = parasOf(els.flow);
-    let changed = false;
-    let firstCleared = 0;
-    for (let i = Math.max(0, from); i < kids.length; i++) {
-      if (kids[i].classList.contains(KEEP_MARK)) {
-        kids[i].classList.remove(KEEP_MARK);
-        if (!changed) firstCleared = i;
-        changed = true;
-      }
-    }
-    if (changed) runsFrom(firstCleared, true, true);
-    const spreadLeft = els.spread.getBoundingClientRect().left;
-    const marks: Element[] = [];
-    const colTop = els.flow.getBoundingClientRect().top;
-    for (let i = Math.max(0, from - 1); i < kids.length; i++) {
+  function keepRun(run: Element, spreadLeft: number, colTop: number): void {
+    const kids = Array.from(run.children);
+    for (const el of kids) if (el.classList.contains(KEEP_MARK)) el.classList.remove(KEEP_MARK);
+    for (let i = 0; i < kids.length; i++) {
       const el = kids[i];
       if (el.classList.contains('s-break')) continue;
       const ls = lines(el, spreadLeft);
-      if (!ls.length) continue;
-      const atHead = Math.abs(ls[0].top - colTop) < 2;
-      if (atHead) continue;
+      if (!ls.length || Math.abs(ls[0].top - colTop) < 2) continue;
       const first = ls[0].page;
       const onFirst = ls.filter((l) => l.page === first).length;
       const lastPage = ls[ls.length - 1].page;
       const onLast = ls.filter((l) => l.page === lastPage).length;
       let strand = lastPage !== first && (onFirst < 2 || (onLast < 2 && ls.length <= 3));
-      if (!strand && (el.classList.contains('s-title') || el.classList.contains('s-heading'))) {
-        const next = kids[i + 1];
-        if (next && !next.classList.contains('s-break')) {
-          const nl = lines(next, spreadLeft);
-          if (nl.length && nl[0].page !== lastPage) strand = true;
-        }
+      const next = kids[i + 1];
+      if (!strand && next && isKept(el) && !next.classList.contains('s-break')) {
+        const nl = lines(next, spreadLeft);
+        if (nl.length && nl[0].page !== lastPage) strand = true;
       }
-      if (strand) marks.push(el);
+      if (strand) el.classList.add(KEEP_MARK);
     }
-    for (const el of marks) el.classList.add(KEEP_MARK);
-    if (marks.length) runsFrom(paraOf(els.flow, marks[0])?.index ?? 0, true);
-    return changed || marks.length > 0;
   }
 
-  let keepFrom = Infinity;
+  /**
+   * Whether a Title or Heading ending the run before `run` is parted from the
+   * run's first paragraph; if so it is marked to go to the next column.
+   */
+  function keepAcross(run: Element, spreadLeft: number, colTop: number): boolean {
+    const prev = run.previousElementSibling;
+    const el = prev && isRun(prev) ? prev.lastElementChild : null;
+    const next = run.firstElementChild;
+    if (!el || !next || !isKept(el) || el.classList.contains(KEEP_MARK) || next.classList.contains('s-break')) return false;
+    const ls = lines(el, spreadLeft);
+    const nl = lines(next, spreadLeft);
+    if (!ls.length || !nl.length || Math.abs(ls[0].top - colTop) < 2 || nl[0].page === ls[ls.length - 1].page) return false;
+    el.classList.add(KEEP_MARK);
+    return true;
+  }
+
   let places = new WeakMap<Element, RunPlace>();
   /** The run the laying out goes on from in the next slice, or null. */
   let pending: Element | null = null;
   let sliceTimer: ReturnType<typeof setTimeout> | null = null;
+  /** Whether the runs still waiting find their keep marks again whatever their place. */
+  let rechecking = false;
 
   /** Where a run's words end: the page, and the height they take on it (with the space after). */
   function endOf(run: Element, spreadLeft: number, colTop: number): { page: number; y: number } {
@@ -222,10 +225,11 @@ export function createLayout(win: Window, els: LayoutEls, hooks: LayoutHooks) {
   }
 
   /**
-   * Lays the runs out from `start` on. With `all`, every run after it is laid
-   * out too; otherwise it stops at the first run after `start` that begins and
-   * ends where it did, and after the time a slice may take the rest waits.
-   * Returns whether every run is laid out.
+   * Lays the runs out from `start` on, each with its keep marks. With `all`,
+   * every run after it is laid out too; otherwise it stops at the first run
+   * after `start` that begins and ends where it did (its marks still hold),
+   * and after the time a slice may take the rest waits. While `rechecking`
+   * every run's marks are found again. Returns whether every run is laid out.
    */
   function layRuns(start: Element, all: boolean, budget: number): boolean {
     const t0 = performance.now();
@@ -250,25 +254,45 @@ export function createLayout(win: Window, els: LayoutEls, hooks: LayoutHooks) {
       }
       const was = places.get(run);
       place(run, page, lead);
-      const end = endOf(run, spreadLeft, colTop);
+      let end = endOf(run, spreadLeft, colTop);
       laid++;
-      const same =
-        !!was && was.page === page && Math.abs(was.lead - lead) < 0.01 && was.endPage === end.page && Math.abs(was.endY - end.y) < 0.01 &&
+      const held =
+        !!was && was.page === page && Math.abs(was.lead - lead) < 0.01 &&
         was.first === run.firstElementChild && was.last === run.lastElementChild && was.n === run.children.length;
+      const ends = (e: { page: number; y: number }) => !!was && was.endPage === e.page && Math.abs(was.endY - e.y) < 0.01;
+      if (rechecking || run === start || !held || !ends(end)) {
+        keepRun(run, spreadLeft, colTop);
+        end = endOf(run, spreadLeft, colTop);
+      }
+      if (keepAcross(run, spreadLeft, colTop)) {
+        // The heading ending the run before goes to the next column: that run ends elsewhere.
+        const prev = run.previousElementSibling!;
+        const pe = endOf(prev, spreadLeft, colTop);
+        const pw = places.get(prev);
+        if (pw) places.set(prev, { ...pw, endPage: pe.page, endY: pe.y });
+        place(run, pe.page, pe.y);
+        keepRun(run, spreadLeft, colTop);
+        end = endOf(run, spreadLeft, colTop);
+        page = pe.page;
+        lead = pe.y;
+      }
+      const same = held && ends(end) && was!.page === page && Math.abs(was!.lead - lead) < 0.01;
       places.set(run, { page, lead, endPage: end.page, endY: end.y, first: run.firstElementChild, last: run.lastElementChild, n: run.children.length });
       if (same && !all && run !== start) {
         pending = null;
+        rechecking = false;
         return true;
       }
       page = end.page;
       lead = end.y;
     }
     pending = null;
+    rechecking = false;
     return true;
   }
 
   /** Marks the runs from the one holding paragraph `from` on as needing a layout; lays them out now with `now`. */
-  function runsFrom(from: number, now = false, all = false): void {
+  function runsFrom(from: number, now = false, all = false, recheck = false): void {
     const kids = els.flow.children;
     let run: Element | null = null;
     let i = Math.max(0, from);
@@ -290,6 +314,7 @@ export function createLayout(win: Window, els: LayoutEls, hooks: LayoutHooks) {
       if (!pending.isConnected) start = els.flow.firstElementChild ?? run;
       else if (pending.compareDocumentPosition(run) & Node.DOCUMENT_POSITION_FOLLOWING) start = pending;
     }
+    if (recheck) rechecking = true;
     layRuns(start, all, now ? Infinity : SLICE_MS);
   }
 
@@ -301,7 +326,7 @@ export function createLayout(win: Window, els: LayoutEls, hooks: LayoutHooks) {
       pending = els.flow.firstElementChild;
       if (!pending) return;
     }
-    if (layRuns(pending, true, 8)) settle(false);
+    if (layRuns(pending, true, 8)) settle();
   }
 
   /** Lays out every run still waiting for its slice. */
@@ -314,12 +339,12 @@ export function createLayout(win: Window, els: LayoutEls, hooks: LayoutHooks) {
       const start = pending.isConnected ? pending : els.flow.firstElementChild;
       pending = null;
       if (start) layRuns(start, true, Infinity);
-      settle(false);
+      settle();
     }
   }
 
   /** The page count and what follows it, once every run is laid out. */
-  function settle(keep: boolean): void {
+  function settle(): void {
     if (pending) {
       hooks.settled();
       return;
@@ -328,33 +353,26 @@ export function createLayout(win: Window, els: LayoutEls, hooks: LayoutHooks) {
     const need = count();
     if (need >= MAX_PAGES) overfull = overfullWords();
     if (need !== pagesN) applyPages(need);
-    if (keep) settleKeeps(false);
     if (overfull) hooks.overfull();
     hooks.settled();
   }
 
   /**
    * Lays the writing out from paragraph `from` on and counts the pages. The
-   * keep rules wait for a pause in typing (`settleKeeps`), since reading every
-   * line box costs far more than a frame; with `keep` they run now.
+   * keep rules are kept run by run as the runs are laid out. From the first
+   * paragraph on (the styles or the pages may have changed) every run finds
+   * its marks again; with `now` all of it is done before this returns.
    */
-  function reflow(from = 0, keep = false): void {
-    keepFrom = Math.min(keepFrom, from);
-    runsFrom(from, keep, from === 0);
-    settle(keep);
+  function reflow(from = 0, now = false): void {
+    runsFrom(from, now, from === 0, from === 0);
+    settle();
   }
 
-  /** Runs the keep rules from the first paragraph changed since they last ran. */
-  function settleKeeps(tell = true): void {
+  /** Lays out every run still waiting for its slice, and counts the pages (before reading them all). */
+  function finishAll(): void {
     finish();
-    if (keepFrom === Infinity) return;
-    const from = keepFrom;
-    keepFrom = Infinity;
-    if (keepRules(from)) {
-      const need = count();
-      if (need !== pagesN) applyPages(need);
-      if (tell) hooks.settled();
-    }
+    const need = count();
+    if (need !== pagesN) applyPages(need);
   }
 
   /** Whether words lie past the last page a document holds. */
@@ -487,7 +505,7 @@ export function createLayout(win: Window, els: LayoutEls, hooks: LayoutHooks) {
     setGeometry,
     applyPages,
     reflow,
-    settleKeeps,
+    finishAll,
     count,
     zoomTo,
     fit,

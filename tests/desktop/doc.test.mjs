@@ -217,11 +217,11 @@ test('the writing laid out in runs reads as one block of columns, with headings 
     assert.ok(first.count > 5 && first.pages > 10, `runs ${first.count}, pages ${first.pages}`);
     assert.deepEqual(first.runs, first.block);
     // A heading's keeping with what follows shows: every heading's last line is on the page of the next paragraph's first.
-    const kept = await driver.executeScript(`
+    const KEPT = `
       const ps = Array.from(document.querySelectorAll('#flow p'));
       const left = (p, last) => { const r = document.createRange(); r.selectNodeContents(p); const rs = r.getClientRects(); return Math.floor((rs[last ? rs.length - 1 : 0].left - document.getElementById('spread').getBoundingClientRect().left) / PimDoc.zoom / 649); };
-      return ps.every((p, i) => !p.classList.contains('s-heading') || !ps[i + 1] || ps[i + 1].classList.contains('s-break') || left(p, true) === left(ps[i + 1], false));`);
-    assert.equal(kept, true);
+      return ps.every((p, i) => !p.classList.contains('s-heading') || !ps[i + 1] || ps[i + 1].classList.contains('s-break') || left(p, true) === left(ps[i + 1], false));`;
+    assert.equal(await driver.executeScript(KEPT), true);
     // Lines added early on, a split, a page break and a merge further on: the later runs follow.
     const flowEl = await driver.findElement(By.id('flow'));
     await driver.executeScript('const p = document.querySelectorAll("#flow p")[2]; document.getElementById("flow").focus(); getSelection().collapse(p.firstChild, p.firstChild.data.length);');
@@ -234,6 +234,8 @@ test('the writing laid out in runs reads as one block of columns, with headings 
     await new Promise((r) => setTimeout(r, 600));
     const after = await driver.executeScript(SAME_AS_ONE_BLOCK);
     assert.deepEqual(after.runs, after.block);
+    // Still kept after the edits far earlier moved every heading on (no pass after a pause does it).
+    assert.equal(await driver.executeScript(KEPT), true);
   } finally {
     await app.quit();
   }

@@ -423,6 +423,46 @@ test.describe('layout, zoom and export', () => {
     expect(after.runs).toEqual(after.block);
   });
 
+  test('headings stay with what follows across a long document while words are typed far earlier', async ({ page }) => {
+    test.setTimeout(90_000);
+    const words = 'the pages run on by themselves while a person writes and every line finds its place again'.split(' ');
+    let seed = 11;
+    const rnd = () => (seed = (seed * 1103515245 + 12345) % 2147483648);
+    // Long headings, so that some end a run of paragraphs (and the next paragraph is in the next run).
+    const flow = Array.from({ length: 160 }, (_, i) => {
+      let t = '';
+      const len = i % 2 ? 60 + (rnd() % 140) : 80 + (rnd() % 600);
+      while (t.length < len) t += words[rnd() % words.length] + ' ';
+      return { s: i % 2 ? 'heading' : 'body', a: 'left', t: t.trim() };
+    });
+    await openRecord(page, { flow });
+    // Headings whose last line is on another page than the next paragraph's first.
+    const keeping = () =>
+      page.evaluate(() => {
+        const w = window as unknown as DocWin;
+        const ps = Array.from(document.querySelectorAll('#flow p'));
+        const left = document.getElementById('spread')!.getBoundingClientRect().left;
+        const pageOf = (p: Element, last: boolean) => {
+          const r = document.createRange();
+          r.selectNodeContents(p);
+          const rs = Array.from(r.getClientRects()).filter((x) => x.height > 0);
+          const x = rs[last ? rs.length - 1 : 0];
+          return Math.floor((x.left + x.width / 2 - left) / w.PimDoc.zoom / 649);
+        };
+        const apart = ps.filter((p, i) => p.classList.contains('s-heading') && ps[i + 1] && pageOf(p, true) !== pageOf(ps[i + 1], false)).map((p) => p.textContent);
+        return apart;
+      });
+    expect(await keeping()).toEqual([]);
+    await page.locator('#flow p').nth(1).click();
+    for (let round = 0; round < 12; round++) {
+      await page.keyboard.press('End');
+      await page.keyboard.insertText(' and a few more words to push every line after these down');
+      if (round % 4 === 3) await page.keyboard.press('Enter');
+      await page.waitForTimeout(250);
+      expect(await keeping(), `round ${round}`).toEqual([]);
+    }
+  });
+
   test('a press below the words on a page puts the caret on that page\'s nearest line', async ({ page }) => {
     const long = 'words that fill the page '.repeat(60);
     await openRecord(page, { flow: [{ s: 'body', a: 'left', t: 'abc' }, { s: 'break' }, ...Array.from({ length: 3 }, () => ({ s: 'body', a: 'left', t: long })), { s: 'body', a: 'left', t: 'end' }] });
