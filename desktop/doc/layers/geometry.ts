@@ -104,35 +104,22 @@ export interface Snapped {
   gy: number | null;
 }
 
+/** One axis of a move: the middle first, then the near margin, then the far one; the guide drawn, or null. */
+function snapAxis(at: number, size: number, side: number, m: number, t: number): [number, number | null] {
+  const targets: [number, number][] = [
+    [side / 2 - size / 2, side / 2],
+    [m, m],
+    [side - m - size, side - m],
+  ];
+  for (const [to, guide] of targets) if (Math.abs(at - to) < t) return [to, guide];
+  return [at, null];
+}
+
 /** Snaps a moving box to the page's middle, then its margins, within t page units. */
 export function snapMove(page: PageBox, x: number, y: number, w: number, h: number, t: number): Snapped {
-  let gx: number | null = null;
-  let gy: number | null = null;
-  const across: [number, number][] = [
-    [page.w / 2 - w / 2, page.w / 2],
-    [page.m, page.m],
-    [page.w - page.m - w, page.w - page.m],
-  ];
-  for (const [to, guide] of across) {
-    if (Math.abs(x - to) < t) {
-      x = to;
-      gx = guide;
-      break;
-    }
-  }
-  const down: [number, number][] = [
-    [page.h / 2 - h / 2, page.h / 2],
-    [page.m, page.m],
-    [page.h - page.m - h, page.h - page.m],
-  ];
-  for (const [to, guide] of down) {
-    if (Math.abs(y - to) < t) {
-      y = to;
-      gy = guide;
-      break;
-    }
-  }
-  return { x, y, gx, gy };
+  const [sx, gx] = snapAxis(x, w, page.w, page.m, t);
+  const [sy, gy] = snapAxis(y, h, page.h, page.m, t);
+  return { x: sx, y: sy, gx, gy };
 }
 
 export interface ResizeOpts {
