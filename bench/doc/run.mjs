@@ -83,8 +83,9 @@ const MEASURE = `
     }
     await new Promise((r) => setTimeout(r, 1500));
     const pages = window.PimDoc.pages;
-    // The pause after typing: the longest task from a keystroke until the page is still (the keep
-    // rules run after a pause), found as the longest gap between turns of the event loop.
+    // The pause after typing: the longest task from a keystroke until the page is still (the layout
+    // going on in slices, the save, the undo step and the thumbnail), found as the longest gap
+    // between turns of the event loop.
     const chan = new MessageChannel();
     const turn = () => new Promise((r) => { chan.port1.onmessage = () => r(); chan.port2.postMessage(0); });
     const longest = async (ms) => {

@@ -4,9 +4,11 @@
 // already there (a lead as tall as they are), so together they read as one
 // flow. After an edit only the edited run is laid out again, then the ones
 // after it until one starts and ends where it did before; a long chain goes
-// on in slices between frames. Counting the pages from the last line box,
-// keeping headings with what follows and two lines at a column's foot and
-// head, the zoom, the page in view and the caret in view.
+// on in slices between frames. A run's keep marks (headings kept with what
+// follows, two lines at a column's foot and head) are found as it is laid
+// out, so a run that comes out as before needs no second look. Counting the
+// pages from the last line box, the zoom, the page in view and the caret in
+// view.
 import type { PageKind } from '../docs-store/types';
 import { isRun, lastPara } from './dom';
 import { clampZoom, gapOf } from './model';

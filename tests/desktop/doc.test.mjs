@@ -234,7 +234,7 @@ test('the writing laid out in runs reads as one block of columns, with headings 
     await new Promise((r) => setTimeout(r, 600));
     const after = await driver.executeScript(SAME_AS_ONE_BLOCK);
     assert.deepEqual(after.runs, after.block);
-    // Still kept after the edits far earlier moved every heading on (no pass after a pause does it).
+    // Still kept after the edits far earlier moved the headings on.
     assert.equal(await driver.executeScript(KEPT), true);
   } finally {
     await app.quit();
