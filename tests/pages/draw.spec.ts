@@ -176,8 +176,9 @@ test.describe('keeping and the jar', () => {
     await expect(items.nth(0).locator('.dr-when')).toHaveText('Dec 10, 2026 · in your font');
     await expect(items.nth(0).locator('[data-act="use"]')).toHaveText('In your font');
     await expect(items.nth(1).locator('[data-act="use"]')).toHaveText('Use this one');
-    // From here the clock moves only when told, however slow the machine.
-    await page.clock.pauseAt((await page.evaluate(() => Date.now())) + 50);
+    // From here the clock moves only when told, however slow the machine (the
+    // pause lies far enough ahead that the page's clock can't pass it first).
+    await page.clock.pauseAt((await page.evaluate(() => Date.now())) + 2000);
     await items.nth(0).locator('[data-act="delete"]').click();
     await expect(page.locator('#takesTitle')).toHaveText('one take.');
     await expect(items.nth(0).locator('.dr-when')).toHaveText('Dec 10, 2026 · in your font');
