@@ -121,13 +121,13 @@ test('tabs: open, reorder, delete with a tab open, restart, and the tab keys', a
 
     // Delete Alder from home while its tab is open: the studio forgets it first and its tab closes.
     await driver.executeScript('PimTabs.activate("home")');
+    // The toast's Undo lasts 8 s: the checks run from inside home (through its parent, the shell) so
+    // a loaded machine still reaches the button in time.
     await inHome(driver, async () => {
       await clickMenu(driver, 'Alder', 'delete');
       await until(driver, 'return document.getElementById("toastText").textContent === "Alder is deleted."');
-    });
-    assert.equal(await driver.executeScript(`return PimTabs.isOpen('font', '${ids.a}')`), false);
-    assert.ok((await driver.executeScript('return window.__log || []')).includes('forget ' + ids.a));
-    await inHome(driver, async () => {
+      assert.equal(await driver.executeScript(`return parent.PimTabs.isOpen('font', '${ids.a}')`), false);
+      assert.ok((await driver.executeScript('return parent.__log || []')).includes('forget ' + ids.a));
       await driver.findElement(By.id('toastUndo')).click();
       await until(driver, `return [...document.querySelectorAll('#grid .name')].some((n) => n.textContent === 'Alder')`);
     });
