@@ -74,6 +74,7 @@ export function startEditor(win: Window): PimDocPage | null {
     toast: $('toast'),
     toastSays: $('toastSays'),
     toastUndo: $('toastUndo'),
+    toastBar: $('toastBar'),
   };
   const w = win as Window & { PimDocs?: PimDocsApi; PimDocFonts?: PimDocFontsApi; PimDocExport?: PimDocExportApi };
   const store = w.PimDocs;
@@ -100,6 +101,8 @@ export function startEditor(win: Window): PimDocPage | null {
   let toldId = '';
   let fullSaid = false;
   let saving: Promise<boolean> | null = null;
+  /** Counts changes: a capture read in slices starts again when it moves. */
+  let version = 0;
   const standIns = new Set<string>();
   const history = new History();
   const heard: { [K in keyof EditorEvents]?: ((arg: EditorEvents[K]) => void)[] } = {};
@@ -348,6 +351,7 @@ export function startEditor(win: Window): PimDocPage | null {
   /** Every change, typed or acted, runs these steps. */
   function changed(kind: 'typed' | 'action' | 'restored' | 'name', from = 0): void {
     if (!doc) return;
+    version++;
     if (kind === 'typed') scheduleCommit();
     setSaved('');
     clearTimer('save');
@@ -591,6 +595,14 @@ export function startEditor(win: Window): PimDocPage | null {
     title: titleOf,
     say,
     hideToast,
+    progress: (done) => {
+      el.toastBar.hidden = done === null;
+      if (done === null) return;
+      const f = Math.max(0, Math.min(1, done));
+      el.toastBar.style.setProperty('--done', String(f));
+      el.toastBar.setAttribute('aria-valuenow', String(Math.round(f * 100)));
+    },
+    version: () => version,
     store: () => store ?? null,
     dx: () => dx ?? null,
   });

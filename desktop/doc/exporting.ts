@@ -2,7 +2,7 @@
 // the Export menu, and the PDF, PNG and SVG exports with their file names.
 import type { DocRecord, PageKind, PimDocsApi, TextLayer, ShapeLayer, MediaLayer, StyleKind } from '../docs-store/types';
 import type { DocFont } from '../docfonts/types';
-import type { Capture, CaptureItem, CapturedPage, PageOptions, PimDocExportApi } from '../docexport/types';
+import type { Capture, CaptureItem, CaptureOptions, CapturedPage, PageOptions, PimDocExportApi } from '../docexport/types';
 import type { PimFontCoreApi } from '../fontcore/types';
 import { menu } from '../ui/menu';
 import { fileName, inkOf, isBreak, textOf } from './model';
@@ -37,6 +37,10 @@ export interface ExportingDeps {
   title(): string;
   say(text: string, opts?: { stay?: boolean }): void;
   hideToast(): void;
+  /** How far a long piece of work is (0 to 1) on the toast; null takes the bar away. */
+  progress(done: number | null): void;
+  /** Counts the document's changes: a capture read in slices starts again when it moves. */
+  version(): number;
   store(): PimDocsApi | null;
   dx(): PimDocExportApi | null;
 }
@@ -69,11 +73,10 @@ export function createExporting(deps: ExportingDeps) {
     return el.spread.querySelector(`[data-id="${CSS.escape(id)}"]`);
   }
 
-  /** Reads the pages for drawing: the whole document, or the first page only. */
-  function captureAll(firstPage = false, onlyId: string | null = null): Capture | null {
+  /** The capture options for the pages as they are laid out now: the whole document, or the first page only. */
+  function optionsOf(firstPage: boolean, onlyId: string | null): CaptureOptions | null {
     const doc = deps.doc();
-    const dx = deps.dx();
-    if (!doc || !dx) return null;
+    if (!doc) return null;
     layout.finishAll();
     const { ink } = inkOf(doc.paper);
     const fallback = deps.fontOf('house:display');
@@ -84,18 +87,20 @@ export function createExporting(deps: ExportingDeps) {
     for (const layer of doc.layers) {
       if (layer.kind === 'flow') {
         const kids = parasOf(el.flow);
-        doc.flow.forEach((p, i) => {
+        for (let i = 0; i < doc.flow.length; i++) {
+          const p = doc.flow[i];
           const pel = kids[i];
-          if (!pel || isBreak(p) || !textOf(p)) return;
+          if (!pel || isBreak(p) || !textOf(p)) continue;
           const style = doc.styles[p.s as StyleKind];
           const font = deps.fontOf(style.font) ?? fallback;
-          if (!font) return;
+          if (!font) continue;
           if (firstPage) {
+            // The writing runs on in order: the first paragraph past the first page ends it.
             const r = pel.getClientRects()[0];
-            if (r && (r.left - spreadLeft) / z >= step) return;
+            if (r && (r.left - spreadLeft) / z >= step) break;
           }
           items.push({ kind: 'text', el: pel, font, size: style.size, color: style.color ?? ink, opacity: 1 });
-        });
+        }
         continue;
       }
       if (layer.hidden) continue;
@@ -120,7 +125,63 @@ export function createExporting(deps: ExportingDeps) {
         items.push({ kind: m.kind, id: m.id, motion, media: m.media, page: m.p, x: m.x, y: m.y, w: m.w, h: m.h, opacity: m.opacity, box: { x: m.x, y: m.y, w: m.w, h: m.h } });
       }
     }
-    return dx.capture({ spread: el.spread, zoom: z, step, pages: firstPage ? 1 : layout.pages, items });
+    return { spread: el.spread, zoom: z, step, pages: firstPage ? 1 : layout.pages, items };
+  }
+
+  /** Reads the pages for drawing: the whole document, or the first page only. */
+  function captureAll(firstPage = false, onlyId: string | null = null): Capture | null {
+    const dx = deps.dx();
+    const o = dx ? optionsOf(firstPage, onlyId) : null;
+    return o && dx ? dx.capture(o) : null;
+  }
+
+  /**
+   * Reads every page as `captureAll` does, in slices between frames, telling
+   * how far it is (0 to 1). A change to the document or the zoom while it reads
+   * starts it again; after two such starts it reads the rest at once.
+   */
+  async function captureInSlices(progress: (done: number) => void): Promise<Capture | null> {
+    const dx = deps.dx();
+    if (!dx) return null;
+    for (let attempt = 0; attempt < 3; attempt++) {
+      const version = deps.version();
+      const o = optionsOf(false, null);
+      if (!o) return null;
+      if (attempt === 2) return dx.capture(o);
+      const weight = (it: CaptureItem) => (it.kind === 'text' ? 1 + (it.el.textContent?.length ?? 0) : 1);
+      const total = o.items.reduce((n, it) => n + weight(it), 0) || 1;
+      const out: Capture = { pages: Array.from({ length: o.pages }, (_, index) => ({ index, draws: [] })), missing: [] };
+      const missing = new Map<string, Set<string>>();
+      let done = 0;
+      let chunk = 8;
+      let moved = false;
+      for (let i = 0; i < o.items.length && !moved; ) {
+        const t0 = win.performance.now();
+        const items = o.items.slice(i, i + chunk);
+        const part = dx.capture({ ...o, items });
+        part.pages.forEach((p, k) => out.pages[k]?.draws.push(...p.draws));
+        for (const m of part.missing) {
+          const set = missing.get(m.font) ?? new Set<string>();
+          for (const c of m.chars) set.add(c);
+          missing.set(m.font, set);
+        }
+        i += items.length;
+        done += items.reduce((n, it) => n + weight(it), 0);
+        // About a frame's share of work per slice.
+        const spent = win.performance.now() - t0;
+        chunk = Math.max(1, Math.min(4096, Math.round(items.length * (12 / Math.max(spent, 1)))));
+        if (i < o.items.length) {
+          progress(done / total);
+          await new Promise<void>((r) => win.requestAnimationFrame(() => win.setTimeout(r, 0)));
+          moved = deps.version() !== version || layout.zoom !== o.zoom;
+        }
+      }
+      if (moved) continue;
+      progress(1);
+      out.missing = [...missing].map(([font, chars]) => ({ font, chars: [...chars] }));
+      return out;
+    }
+    return null;
   }
 
   function leftOut(cap: Capture): number {
@@ -168,10 +229,12 @@ export function createExporting(deps: ExportingDeps) {
     if (kind !== 'pdf' && kind !== 'png' && kind !== 'svg' && !more.has(kind)) return;
     const base = fileName(deps.title());
     try {
-      const cap = captureAll(false);
+      deps.say(EXPORT_MSG.busy, { stay: true });
+      deps.progress(0);
+      const cap = await captureInSlices((done) => deps.progress(done));
+      deps.progress(null);
       if (!cap) throw new Error(EXPORT_MSG.failed);
       const left = leftOut(cap);
-      deps.say(EXPORT_MSG.busy, { stay: true });
       const { file, data } = await (more.get(kind) ?? ((c: Capture, b: string) => make(kind, c, b)))(cap, base);
       const saved = await dx.save(file, data);
       if (saved) {
@@ -179,6 +242,7 @@ export function createExporting(deps: ExportingDeps) {
         win.dispatchEvent(new CustomEvent('kernwell:exported', { detail: { file, kind, pages: cap.pages.length, left } }));
       } else deps.hideToast();
     } catch (err) {
+      deps.progress(null);
       const message = err instanceof Error && err.message ? err.message : EXPORT_MSG.failed;
       deps.say(message);
       win.dispatchEvent(new CustomEvent('kernwell:exported', { detail: { error: message } }));

@@ -53,7 +53,16 @@ export function createBaseline(doc: () => Document | null) {
   };
 }
 
-/** The words of one block of text, one run per word per line. */
+/** Letters of scripts written right to left: a word of them is read letter by letter. */
+const RTL = /[\u0590-\u08ff\ufb1d-\ufdff\ufe70-\ufefc\u{10800}-\u{10fff}\u{1e800}-\u{1efff}]/u;
+
+/**
+ * The words of one block of text, one run per word per line. A word that lies
+ * on one line in one box is read in one go (its box starts at its first letter);
+ * any other word (over a line end, right to left, holding a letter the font
+ * lacks, a soft hyphen or a letter of no width) letter by letter, as `byChar`
+ * reads every word.
+ */
 export function readRuns(item: TextItem, o: CaptureOptions, baseline: (f: DocFont) => number, missing: Map<string, Set<string>>): Run[] {
   const el = item.el;
   const doc = el.ownerDocument;
@@ -63,13 +72,29 @@ export function readRuns(item: TextItem, o: CaptureOptions, baseline: (f: DocFon
   const step = Number(o.step) || 1;
   const spread = o.spread.getBoundingClientRect();
   const drop = baseline(font) * size;
+  const byChar = o.byChar === true;
   const runs: Run[] = [];
   let run: Run | null = null;
   const walker = doc.createTreeWalker(el, 4 /* NodeFilter.SHOW_TEXT */);
   const range = doc.createRange();
-  for (let node = walker.nextNode() as Text | null; node; node = walker.nextNode() as Text | null) {
+
+  /** Adds text whose first letter's box is `box` to the current run or a new one. */
+  function place(text: string, box: DOMRect, pageOf: number): void {
+    const x = (box.left - spread.left) / zoom;
+    const y = (box.top - spread.top) / zoom + drop;
+    const page = item.page ?? Math.max(0, Math.floor(pageOf));
+    if (run && run.page === page && Math.abs(y - run.y) <= 0.05 * size) {
+      run.text += text;
+    } else {
+      run = { page, x: x - page * step, y, font, size, text };
+      runs.push(run);
+    }
+  }
+
+  /** Reads a stretch of a text node letter by letter. */
+  function letters(node: Text, from: number, to: number): void {
     const data = node.data;
-    for (let i = 0; i < data.length; ) {
+    for (let i = from; i < to; ) {
       const cp = data.codePointAt(i)!;
       let ch = String.fromCodePoint(cp);
       const at = i;
@@ -87,9 +112,6 @@ export function readRuns(item: TextItem, o: CaptureOptions, baseline: (f: DocFon
       }
       // A box with no width draws nothing: a soft hyphen or word joiner inside a word.
       if (!(box.width > 0)) continue;
-      const x = (box.left - spread.left) / zoom;
-      const y = (box.top - spread.top) / zoom + drop;
-      const page = item.page ?? Math.max(0, Math.floor((x + box.width / zoom / 2) / step));
       // A soft hyphen with width ends a line: the page shows a hyphen there.
       if (ch === SOFT_HYPHEN && !font.has(ch) && font.has('-')) ch = '-';
       if (!font.has(ch)) {
@@ -99,12 +121,49 @@ export function readRuns(item: TextItem, o: CaptureOptions, baseline: (f: DocFon
         set.add(ch);
         continue;
       }
-      if (run && run.page === page && Math.abs(y - run.y) <= 0.05 * size) {
-        run.text += ch;
-      } else {
-        run = { page, x: x - page * step, y, font, size, text: ch };
-        runs.push(run);
+      place(ch, box, ((box.left - spread.left) / zoom + box.width / zoom / 2) / step);
+    }
+  }
+
+  /** Whether every letter of the word can be read in one go. */
+  function plain(word: string): boolean {
+    if (word.includes(SOFT_HYPHEN) || RTL.test(word)) return false;
+    for (const ch of word) if (!font.has(ch)) return false;
+    return true;
+  }
+
+  for (let node = walker.nextNode() as Text | null; node; node = walker.nextNode() as Text | null) {
+    const data = node.data;
+    if (byChar) {
+      letters(node, 0, data.length);
+      continue;
+    }
+    let i = 0;
+    while (i < data.length) {
+      // Whitespace between words.
+      let j = i;
+      while (j < data.length && WHITESPACE.test(data[j])) j++;
+      if (j > i) {
+        run = null;
+        i = j;
+        continue;
       }
+      while (j < data.length && !WHITESPACE.test(data[j])) j++;
+      const word = data.slice(i, j);
+      let done = false;
+      if (plain(word)) {
+        range.setStart(node, i);
+        range.setEnd(node, j);
+        const rects = range.getClientRects();
+        // Left to right on one line, the word's box starts where its first letter's does.
+        if (rects.length === 1 && rects[0].width > 0) {
+          const whole = rects[0];
+          place(word, whole, ((whole.left + whole.width / 2 - spread.left) / zoom) / step);
+          done = true;
+        }
+      }
+      if (!done) letters(node, i, j);
+      i = j;
     }
   }
   range.detach?.();

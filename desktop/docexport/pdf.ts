@@ -67,13 +67,32 @@ function shapeOps(d: ShapeDraw): string[] | null {
   return ops;
 }
 
+/** A turn for the window: a message round trip, which hidden frames do not slow down as they do timers. */
+function turn(): Promise<void> {
+  return new Promise((resolve) => {
+    const ch = new MessageChannel();
+    ch.port1.onmessage = () => {
+      ch.port1.close();
+      resolve();
+    };
+    ch.port2.postMessage(0);
+  });
+}
+
 export async function writePdf(pages: CapturedPage[], o: PageOptions, deflate: Deflate): Promise<Uint8Array> {
   const W = Number(o.w) || 0;
   const H = Number(o.h) || 0;
   const objects: Obj[] = [];
   let next = 4;
   const kids: number[] = [];
+  const clock = () => (typeof performance !== 'undefined' ? performance.now() : Date.now());
+  let since = clock();
   for (const page of pages) {
+    // A page of words is thousands of outlines: the window gets a turn between pages.
+    if (clock() - since > 30 && typeof MessageChannel === 'function') {
+      await turn();
+      since = clock();
+    }
     const pageNum = next++;
     const contentNum = next++;
     kids.push(pageNum);

@@ -87,6 +87,8 @@ export interface CaptureOptions {
   pages: number;
   /** Bottom of the stack first. */
   items: CaptureItem[];
+  /** Reads every letter's own box rather than a word's at once: slower, and what the word reading agrees with. */
+  byChar?: boolean;
 }
 
 /** One word on one page. */

@@ -33,6 +33,10 @@ const EXPORT = `
     const forPng = X.capture(dx.captureOptions());
     await X.prepare(forPng.pages, { load, scale: 300 / 72 });
     for (const p of forPng.pages) saved.push(await X.save('Quiet hours ' + (p.index + 1) + '.png', await X.png(p, o, 300 / 72)));
+    // Words read whole agree with every letter read on its own.
+    const flat = (c) => c.pages.flatMap((p) => p.draws.flatMap((d) => d.runs || [])).map((r) => [r.page, r.text, Math.round(r.x * 100), Math.round(r.y * 100)].join(' '));
+    const byChar = flat(X.capture({ ...dx.captureOptions(), byChar: true }));
+    const disagree = flat(forPdf).filter((r, i) => r !== byChar[i]).concat(byChar.length === flat(forPdf).length ? [] : ['count']);
     const words = forPdf.pages.map((p) => p.draws.reduce((n, d) => n + (d.runs ? d.runs.length : 0), 0));
     // Each block's first word against the engine's own baseline, found by a mark of no size set after it.
     const baselines = [];
@@ -50,7 +54,7 @@ const EXPORT = `
       item.el.normalize();
       baselines.push([first.text, first.y, y]);
     }
-    return { saved, words, missing: forPdf.missing, baselines };
+    return { saved, words, missing: forPdf.missing, baselines, disagree };
   })().then((ok) => done({ ok }), (e) => done({ error: String((e && e.message) || e) }));`;
 
 test('export in the application: PDF, SVG and PNG saved through the host pass the validators and agree', async () => {
@@ -74,7 +78,8 @@ test('export in the application: PDF, SVG and PNG saved through the host pass th
     await driver.manage().setTimeouts({ script: 120000 });
     const result = await driver.executeAsyncScript(EXPORT);
     assert.equal(result.error, undefined, result.error);
-    const { saved, words, missing, baselines } = result.ok;
+    const { saved, words, missing, baselines, disagree } = result.ok;
+    assert.deepEqual(disagree, []);
     // The first page as the engine shows it, but where it shows characters in the fallback face.
     assert.deepEqual(saved, [true, true, true, true, true]);
     assert.ok(words[0] > 100 && words[1] >= 6, `words on the pages: ${words}`);

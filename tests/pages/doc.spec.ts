@@ -493,6 +493,59 @@ test.describe('layout, zoom and export', () => {
     await expect(page.locator('#toastSays')).toHaveText('Saved A B c.pdf.');
   });
 
+  test('a long export reads its pages in slices with the bar drawn; words typed meanwhile are in the file', async ({ page }) => {
+    test.setTimeout(60_000);
+    // Many paragraphs over some pages; each ends in its own number so the file can be checked to the last.
+    const filler = 'the pages run on by themselves while a person writes ';
+    const flow = Array.from({ length: 160 }, (_, i) => ({ s: 'body', a: 'left', t: `${filler}end${i}` }));
+    await openRecord(page, { name: 'Long', named: true, flow });
+    const pages = await page.evaluate(() => (window as unknown as DocWin).PimDoc.pages);
+    expect(pages).toBeGreaterThan(4);
+    await page.evaluate(() => {
+      const w = window as unknown as { PimDocExport: { capture(o: unknown): unknown; pdf(p: { draws: { runs?: { text: string }[] }[] }[], o: unknown): unknown }; __calls: number; __seen: string[]; __words: string[] };
+      const dx = w.PimDocExport;
+      const capture = dx.capture.bind(dx);
+      const pdf = dx.pdf.bind(dx);
+      w.__calls = 0;
+      w.__seen = [];
+      // A slow machine: each read takes a frame's time, so the reading comes in many slices.
+      dx.capture = (o: unknown) => {
+        w.__calls++;
+        const end = performance.now() + 12;
+        while (performance.now() < end);
+        const bar = document.getElementById('toastBar')!;
+        if (!bar.hidden) w.__seen.push(bar.getAttribute('aria-valuenow') ?? '');
+        return capture(o);
+      };
+      dx.pdf = (ps, o) => {
+        w.__words = ps.flatMap((p) => p.draws.flatMap((d) => (d.runs ?? []).map((r) => r.text)));
+        return pdf(ps, o);
+      };
+    });
+    await page.locator('#flow p').first().click({ position: { x: 2, y: 6 } });
+    await page.keyboard.press('Home');
+    const event = page.evaluate(() => new Promise((r) => addEventListener('kernwell:exported', (e) => r((e as CustomEvent).detail), { once: true })));
+    const download = page.waitForEvent('download');
+    await page.evaluate(() => void (window as unknown as DocWin).PimDoc.exportAs('pdf'));
+    await expect(page.locator('#toastSays')).toHaveText('Exporting.');
+    await expect(page.locator('#toastBar')).toBeVisible();
+    await page.waitForFunction(() => (window as unknown as { __calls: number }).__calls > 3);
+    await page.keyboard.insertText('Zephyr ');
+    expect(await event).toMatchObject({ file: 'Long.pdf', kind: 'pdf' });
+    await download;
+    await expect(page.locator('#toastBar')).toBeHidden();
+    const { words, seen } = await page.evaluate(() => {
+      const w = window as unknown as { __seen: string[]; __words: string[] };
+      return { words: w.__words, seen: w.__seen };
+    });
+    // The typing started the reading again: the file has the new word first and every paragraph to the last.
+    expect(words[0]).toBe('Zephyr');
+    expect(words.filter((t) => /^end\d+$/.test(t))).toEqual(flow.map((_, i) => `end${i}`));
+    // The bar moved forward while it read.
+    const values = seen.map(Number);
+    expect(values.some((v) => v > 0 && v < 100)).toBe(true);
+  });
+
   for (const theme of ['light', 'dark']) {
     for (const kind of ['letter', 'slide']) {
       test(`a look: ${kind}, ${theme}`, async ({ page }) => {

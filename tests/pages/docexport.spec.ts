@@ -25,21 +25,30 @@ test.use({ viewport: { width: 1340, height: 840 }, deviceScaleFactor: 1 });
 const KEEP = process.env.KERNWELL_KEEP_EXPORTS;
 
 /** The runs of a capture, as plain data. */
-async function runsOf(page: Page, zoom: number) {
-  return page.evaluate(async (z) => {
+async function runsOf(page: Page, zoom: number, byChar = false) {
+  return page.evaluate(async ([z, byChar]) => {
     const w = window as unknown as W;
     await w.__dx.build(z);
-    const cap = w.PimDocExport.capture(w.__dx.captureOptions());
+    const cap = w.PimDocExport.capture({ ...w.__dx.captureOptions(), byChar });
     return {
       pages: cap.pages.map((p) => p.draws.map((d) => (d.type === 'text' ? { type: d.type, id: d.id ?? null, runs: d.runs.map((r) => ({ page: r.page, x: r.x, y: r.y, text: r.text, font: r.font.name })) } : { type: d.type, id: d.id ?? null, runs: [] }))),
       missing: cap.missing,
     };
-  }, zoom);
+  }, [zoom, byChar] as const);
 }
 
 test('reads each word where the page laid it out, whatever the zoom', async ({ page }) => {
   await openFixture(page);
   const at1 = await runsOf(page, 1);
+  // Words are read whole where they can be: the same runs as reading every letter's own box.
+  const letters = await runsOf(page, 1, true);
+  expect(at1.missing).toEqual(letters.missing);
+  expect(at1.pages.map((p) => p.map((d) => d.runs.map((r) => [r.page, r.text, r.font])))).toEqual(letters.pages.map((p) => p.map((d) => d.runs.map((r) => [r.page, r.text, r.font]))));
+  const flatRuns = (c: typeof at1) => c.pages.flat().flatMap((d) => d.runs);
+  flatRuns(letters).forEach((r, i) => {
+    expect(Math.abs(flatRuns(at1)[i].x - r.x)).toBeLessThan(0.01);
+    expect(Math.abs(flatRuns(at1)[i].y - r.y)).toBeLessThan(0.01);
+  });
   // Characters without a drawing show in the casual fallback, whatever the page's own voice.
   const voice = await page.evaluate(() => {
     document.documentElement.style.fontVariationSettings = "'CASL' 0";
