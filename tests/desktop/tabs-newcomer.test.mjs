@@ -77,6 +77,15 @@ test('in the application: a place not built yet shows what is coming, and a narr
       const over = await driver.executeScript('const r = document.scrollingElement || document.documentElement; return r.scrollWidth - r.clientWidth');
       assert.ok(over <= 0, `${path} scrolls ${over}px sideways at ${await driver.executeScript('return innerWidth')} wide`);
     }
+    // The document editor at the narrowest window: the format bar keeps to one line inside the window
+    // (it scrolls on its own), so the pages keep their height.
+    await driver.manage().window().setRect({ width: 380, height: 560 });
+    await driver.get(`${ORIGIN}/app/doc.html?new=letter`);
+    await until(driver, 'return document.documentElement.getAttribute("data-doc-ready") === "1"', 30000);
+    const bar = await driver.executeScript(`const b = document.getElementById('fbar').getBoundingClientRect(); const d = document.getElementById('desk').getBoundingClientRect();
+      return { right: Math.round(b.right), height: Math.round(b.height), desk: Math.round(d.height), width: innerWidth, wide: document.documentElement.scrollWidth }`);
+    assert.ok(bar.right <= bar.width && bar.wide <= bar.width, `the editor is wider than the window: ${JSON.stringify(bar)}`);
+    assert.ok(bar.height < 64 && bar.desk > 300, `the format bar takes ${bar.height}px, the pages ${bar.desk}px`);
   } finally {
     await app.quit();
   }
