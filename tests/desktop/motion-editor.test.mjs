@@ -163,10 +163,12 @@ test('home renames an open animation, and deletes one within 400 ms of typing fo
       home.document.querySelector('[data-more="motion:${ids.b}"]').click();
       home.document.querySelector('#menu [data-act="delete"]').click();`);
     await until(driver, `return !PimTabs.isOpen('motion', '${ids.b}')`);
-    await new Promise((r) => setTimeout(r, 900));
-    assert.equal(await driver.executeScript(`return PimMotions.get('${ids.b}')`), null);
+    // The toast's Undo lasts 8 s: the check runs from inside home (through the shell, its parent)
+    // so a loaded machine still reaches the button in time.
     await inTab(driver, 'home', async () => {
       await until(driver, 'return document.getElementById("toastText").textContent === "delete me is deleted."');
+      await new Promise((r) => setTimeout(r, 900));
+      assert.equal(await driver.executeScript(`return parent.PimMotions.get('${ids.b}')`), null);
       await driver.findElement(By.id('toastUndo')).click();
     });
     await until(driver, `return PimMotions.get('${ids.b}') !== null`);
