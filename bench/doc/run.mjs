@@ -3,7 +3,8 @@
 // counting pages, the keep rules, the caret in view, and the layout they
 // force), at 50 and 500 pages of body text, with the caret on the first page
 // (everything after it flows again). Against, in the same page: the same
-// paragraphs in one column (the floor) and one frame (16.7 ms).
+// paragraphs in one column (the floor) and one frame (16.7 ms). Then reading
+// every page for an export word by word against letter by letter.
 // The application's engine first (KERNWELL_BINARY, under Xvfb), then Chromium
 // on the built site (KERNWELL_SITE_OUT picks another build folder):
 //   xvfb-run -a node bench/doc/run.mjs [--no-app] [port]
@@ -118,6 +119,24 @@ const MEASURE = `
       pausedLine.push(await longest(1500));
     }
     await new Promise((r) => setTimeout(r, 400));
+    // Reading the pages for drawing: word by word, as exports do (in slices between frames), against
+    // every letter's own box; and the first page alone, as the thumbnail after a save does.
+    const dx = window.PimDocExport;
+    const capture = dx.capture;
+    let kept = null;
+    dx.capture = function (o) { kept = o; return capture.call(this, o); };
+    let t0 = performance.now();
+    window.PimDoc.captureAll(true);
+    const firstPage = performance.now() - t0;
+    window.PimDoc.captureAll();
+    dx.capture = capture;
+    t0 = performance.now();
+    const read = dx.capture(kept);
+    const byWord = performance.now() - t0;
+    t0 = performance.now();
+    dx.capture({ ...kept, byChar: true });
+    const byLetter = performance.now() - t0;
+    const words = read.pages.reduce((n, p) => n + p.draws.reduce((m, d) => m + (d.runs ? d.runs.length : 0), 0), 0);
     // The floor: the same paragraphs in one column, one character typed, laid out.
     const s = flow.style;
     // Clipped to one page's height: the whole column is laid out, only a page of it painted (a column
@@ -140,7 +159,7 @@ const MEASURE = `
       }
       floor.push(spent / RUN);
     }
-    return { editor: median(editor), lined: median(lined), paused: median(paused), pausedLine: median(pausedLine), floor: median(floor), pages, paras: flow.querySelectorAll('p').length };
+    return { editor: median(editor), lined: median(lined), paused: median(paused), pausedLine: median(pausedLine), floor: median(floor), pages, paras: flow.querySelectorAll('p').length, firstPage, byWord, byLetter, words };
   })().then(done, (e) => done({ error: String(e) }));
 `;
 
@@ -154,7 +173,9 @@ function report(engine, size, r) {
       `ratio ${(r.editor / Math.max(r.floor, 0.05)).toFixed(1)}x the floor   ${(r.editor / FRAME).toFixed(2)} frames\n` +
       `      a line added ${r.lined.toFixed(1)} ms before the paint   ${(r.lined / FRAME).toFixed(2)} frames\n` +
       `      longest task until still: after a keystroke ${r.paused.toFixed(1)} ms (${(r.paused / FRAME).toFixed(2)} frames)   ` +
-      `after a line added ${r.pausedLine.toFixed(1)} ms (${(r.pausedLine / FRAME).toFixed(2)} frames)`,
+      `after a line added ${r.pausedLine.toFixed(1)} ms (${(r.pausedLine / FRAME).toFixed(2)} frames)\n` +
+      `      reading the pages (${r.words} words): word by word ${r.byWord.toFixed(0)} ms   letter by letter ${r.byLetter.toFixed(0)} ms   ` +
+      `${(r.byLetter / Math.max(r.byWord, 1)).toFixed(1)}x faster   the first page alone ${r.firstPage.toFixed(1)} ms`,
   );
 }
 
