@@ -5,6 +5,7 @@ import type { DocFont } from '../docfonts/types';
 import type { Capture, CaptureItem, CaptureOptions, CapturedPage, PageOptions, PimDocExportApi } from '../docexport/types';
 import type { PimFontCoreApi } from '../fontcore/types';
 import { menu } from '../ui/menu';
+import { turn } from '../ui/turn';
 import { fileName, inkOf, isBreak, textOf } from './model';
 import { parasOf } from './dom';
 import type { Layout } from './layout';
@@ -136,7 +137,7 @@ export function createExporting(deps: ExportingDeps) {
   }
 
   /**
-   * Reads every page as `captureAll` does, in slices between frames, telling
+   * Reads every page as `captureAll` does, in slices with turns for the window between, telling
    * how far it is (0 to 1). A change to the document or the zoom while it reads
    * starts it again; after two such starts it reads the rest at once.
    */
@@ -172,7 +173,7 @@ export function createExporting(deps: ExportingDeps) {
         chunk = Math.max(1, Math.min(4096, Math.round(items.length * (12 / Math.max(spent, 1)))));
         if (i < o.items.length) {
           progress(done / total);
-          await new Promise<void>((r) => win.requestAnimationFrame(() => win.setTimeout(r, 0)));
+          await turn();
           moved = deps.version() !== version || layout.zoom !== o.zoom;
         }
       }

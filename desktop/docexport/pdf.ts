@@ -3,6 +3,7 @@
 // pictures as images with soft masks where they are see-through.
 import { num, pdfOps, rgbOf, runOps, shapePath } from './paths';
 import type { CapturedPage, PageOptions, PdfPixels, ShapeDraw } from './types';
+import { turn } from '../ui/turn';
 
 /** Compresses with deflate in the zlib format, or null when the platform cannot. */
 export type Deflate = ((bytes: Uint8Array) => Promise<Uint8Array>) | null;
@@ -65,18 +66,6 @@ function shapeOps(d: ShapeDraw): string[] | null {
   append(ops, pdfOps(shapePath(d)));
   ops.push(filled && outlined ? 'B' : filled ? 'f' : 'S');
   return ops;
-}
-
-/** A turn for the window: a message round trip, which hidden frames do not slow down as they do timers. */
-function turn(): Promise<void> {
-  return new Promise((resolve) => {
-    const ch = new MessageChannel();
-    ch.port1.onmessage = () => {
-      ch.port1.close();
-      resolve();
-    };
-    ch.port2.postMessage(0);
-  });
 }
 
 export async function writePdf(pages: CapturedPage[], o: PageOptions, deflate: Deflate): Promise<Uint8Array> {
