@@ -334,6 +334,11 @@ export function startEditor(win: Window): PimDocPage | null {
     try {
       if (saving) await saving;
       if (leaving) return;
+      // A tab behind another has no boxes to draw from: the thumbnail waits until it is shown.
+      if (!exporting.shown()) {
+        scheduleThumb(1000);
+        return;
+      }
       const cap = exporting.captureAll(true);
       if (!cap || !cap.pages[0]) return;
       const scale = Math.min(1, 520 / Math.max(row.w, row.h));

@@ -136,27 +136,35 @@ export function createExporting(deps: ExportingDeps) {
     return o && dx ? dx.capture(o) : null;
   }
 
+  /** Whether the pages are laid out on screen: a tab behind another has no boxes to read. */
+  function shown(): boolean {
+    return el.spread.getClientRects().length > 0;
+  }
+
   /**
-   * Reads every page as `captureAll` does, in slices with turns for the window between, telling
-   * how far it is (0 to 1). A change to the document or the zoom while it reads
-   * starts it again; after two such starts it reads the rest at once.
+   * Reads every page as `captureAll` does, in slices with turns for the window
+   * between, telling how far it is (0 to 1). A change to the document or the
+   * zoom while it reads starts it again, and after two such starts it reads the
+   * rest at once; while the tab is behind another it waits until it is shown.
    */
   async function captureInSlices(progress: (done: number) => void): Promise<Capture | null> {
     const dx = deps.dx();
     if (!dx) return null;
-    for (let attempt = 0; attempt < 3; attempt++) {
+    let starts = 0;
+    for (;;) {
+      while (!shown()) await new Promise((r) => win.setTimeout(r, 200));
       const version = deps.version();
       const o = optionsOf(false, null);
       if (!o) return null;
-      if (attempt === 2) return dx.capture(o);
+      if (starts >= 2) return dx.capture(o);
       const weight = (it: CaptureItem) => (it.kind === 'text' ? 1 + (it.el.textContent?.length ?? 0) : 1);
       const total = o.items.reduce((n, it) => n + weight(it), 0) || 1;
       const out: Capture = { pages: Array.from({ length: o.pages }, (_, index) => ({ index, draws: [] })), missing: [] };
       const missing = new Map<string, Set<string>>();
       let done = 0;
       let chunk = 8;
-      let moved = false;
-      for (let i = 0; i < o.items.length && !moved; ) {
+      let moved: 'no' | 'changed' | 'hidden' = 'no';
+      for (let i = 0; i < o.items.length && moved === 'no'; ) {
         const t0 = win.performance.now();
         const items = o.items.slice(i, i + chunk);
         const part = dx.capture({ ...o, items });
@@ -174,15 +182,16 @@ export function createExporting(deps: ExportingDeps) {
         if (i < o.items.length) {
           progress(done / total);
           await turn();
-          moved = deps.version() !== version || layout.zoom !== o.zoom;
+          if (!shown()) moved = 'hidden';
+          else if (deps.version() !== version || layout.zoom !== o.zoom) moved = 'changed';
         }
       }
-      if (moved) continue;
+      if (moved === 'changed') starts++;
+      if (moved !== 'no') continue;
       progress(1);
       out.missing = [...missing].map(([font, chars]) => ({ font, chars: [...chars] }));
       return out;
     }
-    return null;
   }
 
   function leftOut(cap: Capture): number {
@@ -251,7 +260,7 @@ export function createExporting(deps: ExportingDeps) {
   }
 
   return {
-    captureAll, exportAs, loadMedia, pageOptions, menuOpen: () => exportMenu.isOpen(), closeMenus: () => exportMenu.close(),
+    captureAll, exportAs, loadMedia, pageOptions, shown, menuOpen: () => exportMenu.isOpen(), closeMenus: () => exportMenu.close(),
     addKind: (kind: string, maker: ExportMaker) => void more.set(kind, maker),
   };
 }

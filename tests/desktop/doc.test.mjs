@@ -68,12 +68,29 @@ test('a new Letter document: three pages and a break typed, closed and opened ag
     assert.equal(rec.pageCount, before.pages);
     await driver.executeScript('PimTabs.open({ kind: "doc", id: arguments[0] })', id);
     const again = await activeDoc(driver);
+    let words;
     await inFrame(driver, again, async () => {
       assert.deepEqual(await flowOf(driver), before.flow);
       assert.equal(await driver.executeScript('return PimDoc.pages'), before.pages);
       await until(driver, 'return PimDocs.get(PimDoc.doc.id).then((r) => r && typeof r.thumb === "string" && r.thumb.startsWith("data:image/png"))', 20000);
-
-      for (const kind of ['pdf', 'png', 'svg']) {
+      // The PDF's export goes behind home as soon as it has begun to read the pages.
+      words = await driver.executeScript('return PimDoc.captureAll().pages.map((p) => p.draws.reduce((n, d) => n + (d.runs ? d.runs.length : 0), 0))');
+      await driver.executeScript(`
+        const dx = PimDocExport;
+        const pdf = dx.pdf.bind(dx);
+        dx.pdf = (ps, o) => { window.__words = ps.map((p) => p.draws.reduce((n, d) => n + (d.runs ? d.runs.length : 0), 0)); return pdf(ps, o); };
+        window.__exported = null;
+        addEventListener('kernwell:exported', (e) => (window.__exported = e.detail), { once: true });
+        PimDoc.exportAs('pdf');
+        parent.PimTabs.activate('home');`);
+    });
+    await new Promise((r) => setTimeout(r, 1500));
+    await driver.executeScript('PimTabs.activate(arguments[0])', again);
+    await inFrame(driver, again, async () => {
+      await until(driver, 'return !!window.__exported', 60000);
+      // It waited for its tab and read every word of every page.
+      assert.deepEqual(await driver.executeScript('return window.__words'), words);
+      for (const kind of ['png', 'svg']) {
         await driver.executeAsyncScript(`
           const done = arguments[1];
           addEventListener('kernwell:exported', (e) => done(e.detail), { once: true });

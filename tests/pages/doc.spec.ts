@@ -585,6 +585,48 @@ test.describe('layout, zoom and export', () => {
     expect(values.some((v) => v > 0 && v < 100)).toBe(true);
   });
 
+  test('an export whose tab goes behind another waits for it and reads every word', async ({ page }) => {
+    const filler = 'the pages run on by themselves while a person writes ';
+    const flow = Array.from({ length: 120 }, (_, i) => ({ s: 'body', a: 'left', t: `${filler}end${i}` }));
+    await openRecord(page, { id: 'dhide', name: 'Behind', named: true, flow });
+    // The editor in a frame, as the tab shell holds it; a tab behind another is a frame not shown.
+    await page.goto('/app/doc.html?id=none');
+    await page.evaluate(() => {
+      const f = document.createElement('iframe');
+      f.id = 'tab';
+      f.src = '/app/doc.html?id=dhide';
+      f.style.cssText = 'position:fixed;inset:0;width:100%;height:100%;border:0;z-index:1000';
+      document.body.append(f);
+    });
+    const frame = page.frameLocator('#tab');
+    await expect(frame.locator('html')).toHaveAttribute('data-doc-ready', '1', { timeout: 20000 });
+    const result = await page.evaluate(async () => {
+      const f = document.getElementById('tab') as HTMLIFrameElement;
+      type Cap = { pages: { draws: { runs?: unknown[] }[] }[] };
+      const w = f.contentWindow as unknown as Pick<Window, 'addEventListener'> & { PimDoc: { captureAll(): Cap; exportAs(k: string): Promise<void> }; PimDocExport: { pdf(p: Cap['pages'], o: unknown): unknown; save(): Promise<boolean> } };
+      const count = (ps: Cap['pages']) => ps.map((p) => p.draws.reduce((n, d) => n + (d.runs ? d.runs.length : 0), 0));
+      const before = count(w.PimDoc.captureAll().pages);
+      let read: number[] = [];
+      const pdf = w.PimDocExport.pdf.bind(w.PimDocExport);
+      w.PimDocExport.pdf = (ps, o) => {
+        read = count(ps);
+        return pdf(ps, o);
+      };
+      w.PimDocExport.save = async () => true;
+      const exported = new Promise((r) => w.addEventListener('kernwell:exported', (e) => r((e as CustomEvent).detail), { once: true }));
+      void w.PimDoc.exportAs('pdf');
+      // Behind another tab as soon as it has begun to read.
+      f.style.display = 'none';
+      await new Promise((r) => setTimeout(r, 800));
+      const whileBehind = read.length;
+      f.style.display = '';
+      return { before, read: (await exported, read), whileBehind };
+    });
+    expect(result.whileBehind).toBe(0);
+    expect(result.read).toEqual(result.before);
+    expect(result.before.reduce((a, b) => a + b, 0)).toBeGreaterThan(500);
+  });
+
   for (const theme of ['light', 'dark']) {
     for (const kind of ['letter', 'slide']) {
       test(`a look: ${kind}, ${theme}`, async ({ page }) => {
