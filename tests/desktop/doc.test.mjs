@@ -11,6 +11,7 @@ import { execFileSync } from 'node:child_process';
 import { join } from 'node:path';
 import { By, Key } from 'selenium-webdriver';
 import { launch, dataDir, until, ORIGIN } from './harness.mjs';
+import { headingFlow, RUN_ENDS_KEPT } from '../pages/fixtures/doc-keep/keep.mjs';
 
 async function openShell(driver) {
   await driver.get(`${ORIGIN}/app/shell.html`);
@@ -262,33 +263,16 @@ test('a heading that ends one run of paragraphs at a column foot goes on with th
   const app = await launch();
   const { driver } = app;
   try {
-    const words = 'the pages run on by themselves while a person writes and every line finds its place again'.split(' ');
     await driver.get(`${ORIGIN}/app/doc.html?id=none`);
     await until(driver, 'return "PimDocs" in window');
     // Documents of long headings until one has a heading last in its run that had to move: the
     // paragraph it keeps with is laid out in the next run, where this engine's own keeping cannot reach.
     let found = 0;
     for (let seed = 1; seed <= 40 && !found; seed++) {
-      let x = seed;
-      const rnd = () => (x = (x * 1103515245 + 12345) % 2147483648);
-      const flow = Array.from({ length: 120 }, (_, i) => {
-        let t = '';
-        const len = i % 2 ? 100 + (rnd() % 200) : 80 + (rnd() % 500);
-        while (t.length < len) t += words[rnd() % words.length] + ' ';
-        return { s: i % 2 ? 'heading' : 'body', a: 'left', t: t.trim() };
-      });
-      await driver.executeAsyncScript('PimDocs.put(arguments[0]).then(() => arguments[1](true))', { v: 2, id: 'dk' + seed, name: 'Keep', named: true, page: 'letter', layers: [{ id: 'flow', kind: 'flow' }], flow });
+      await driver.executeAsyncScript('PimDocs.put(arguments[0]).then(() => arguments[1](true))', { v: 2, id: 'dk' + seed, name: 'Keep', named: true, page: 'letter', layers: [{ id: 'flow', kind: 'flow' }], flow: headingFlow(seed) });
       await driver.get(`${ORIGIN}/app/doc.html?id=dk${seed}`);
       await until(driver, 'return document.documentElement.getAttribute("data-doc-ready") === "1"', 30000);
-      found = await driver.executeScript(`
-        const left = document.getElementById('spread').getBoundingClientRect().left;
-        const pageOf = (p, last) => { const r = document.createRange(); r.selectNodeContents(p); const rs = Array.from(r.getClientRects()).filter((b) => b.height > 0); const b = rs[last ? rs.length - 1 : 0]; return Math.floor((b.left + b.width / 2 - left) / PimDoc.zoom / 649); };
-        const ends = Array.from(document.querySelectorAll('#flow > .run > p.s-heading:last-child'));
-        for (const h of ends) {
-          const next = h.parentElement.nextElementSibling && h.parentElement.nextElementSibling.firstElementChild;
-          if (next && pageOf(h, true) !== pageOf(next, false)) return -1;
-        }
-        return ends.filter((h) => h.classList.contains('kb')).length;`);
+      found = await driver.executeScript(RUN_ENDS_KEPT);
       assert.ok(found >= 0, `seed ${seed}: a heading last in its run is on another page than what follows`);
     }
     assert.ok(found > 0, 'no document had a heading ending a run at a column foot');

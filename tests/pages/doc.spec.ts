@@ -2,6 +2,7 @@
 // writing with real key presses, pasting, undo, keeping, naming, closing from
 // the tab shell's side, the Export menu, and a look in both lights.
 import { test, expect, type Page } from '@playwright/test';
+import { headingFlow, RUN_ENDS_KEPT } from './fixtures/doc-keep/keep.mjs';
 
 type Para = { s: string; a?: string; t?: string };
 type DocWin = Window & {
@@ -465,38 +466,12 @@ test.describe('layout, zoom and export', () => {
 
   test('a heading that ends one run of paragraphs at a column foot goes on with the next run\'s first paragraph', async ({ page }) => {
     test.setTimeout(120_000);
-    const words = 'the pages run on by themselves while a person writes and every line finds its place again'.split(' ');
     // Documents of long headings until one has a heading last in its run that had to move: the
     // paragraph it keeps with is laid out in the next run.
     let found = 0;
     for (let seed = 1; seed <= 40 && !found; seed++) {
-      let x = seed;
-      const rnd = () => (x = (x * 1103515245 + 12345) % 2147483648);
-      const flow = Array.from({ length: 120 }, (_, i) => {
-        let t = '';
-        const len = i % 2 ? 100 + (rnd() % 200) : 80 + (rnd() % 500);
-        while (t.length < len) t += words[rnd() % words.length] + ' ';
-        return { s: i % 2 ? 'heading' : 'body', a: 'left', t: t.trim() };
-      });
-      await openRecord(page, { id: 'dk' + seed, flow });
-      found = await page.evaluate(() => {
-        const w = window as unknown as DocWin;
-        const left = document.getElementById('spread')!.getBoundingClientRect().left;
-        const pageOf = (p: Element, last: boolean) => {
-          const r = document.createRange();
-          r.selectNodeContents(p);
-          const rs = Array.from(r.getClientRects()).filter((b) => b.height > 0);
-          const b = rs[last ? rs.length - 1 : 0];
-          return Math.floor((b.left + b.width / 2 - left) / w.PimDoc.zoom / 649);
-        };
-        // Every heading last in its run is on the page of the next run's first paragraph; count those that moved.
-        const ends = Array.from(document.querySelectorAll('#flow > .run > p.s-heading:last-child'));
-        for (const h of ends) {
-          const next = h.parentElement!.nextElementSibling?.firstElementChild;
-          if (next && pageOf(h, true) !== pageOf(next, false)) return -1;
-        }
-        return ends.filter((h) => h.classList.contains('kb')).length;
-      });
+      await openRecord(page, { id: 'dk' + seed, flow: headingFlow(seed) });
+      found = (await page.evaluate(`(() => {${RUN_ENDS_KEPT}})()`)) as number;
       expect(found, `seed ${seed}`).toBeGreaterThanOrEqual(0);
     }
     expect(found).toBeGreaterThan(0);
