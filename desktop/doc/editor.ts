@@ -101,6 +101,8 @@ export function startEditor(win: Window): PimDocPage | null {
   let toldId = '';
   let fullSaid = false;
   let saving: Promise<boolean> | null = null;
+  /** The thumbnail's write on its way, if any. */
+  let thumbWrite: Promise<unknown> | null = null;
   /** Counts changes: a capture read in slices starts again when it moves. */
   let version = 0;
   const standIns = new Set<string>();
@@ -347,7 +349,13 @@ export function startEditor(win: Window): PimDocPage | null {
       const thumb = (await dx.png(cap.pages[0], opts, scale, true)) as string;
       if (leaving || !doc || saving) return;
       doc.thumb = thumb;
-      await store.put(doc);
+      const put = store.put(doc);
+      thumbWrite = put;
+      try {
+        await put;
+      } finally {
+        if (thumbWrite === put) thumbWrite = null;
+      }
     } catch {
       /* a thumbnail is a nicety */
     }
@@ -764,6 +772,8 @@ export function startEditor(win: Window): PimDocPage | null {
     stopPending();
     clearTimer('save');
     if (saving) await saving.catch(() => false);
+    // A thumbnail's write already on its way lands before the document can go.
+    if (thumbWrite) await thumbWrite.catch(() => undefined);
   }
 
   function rename(name: string): void {

@@ -257,6 +257,35 @@ test.describe('undo and keeping', () => {
     expect(await stored(page, id)).toBeNull();
   });
 
+  test('deleted from home while the thumbnail\'s write is on its way: the document stays gone', async ({ page }) => {
+    await openNew(page);
+    const id = await docId(page);
+    // Every write takes 300 ms; a finished thumbnail picture is counted.
+    await page.evaluate(() => {
+      const w = window as unknown as { PimDocs: unknown; PimDocExport: { png: (...a: unknown[]) => Promise<unknown> }; __drawn: number };
+      const docs = w.PimDocs as { put: (r: unknown) => Promise<unknown> };
+      const put = docs.put.bind(docs);
+      docs.put = (r) => new Promise((ok, fail) => setTimeout(() => put(r).then(ok, fail), 300));
+      const png = w.PimDocExport.png.bind(w.PimDocExport);
+      w.__drawn = 0;
+      w.PimDocExport.png = async (...a) => {
+        const made = await png(...a);
+        w.__drawn++;
+        return made;
+      };
+    });
+    await page.keyboard.type('a few words');
+    // The picture is made and its write has begun (it lands 300 ms later).
+    await page.waitForFunction(() => (window as unknown as { __drawn: number }).__drawn > 0, null, { timeout: 10000 });
+    await page.evaluate(async (i) => {
+      const w = window as unknown as DocWin & { PimDocs: { remove(id: string): Promise<unknown> } };
+      await w.PimDoc.forget();
+      await w.PimDocs.remove(i);
+    }, id);
+    await page.waitForTimeout(1000);
+    expect(await stored(page, id)).toBeNull();
+  });
+
   test('the name field: typing names it, a blank field goes back to the automatic name; rename from home', async ({ page }) => {
     await openNew(page);
     const id = await docId(page);
