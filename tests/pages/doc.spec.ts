@@ -33,6 +33,40 @@ const stored = (page: Page, id: string) => page.evaluate((i) => (window as unkno
 const docId = (page: Page) => page.evaluate(() => (window as unknown as DocWin).PimDoc.doc.id);
 const mod = process.platform === 'darwin' ? 'Meta' : 'Control';
 
+/**
+ * Every write of the store takes 300 ms, and a thumbnail's picture `picture` ms more;
+ * `__thumbs` counts the pictures begun and `__drawn` those made.
+ */
+function slowKeeping(page: Page, picture: number) {
+  return page.evaluate((ms) => {
+    const w = window as unknown as { PimDocs: unknown; PimDocExport: { png: (...a: unknown[]) => Promise<unknown> }; __thumbs: number; __drawn: number };
+    const docs = w.PimDocs as { put: (r: unknown) => Promise<unknown> };
+    const put = docs.put.bind(docs);
+    docs.put = (r) => new Promise((ok, fail) => setTimeout(() => put(r).then(ok, fail), 300));
+    const png = w.PimDocExport.png.bind(w.PimDocExport);
+    w.__thumbs = 0;
+    w.__drawn = 0;
+    w.PimDocExport.png = async (...a) => {
+      w.__thumbs++;
+      await new Promise((r) => setTimeout(r, ms));
+      const made = await png(...a);
+      w.__drawn++;
+      return made;
+    };
+  }, picture);
+}
+
+/** Deletes the document as home does (the page forgets it first), then finds it still gone `ms` later. */
+async function deleteAsHomeDoes(page: Page, id: string, ms: number) {
+  await page.evaluate(async (i) => {
+    const w = window as unknown as DocWin & { PimDocs: { remove(id: string): Promise<unknown> } };
+    await w.PimDoc.forget();
+    await w.PimDocs.remove(i);
+  }, id);
+  await page.waitForTimeout(ms);
+  expect(await stored(page, id)).toBeNull();
+}
+
 test.describe('opening', () => {
   test('a new document: the address takes its id, it is saved at once, the writing has the caret', async ({ page }) => {
     await openNew(page);
@@ -222,18 +256,7 @@ test.describe('undo and keeping', () => {
     await openNew(page);
     const id = await docId(page);
     // Every write takes 300 ms and the thumbnail's picture 600 ms; the thumbnail's start is noted.
-    await page.evaluate(() => {
-      const w = window as unknown as { PimDocs: unknown; PimDocExport: { png: (...a: unknown[]) => Promise<unknown> }; __thumbs: number };
-      const docs = w.PimDocs as { put: (r: unknown) => Promise<unknown> };
-      const put = docs.put.bind(docs);
-      docs.put = (r) => new Promise((ok, fail) => setTimeout(() => put(r).then(ok, fail), 300));
-      const png = w.PimDocExport.png.bind(w.PimDocExport);
-      w.__thumbs = 0;
-      w.PimDocExport.png = (...a) => {
-        w.__thumbs++;
-        return new Promise((ok, fail) => setTimeout(() => png(...a).then(ok, fail), 600));
-      };
-    });
+    await slowKeeping(page, 600);
     // Renamed while the save of the old words is on its way: the new name wins.
     await page.keyboard.type('first words');
     await page.waitForTimeout(500);
@@ -248,42 +271,18 @@ test.describe('undo and keeping', () => {
     // Deleted while a thumbnail is being made: nothing writes the document back.
     await page.keyboard.type(' more');
     await page.waitForFunction(() => (window as unknown as { __thumbs: number }).__thumbs > 1, null, { timeout: 10000 });
-    await page.evaluate(async (i) => {
-      const w = window as unknown as DocWin & { PimDocs: { remove(id: string): Promise<unknown> } };
-      await w.PimDoc.forget();
-      await w.PimDocs.remove(i);
-    }, id);
-    await page.waitForTimeout(2500);
-    expect(await stored(page, id)).toBeNull();
+    await deleteAsHomeDoes(page, id, 2500);
   });
 
   test('deleted from home while the thumbnail\'s write is on its way: the document stays gone', async ({ page }) => {
     await openNew(page);
     const id = await docId(page);
     // Every write takes 300 ms; a finished thumbnail picture is counted.
-    await page.evaluate(() => {
-      const w = window as unknown as { PimDocs: unknown; PimDocExport: { png: (...a: unknown[]) => Promise<unknown> }; __drawn: number };
-      const docs = w.PimDocs as { put: (r: unknown) => Promise<unknown> };
-      const put = docs.put.bind(docs);
-      docs.put = (r) => new Promise((ok, fail) => setTimeout(() => put(r).then(ok, fail), 300));
-      const png = w.PimDocExport.png.bind(w.PimDocExport);
-      w.__drawn = 0;
-      w.PimDocExport.png = async (...a) => {
-        const made = await png(...a);
-        w.__drawn++;
-        return made;
-      };
-    });
+    await slowKeeping(page, 0);
     await page.keyboard.type('a few words');
     // The picture is made and its write has begun (it lands 300 ms later).
     await page.waitForFunction(() => (window as unknown as { __drawn: number }).__drawn > 0, null, { timeout: 10000 });
-    await page.evaluate(async (i) => {
-      const w = window as unknown as DocWin & { PimDocs: { remove(id: string): Promise<unknown> } };
-      await w.PimDoc.forget();
-      await w.PimDocs.remove(i);
-    }, id);
-    await page.waitForTimeout(1000);
-    expect(await stored(page, id)).toBeNull();
+    await deleteAsHomeDoes(page, id, 1000);
   });
 
   test('the name field: typing names it, a blank field goes back to the automatic name; rename from home', async ({ page }) => {
