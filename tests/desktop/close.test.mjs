@@ -9,7 +9,7 @@ import { execFileSync } from 'node:child_process';
 import { existsSync, mkdtempSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
-import { launch, dataDir, until, ORIGIN } from './harness.mjs';
+import { launch, dataDir, until, ORIGIN, applicationPid } from './harness.mjs';
 
 // One IndexedDB store of the application's own origin, for these tests.
 const STORE = `
@@ -79,16 +79,6 @@ after(() => {
 async function openShell(driver) {
   await driver.get(`${ORIGIN}/app/shell.html`);
   await until(driver, 'return document.readyState === "complete" && !!window.PimTabs && !!window.__KERNWELL__');
-}
-
-/** The application's own process on this data folder (not its web or network processes). */
-function applicationPid(data) {
-  try {
-    const out = execFileSync('pgrep', ['-f', '--', `--data-dir=${data}`], { encoding: 'utf8' }).trim();
-    return out ? Number(out.split('\n')[0]) : null;
-  } catch {
-    return null;
-  }
 }
 
 async function exited(pid, ms = 30000) {

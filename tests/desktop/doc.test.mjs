@@ -10,8 +10,8 @@ import { mkdirSync, readdirSync, readFileSync } from 'node:fs';
 import { execFileSync } from 'node:child_process';
 import { join } from 'node:path';
 import { By, Key } from 'selenium-webdriver';
-import { launch, dataDir, until, ORIGIN } from './harness.mjs';
-import { headingFlow, RUN_ENDS_KEPT } from '../pages/fixtures/doc-keep/keep.mjs';
+import { launch, dataDir, until, ORIGIN, applicationPid } from './harness.mjs';
+import { headingFlow, mixedFlow, RUN_ENDS_KEPT } from '../pages/fixtures/doc-keep/keep.mjs';
 
 async function openShell(driver) {
   await driver.get(`${ORIGIN}/app/shell.html`);
@@ -138,16 +138,6 @@ test('an empty unnamed new document is gone when its tab closes', async () => {
   }
 });
 
-/** The application's own process on a data folder (not its web or network processes). */
-function applicationPid(data) {
-  try {
-    const out = execFileSync('pgrep', ['-f', '--', `--data-dir=${data}`], { encoding: 'utf8' }).trim();
-    return out ? Number(out.split('\n')[0]) : null;
-  } catch {
-    return null;
-  }
-}
-
 test('words typed just before the application quits are there after a restart', async () => {
   const data = join(dataDir(), 'app');
   const words = ' and these words, typed just before the window went';
@@ -216,16 +206,7 @@ test('the writing laid out in runs reads as one block of columns, with headings 
   const app = await launch();
   const { driver } = app;
   try {
-    const words = 'the pages run on by themselves while a person writes and every line finds its place again'.split(' ');
-    let seed = 3;
-    const rnd = () => (seed = (seed * 1103515245 + 12345) % 2147483648);
-    const flow = Array.from({ length: 70 }, (_, i) => {
-      if (i === 23) return { s: 'break' };
-      let t = '';
-      const len = 40 + (rnd() % 700);
-      while (t.length < len) t += words[rnd() % words.length] + (rnd() % 29 === 0 ? '\n' : ' ');
-      return { s: i === 0 ? 'title' : i % 9 === 4 ? 'heading' : 'body', a: i % 11 === 6 ? 'justify' : 'left', t: t.trim() };
-    });
+    const flow = mixedFlow();
     await driver.get(`${ORIGIN}/app/doc.html?id=none`);
     await until(driver, 'return "PimDocs" in window');
     await driver.executeAsyncScript('PimDocs.put(arguments[0]).then(() => arguments[1](true))', { v: 2, id: 'druns', name: 'Runs', named: true, page: 'letter', layers: [{ id: 'flow', kind: 'flow' }], flow });

@@ -35,20 +35,27 @@ async function waitForPort(port, ms = 15000) {
   throw new Error(`WebKitWebDriver did not listen on ${port}`);
 }
 
+/** The application's own processes on a data folder (not its web or network processes). */
+export function applicationPids(data) {
+  try {
+    return execFileSync('pgrep', ['-f', '--', `--data-dir=${data}`], { encoding: 'utf8', stdio: ['ignore', 'pipe', 'ignore'] }).trim().split('\n').filter(Boolean).map(Number);
+  } catch {
+    return [];
+  }
+}
+
+/** The application's own process on a data folder, or null. */
+export function applicationPid(data) {
+  return applicationPids(data)[0] ?? null;
+}
+
 /** Ends an application still running on this data folder (a driver may leave it behind). */
 async function stopApplication(data) {
-  const running = () => {
-    try {
-      return execFileSync('pgrep', ['-f', '--', `--data-dir=${data}`], { encoding: 'utf8', stdio: ['ignore', 'pipe', 'ignore'] }).trim().split('\n').filter(Boolean).map(Number);
-    } catch {
-      return [];
-    }
-  };
   for (const signal of ['SIGTERM', 'SIGKILL']) {
-    const pids = running();
+    const pids = applicationPids(data);
     if (!pids.length) return;
     for (const pid of pids) try { process.kill(pid, signal); } catch { /* gone */ }
-    for (let i = 0; i < 30 && running().length; i++) await new Promise((r) => setTimeout(r, 100));
+    for (let i = 0; i < 30 && applicationPids(data).length; i++) await new Promise((r) => setTimeout(r, 100));
   }
 }
 

@@ -2,7 +2,7 @@
 // writing with real key presses, pasting, undo, keeping, naming, closing from
 // the tab shell's side, the Export menu, and a look in both lights.
 import { test, expect, type Page } from '@playwright/test';
-import { headingFlow, RUN_ENDS_KEPT } from './fixtures/doc-keep/keep.mjs';
+import { headingFlow, mixedFlow, RUN_ENDS_KEPT } from './fixtures/doc-keep/keep.mjs';
 
 type Para = { s: string; a?: string; t?: string };
 type DocWin = Window & {
@@ -392,16 +392,7 @@ test.describe('layout, zoom and export', () => {
 
   test('the runs of paragraphs lay out as one block of columns would, on opening and after edits', async ({ page }) => {
     test.setTimeout(60_000);
-    const words = 'the pages run on by themselves while a person writes and every line finds its place again'.split(' ');
-    let seed = 3;
-    const rnd = () => (seed = (seed * 1103515245 + 12345) % 2147483648);
-    const flow = Array.from({ length: 70 }, (_, i) => {
-      if (i === 23) return { s: 'break' };
-      let t = '';
-      const len = 40 + (rnd() % 700);
-      while (t.length < len) t += words[rnd() % words.length] + (rnd() % 29 === 0 ? '\n' : ' ');
-      return { s: i === 0 ? 'title' : i % 9 === 4 ? 'heading' : 'body', a: i % 11 === 6 ? 'justify' : 'left', t: t.trim() };
-    });
+    const flow = mixedFlow();
     await openRecord(page, { flow });
     // Every paragraph's first and last line (page units), in the runs and in one block of columns holding copies.
     const compare = () =>
