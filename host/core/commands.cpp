@@ -1,7 +1,10 @@
 #include "commands.h"
 
+#include <sys/random.h>
+
 #include <algorithm>
 #include <cctype>
+#include <cstdio>
 
 #include "app_config.h"
 #include "serve.h"
@@ -85,10 +88,77 @@ std::string CommandCall::header(const std::string& name) const {
   return it == headers.end() ? std::string() : it->second;
 }
 
+void Abandonment::on_abandon(std::function<void()> hook) {
+  if (happened()) return hook();
+  hooks_.push_back(std::move(hook));
+}
+
+void Abandonment::abandon() {
+  if (flag_.exchange(true, std::memory_order_acq_rel)) return;
+  auto hooks = std::move(hooks_);
+  hooks_.clear();
+  for (auto& hook : hooks) hook();
+}
+
+std::optional<Body> CommandTable::takes(const std::string& name) const {
+  auto it = handlers_.find(name);
+  if (it == handlers_.end()) return std::nullopt;
+  return it->second.takes;
+}
+
 void CommandTable::dispatch(CommandCall call, Reply reply) const {
   auto it = handlers_.find(call.name);
   if (it == handlers_.end()) return reply(CommandResult::error("unknown command " + call.name));
-  it->second(std::move(call), std::move(reply));
+  it->second.handler(std::move(call), std::move(reply));
+}
+
+std::optional<std::string> refuse_body(const std::string& name, Body takes, std::optional<uint64_t> length) {
+  if (!length) return "the command's body could not be read";
+  if (*length == 0) return std::nullopt;
+  switch (takes) {
+    case Body::none:
+      return name + " takes no arguments";
+    case Body::json:
+      if (*length > kJsonBodyLimit) return name + "'s arguments are too long";
+      return std::nullopt;
+    case Body::bytes:
+      if (*length > kFileBodyLimit) return "that file is too large: kernwell saves files of up to 1 GiB";
+      return std::nullopt;
+  }
+  return std::nullopt;
+}
+
+std::optional<uint64_t> parse_body_length(std::string_view text) {
+  if (text.empty() || text.size() > 19) return std::nullopt;
+  uint64_t n = 0;
+  for (char c : text) {
+    if (c < '0' || c > '9') return std::nullopt;
+    n = n * 10 + static_cast<uint64_t>(c - '0');
+  }
+  return n;
+}
+
+ChannelKey ChannelKey::random() {
+  unsigned char bytes[16];
+  size_t got = 0;
+  while (got < sizeof bytes) {
+    ssize_t n = ::getrandom(bytes + got, sizeof bytes - got, 0);
+    if (n > 0) got += static_cast<size_t>(n);
+  }
+  std::string text;
+  char hex[3];
+  for (unsigned char b : bytes) {
+    std::snprintf(hex, sizeof hex, "%02x", b);
+    text += hex;
+  }
+  return ChannelKey(text);
+}
+
+bool ChannelKey::admits(std::string_view presented) const {
+  if (text_.empty() || presented.size() != text_.size()) return false;
+  unsigned char diff = 0;
+  for (size_t i = 0; i < text_.size(); ++i) diff |= static_cast<unsigned char>(text_[i] ^ presented[i]);
+  return diff == 0;
 }
 
 bool is_own_sender(const std::optional<std::string>& origin, const std::optional<std::string>& referer,

@@ -2,14 +2,33 @@
 // named commands, and the rules of the file and link commands.
 #pragma once
 
+#include <atomic>
+#include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace kernwell {
+
+/// Tells whoever still works on a command that the page no longer waits for
+/// its answer (it aborted the request, or went away). Marked on the event
+/// loop; read from any thread.
+class Abandonment {
+ public:
+  bool happened() const { return flag_.load(std::memory_order_acquire); }
+  const std::atomic<bool>* flag() const { return &flag_; }
+  /// Runs `hook` (on the event loop) when the page lets go; at once when it already has.
+  void on_abandon(std::function<void()> hook);
+  void abandon();
+
+ private:
+  std::atomic<bool> flag_{false};
+  std::vector<std::function<void()>> hooks_;
+};
 
 /// One command as it arrived: its name, its body (JSON text or raw bytes) and
 /// its request headers (names in lower case).
@@ -18,8 +37,48 @@ struct CommandCall {
   std::vector<uint8_t> body;
   bool raw = false;  // the body is the page's bytes, not JSON arguments
   std::map<std::string, std::string> headers;
+  std::shared_ptr<Abandonment> abandonment = std::make_shared<Abandonment>();
   std::string header(const std::string& name) const;
   bool has_header(const std::string& name) const { return headers.count(name) > 0; }
+};
+
+/// What a command takes as its request body.
+enum class Body {
+  none,   // nothing: a body is refused unread
+  json,   // JSON arguments, at most kJsonBodyLimit bytes
+  bytes,  // a file's bytes, at most kFileBodyLimit
+};
+
+/// The largest file a page may hand over: the largest package the updater takes.
+inline constexpr uint64_t kFileBodyLimit = uint64_t{1} << 30;
+inline constexpr uint64_t kJsonBodyLimit = 64 << 10;
+
+/// Request headers only the command channel's own script sets (a page's own
+/// headers of these names are dropped on the way): its key, and the length
+/// of the body it built.
+inline constexpr const char* kChannelKeyHeader = "x-kernwell-channel";
+inline constexpr const char* kBodyLengthHeader = "x-kernwell-length";
+
+/// Why a command's body is refused before a byte of it is read, from what the
+/// command takes and the body's announced length; nothing when it may be read.
+std::optional<std::string> refuse_body(const std::string& name, Body takes, std::optional<uint64_t> length);
+
+/// The announced body length: decimal digits only, nothing else.
+std::optional<uint64_t> parse_body_length(std::string_view text);
+
+/// The key that tells the channel's own requests from anything else a page
+/// sends: random for each run, known only to the host and to the channel's
+/// script in a world of its own, which no page script can reach.
+class ChannelKey {
+ public:
+  static ChannelKey random();
+  explicit ChannelKey(std::string text) : text_(std::move(text)) {}
+  const std::string& text() const { return text_; }
+  /// Compares in a time that does not depend on where the texts differ.
+  bool admits(std::string_view presented) const;
+
+ private:
+  std::string text_;
 };
 
 /// A command's answer: a JSON value, or a message text for people.
@@ -37,12 +96,20 @@ using Handler = std::function<void(CommandCall, Reply)>;
 /// later (commands that wait for a dialog or the network answer later).
 class CommandTable {
  public:
-  void add(const std::string& name, Handler handler) { handlers_[name] = std::move(handler); }
+  void add(const std::string& name, Handler handler, Body takes = Body::none) {
+    handlers_[name] = {std::move(handler), takes};
+  }
   bool has(const std::string& name) const { return handlers_.count(name) > 0; }
+  /// What a known command takes; nothing for an unknown name.
+  std::optional<Body> takes(const std::string& name) const;
   void dispatch(CommandCall call, Reply reply) const;
 
  private:
-  std::map<std::string, Handler> handlers_;
+  struct Entry {
+    Handler handler;
+    Body takes;
+  };
+  std::map<std::string, Entry> handlers_;
 };
 
 /// Requests come only from the application's own pages: an Origin, when

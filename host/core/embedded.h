@@ -10,6 +10,10 @@ extern const uint8_t kernwell_assets[];
 extern const uint8_t kernwell_assets_end[];
 extern const uint8_t kernwell_bridge[];
 extern const uint8_t kernwell_bridge_end[];
+extern const uint8_t kernwell_channel[];
+extern const uint8_t kernwell_channel_end[];
+extern const uint8_t kernwell_channel_world[];
+extern const uint8_t kernwell_channel_world_end[];
 }
 
 namespace kernwell {

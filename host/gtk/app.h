@@ -31,6 +31,10 @@ struct Folders {
   std::filesystem::path data, cache, config;
 };
 
+/// The world of the host's own scripts on the window's top page (the command
+/// channel's other half, the navigation reports): page scripts cannot reach it.
+inline constexpr const char* kHostWorld = "kernwell-host";
+
 struct App {
   Options options;
   Folders folders;
@@ -44,6 +48,7 @@ struct App {
   Closing closing;
   guint keep_timer = 0;  // the bound on the pages' keeping while closing
   CommandTable commands;
+  ChannelKey channel_key = ChannelKey::random();
   LinkRateLimiter links;
   /// Addresses the window's top page began to navigate to, as its own
   /// navigate events tell, with when (monotonic microseconds).
@@ -70,8 +75,10 @@ void close_window(App& app, bool at_once = false);
 void register_page_commands(App& app);
 /// The update commands, and the update loop when the build has an updater section.
 void start_updater(App& app);
-/// Answers a POST to /__cmd/<name> from a page.
+/// Answers a POST to /__cmd/<name> from the command channel.
 void handle_command(App& app, WebKitURISchemeRequest* request, const std::string& name);
+/// The channel's other half, in the host's world of the top page.
+void add_channel_scripts(App& app);
 /// Native boxes for alert and confirm; the navigation policy; new windows.
 void connect_page_policies(App& app);
 

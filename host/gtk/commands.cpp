@@ -6,6 +6,7 @@
 #include <memory>
 #include <nlohmann/json.hpp>
 
+#include "../core/embedded.h"
 #include "../core/files.h"
 #include "app.h"
 #include "app_config.h"
@@ -22,27 +23,56 @@ void answer(WebKitURISchemeRequest* request, const CommandResult& result) {
   g_bytes_unref(body);
 }
 
+// A request the host is working on. The host holds it by a toggle reference:
+// the engine lets go of its own when the page abandons the request (an abort,
+// a reload, the page going away), and the toggle then tells the command.
+struct Held {
+  WebKitURISchemeRequest* request;
+  std::shared_ptr<Abandonment> abandonment;
+};
+
+void on_toggle(gpointer data, GObject*, gboolean is_last_ref) {
+  if (is_last_ref) static_cast<Held*>(data)->abandonment->abandon();
+}
+
+Held* hold(WebKitURISchemeRequest* request, std::shared_ptr<Abandonment> abandonment) {
+  auto* held = new Held{request, std::move(abandonment)};
+  g_object_add_toggle_ref(G_OBJECT(request), on_toggle, held);
+  return held;
+}
+
+// Answers (unless the page has gone) and lets go of the request.
+void finish(Held* held, const CommandResult& result) {
+  if (!held->abandonment->happened()) answer(held->request, result);
+  g_object_remove_toggle_ref(G_OBJECT(held->request), on_toggle, held);
+  delete held;
+}
+
 struct Pending {
   App* app;
-  WebKitURISchemeRequest* request;
+  Held* held;
   GInputStream* body = nullptr;
   CommandCall call;
   size_t filled = 0;
+  size_t expected = 0;
 };
 
 void dispatch(std::unique_ptr<Pending> p) {
-  WebKitURISchemeRequest* request = p->request;
+  Held* held = p->held;
   if (p->body) g_object_unref(p->body);
-  p->app->commands.dispatch(std::move(p->call), [request](CommandResult result) {
-    answer(request, result);
-    g_object_unref(request);
-  });
+  p->app->commands.dispatch(std::move(p->call), [held](CommandResult result) { finish(held, result); });
 }
 
-// The body is read in large pieces straight into the command's buffer: a
-// page's file arrives with one copy, without a trip round the loop per 8 KiB.
+void fail_reading(Pending* p, const char* message) {
+  if (p->body) g_object_unref(p->body);
+  finish(p->held, CommandResult::error(message));
+  delete p;
+}
+
+// The body is read in large pieces straight into the command's buffer, which
+// holds the announced length and one byte more (so the end is seen at once):
+// a page's file arrives with one copy, without a trip round the loop per 8 KiB.
 constexpr size_t kReadPiece = 16 << 20;
-constexpr size_t kSmallestBuffer = 64 << 10;
 
 void read_more(Pending* p);
 
@@ -50,27 +80,22 @@ void on_body_piece(GObject* source, GAsyncResult* result, gpointer data) {
   auto* p = static_cast<Pending*>(data);
   GError* error = nullptr;
   gssize n = g_input_stream_read_finish(G_INPUT_STREAM(source), result, &error);
-  if (n < 0) {
-    answer(p->request, CommandResult::error("the command's body could not be read"));
-    g_error_free(error);
-    g_object_unref(p->body);
-    g_object_unref(p->request);
-    delete p;
-    return;
-  }
+  if (error) g_error_free(error);
+  if (n < 0) return fail_reading(p, "the command's body could not be read");
+  // The page let go while its body was on the way: nothing more is done.
+  if (p->call.abandonment->happened()) return fail_reading(p, "abandoned");
   p->filled += static_cast<size_t>(n);
   if (n == 0) {
+    if (p->filled != p->expected) return fail_reading(p, "the command's body could not be read");
     p->call.body.resize(p->filled);
     return dispatch(std::unique_ptr<Pending>(p));
   }
+  if (p->filled > p->expected) return fail_reading(p, "the command's body could not be read");
   read_more(p);
 }
 
 void read_more(Pending* p) {
-  // The buffer holds the announced length and one byte more; it grows only
-  // when a body turns out longer, so a small command never costs a large one.
   std::vector<uint8_t>& body = p->call.body;
-  if (p->filled == body.size()) body.resize(std::max(body.size() * 2, kSmallestBuffer));
   g_input_stream_read_async(p->body, body.data() + p->filled, std::min(body.size() - p->filled, kReadPiece),
                             G_PRIORITY_DEFAULT, nullptr, on_body_piece, p);
 }
@@ -85,11 +110,18 @@ void handle_command(App& app, WebKitURISchemeRequest* request, const std::string
   };
   if (!is_own_sender(header("Origin"), header("Referer"), own_origin()))
     return answer(request, CommandResult::error("kernwell takes commands only from its own pages"));
-  if (!app.commands.has(name)) return answer(request, CommandResult::error("unknown command " + name));
+  // Only the channel's own requests are read: a body a page script builds
+  // itself may be of a kind the engine crashes on when asked for it (see the
+  // README's notes on WebKitGTK), so anything else is refused unread.
+  if (!app.channel_key.admits(header(kChannelKeyHeader).value_or("")))
+    return answer(request, CommandResult::error("kernwell takes commands only through its own channel"));
+  std::optional<Body> takes = app.commands.takes(name);
+  if (!takes) return answer(request, CommandResult::error("unknown command " + name));
+  std::optional<uint64_t> length = parse_body_length(header(kBodyLengthHeader).value_or(""));
+  if (auto refused = refuse_body(name, *takes, length)) return answer(request, CommandResult::error(*refused));
 
   auto p = std::make_unique<Pending>();
   p->app = &app;
-  p->request = WEBKIT_URI_SCHEME_REQUEST(g_object_ref(request));
   p->call.name = name;
   if (headers) {
     SoupMessageHeadersIter it;
@@ -101,13 +133,24 @@ void handle_command(App& app, WebKitURISchemeRequest* request, const std::string
       p->call.headers[k] = value;
     }
   }
-  std::string type = p->call.header("content-type");
-  p->call.raw = type.rfind("application/json", 0) != 0;
+  p->call.raw = p->call.header("content-type") == "application/octet-stream";
+  p->held = hold(request, p->call.abandonment);
+  p->expected = static_cast<size_t>(*length);
+  if (p->expected == 0) return dispatch(std::move(p));
   p->body = webkit_uri_scheme_request_get_http_body(request);
-  if (!p->body) return dispatch(std::move(p));
-  size_t expected = std::strtoull(p->call.header("content-length").c_str(), nullptr, 10);
-  p->call.body.resize(std::min<size_t>(expected, size_t{1} << 31) + 1);  // one more byte: the end is seen at once
+  if (!p->body) return fail_reading(p.release(), "the command's body could not be read");
+  p->call.body.resize(p->expected + 1);
   read_more(p.release());  // owned by the reads from here
+}
+
+void add_channel_scripts(App& app) {
+  std::string text(embedded_text(kernwell_channel_world, kernwell_channel_world_end));
+  text += "('" + app.channel_key.text() + "');";
+  WebKitUserScript* script = webkit_user_script_new_for_world(text.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                                              WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, kHostWorld,
+                                                              nullptr, nullptr);
+  webkit_user_content_manager_add_script(app.content, script);
+  webkit_user_script_unref(script);
 }
 
 namespace {
@@ -212,14 +255,15 @@ void register_page_commands(App& app) {
   app.commands.add("app_version", [](const CommandCall&, Reply reply) {
     reply(CommandResult::value(json(config::kVersion).dump()));
   });
-  app.commands.add("save_file", [&app](CommandCall call, Reply reply) { save_file(app, std::move(call), std::move(reply)); });
+  app.commands.add("save_file", [&app](CommandCall call, Reply reply) { save_file(app, std::move(call), std::move(reply)); },
+                   Body::bytes);
   app.commands.add("open_external", [&app](const CommandCall& call, Reply reply) {
     json args = call.raw ? json() : json::parse(call.body.begin(), call.body.end(), nullptr, false);
     if (!args.is_object() || !args.contains("url") || !args["url"].is_string())
       return reply(CommandResult::error("not a link"));
     if (auto failure = open_link_outside(app, args["url"].get<std::string>())) return reply(CommandResult::error(*failure));
     reply(CommandResult::value("null"));
-  });
+  }, Body::json);
   app.commands.add("leave_fullscreen", [&app](const CommandCall&, Reply reply) {
     if (!app.window || !app.state.fullscreen) return reply(CommandResult::value("false"));
     gtk_window_unfullscreen(app.window);

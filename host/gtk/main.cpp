@@ -12,11 +12,6 @@
 #include <glib-unix.h>
 #include <csignal>
 
-extern "C" {
-extern const uint8_t kernwell_channel[];
-extern const uint8_t kernwell_channel_end[];
-}
-
 namespace kernwell {
 namespace {
 
@@ -106,6 +101,7 @@ void setup(App& app) {
   app.content = webkit_user_content_manager_new();
   add_script(app.content, embedded_text(kernwell_channel, kernwell_channel_end), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME);
   add_script(app.content, embedded_text(kernwell_bridge, kernwell_bridge_end), WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES);
+  add_channel_scripts(app);
 
   create_window(app);
 }

@@ -11,7 +11,6 @@ namespace {
 // cannot reach, reports each of the top page's navigate events before the
 // engine asks about that navigation. A navigation nobody reported is a
 // frame's.
-constexpr const char* kPolicyWorld = "kernwell-policy";
 constexpr const char* kTopNavigation = "topNavigation";
 constexpr const char* kTopNavigationScript = R"((() => {
   const nav = window.navigation;
@@ -149,11 +148,11 @@ GtkWidget* on_create(WebKitWebView*, WebKitNavigationAction* action, gpointer da
 }  // namespace
 
 void connect_page_policies(App& app) {
-  webkit_user_content_manager_register_script_message_handler_in_world(app.content, kTopNavigation, kPolicyWorld);
+  webkit_user_content_manager_register_script_message_handler_in_world(app.content, kTopNavigation, kHostWorld);
   g_signal_connect(app.content, (std::string("script-message-received::") + kTopNavigation).c_str(),
                    G_CALLBACK(on_top_navigation), &app);
   WebKitUserScript* script = webkit_user_script_new_for_world(kTopNavigationScript, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-                                                              WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, kPolicyWorld,
+                                                              WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, kHostWorld,
                                                               nullptr, nullptr);
   webkit_user_content_manager_add_script(app.content, script);
   webkit_user_script_unref(script);

@@ -160,3 +160,73 @@ TEST(CommandTable, UnknownNamesAreRefusedAndHandlersAnswerOnce) {
   EXPECT_FALSE(got.ok);
   EXPECT_EQ(calls, 1);
 }
+
+TEST(CommandBodies, AreRefusedBeforeReadingByWhatTheCommandTakes) {
+  struct Case {
+    const char* name;
+    Body takes;
+    std::optional<uint64_t> length;
+    std::optional<std::string> refused;
+  } cases[] = {
+      {"app_version", Body::none, 0, std::nullopt},
+      {"app_version", Body::none, 1, "app_version takes no arguments"},
+      {"app_version", Body::none, 500ull << 20, "app_version takes no arguments"},  // refused unread, whatever its size
+      {"open_external", Body::json, 0, std::nullopt},
+      {"open_external", Body::json, 64 << 10, std::nullopt},
+      {"open_external", Body::json, (64 << 10) + 1, "open_external's arguments are too long"},
+      {"save_file", Body::bytes, 0, std::nullopt},  // an empty file saves
+      {"save_file", Body::bytes, 1ull << 30, std::nullopt},
+      {"save_file", Body::bytes, (1ull << 30) + 1, "that file is too large: kernwell saves files of up to 1 GiB"},
+      {"save_file", Body::bytes, std::nullopt, "the command's body could not be read"},  // no length: nothing is read
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(refuse_body(c.name, c.takes, c.length), c.refused) << c.name << " " << c.length.value_or(0);
+}
+
+TEST(CommandBodies, TheirLengthIsDecimalDigitsOnly) {
+  struct Case {
+    const char* text;
+    std::optional<uint64_t> length;
+  } cases[] = {
+      {"0", 0}, {"42", 42}, {"1073741825", 1073741825}, {"9999999999999999999", 9999999999999999999ull},
+      {"", std::nullopt}, {"-1", std::nullopt}, {"+1", std::nullopt}, {" 1", std::nullopt}, {"1 ", std::nullopt},
+      {"0x10", std::nullopt}, {"1e9", std::nullopt}, {"18446744073709551616", std::nullopt},  // past 64 bits
+  };
+  for (const Case& c : cases) EXPECT_EQ(parse_body_length(c.text), c.length) << c.text;
+}
+
+TEST(CommandTable, KnowsWhatEachCommandTakes) {
+  CommandTable table;
+  table.add("app_version", [](const CommandCall&, Reply reply) { reply(CommandResult::value("null")); });
+  table.add("save_file", [](const CommandCall&, Reply reply) { reply(CommandResult::value("null")); }, Body::bytes);
+  EXPECT_EQ(table.takes("app_version"), Body::none);
+  EXPECT_EQ(table.takes("save_file"), Body::bytes);
+  EXPECT_EQ(table.takes("rm_rf"), std::nullopt);
+}
+
+TEST(ChannelKey, AdmitsOnlyItselfAndDiffersEachRun) {
+  ChannelKey key = ChannelKey::random();
+  EXPECT_EQ(key.text().size(), 32u);
+  EXPECT_EQ(key.text().find_first_not_of("0123456789abcdef"), std::string::npos);
+  EXPECT_TRUE(key.admits(key.text()));
+  std::string almost = key.text();
+  almost.back() = almost.back() == '0' ? '1' : '0';
+  EXPECT_FALSE(key.admits(almost));
+  EXPECT_FALSE(key.admits(key.text().substr(1)));
+  EXPECT_FALSE(key.admits(""));
+  EXPECT_FALSE(ChannelKey("").admits(""));  // no key admits nothing
+  EXPECT_NE(ChannelKey::random().text(), key.text());
+}
+
+TEST(Abandonment, TellsEachWaiterOnceEvenWhenItComesLate) {
+  Abandonment gone;
+  int early = 0, late = 0;
+  gone.on_abandon([&] { ++early; });
+  EXPECT_FALSE(gone.happened());
+  gone.abandon();
+  gone.abandon();
+  EXPECT_TRUE(gone.happened());
+  gone.on_abandon([&] { ++late; });
+  EXPECT_EQ(early, 1);
+  EXPECT_EQ(late, 1);
+}
