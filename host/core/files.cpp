@@ -4,11 +4,17 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
 
 namespace kernwell {
+
+namespace {
+// Written a piece at a time, so an abandoned save stops early.
+constexpr size_t kWritePiece = 8 << 20;
+}  // namespace
 
 std::string temporary_name(const std::string& name, size_t limit) {
   static constexpr size_t kAdded = 8;  // "." before, ".XXXXXX" after
@@ -27,7 +33,9 @@ std::string temporary_name(const std::string& name, size_t limit) {
   return "." + stem + ".XXXXXX";
 }
 
-std::optional<std::string> write_file_atomically(const std::string& path, const std::vector<uint8_t>& bytes) {
+std::optional<std::string> write_file_atomically(const std::string& path, const std::vector<uint8_t>& bytes,
+                                                 const std::atomic<bool>* abandoned) {
+  auto gone = [abandoned] { return abandoned && abandoned->load(std::memory_order_acquire); };
   std::filesystem::path target(path);
   std::filesystem::path folder = target.parent_path();
   long limit = ::pathconf(folder.empty() ? "." : folder.c_str(), _PC_NAME_MAX);
@@ -37,13 +45,16 @@ std::optional<std::string> write_file_atomically(const std::string& path, const 
   if (!err && ::fchmod(fd, 0644) != 0) err = errno;
   size_t done = 0;
   while (!err && done < bytes.size()) {
-    ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (gone()) err = ECANCELED;
+    if (err) break;
+    ssize_t n = ::write(fd, bytes.data() + done, std::min<size_t>(bytes.size() - done, kWritePiece));
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) err = errno;
     else done += static_cast<size_t>(n);
   }
   if (!err && ::fsync(fd) != 0) err = errno;
   if (fd >= 0 && ::close(fd) != 0 && !err) err = errno;
+  if (!err && gone()) err = ECANCELED;
   if (!err && ::rename(temp.c_str(), path.c_str()) != 0) err = errno;
   if (!err) return std::nullopt;
   if (fd >= 0) ::unlink(temp.c_str());

@@ -1,6 +1,7 @@
 // Writing a file the person chose, without ever destroying what was there.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -15,7 +16,9 @@ std::string temporary_name(const std::string& name, size_t limit);
 
 /// Writes `bytes` to a temporary file beside `path`, flushes it and renames
 /// it over `path`. On failure nothing at `path` changes, the temporary file
-/// is removed, and the system's text for the error is returned.
-std::optional<std::string> write_file_atomically(const std::string& path, const std::vector<uint8_t>& bytes);
+/// is removed, and the system's text for the error is returned. When
+/// `abandoned` turns true before the rename, nothing is written either.
+std::optional<std::string> write_file_atomically(const std::string& path, const std::vector<uint8_t>& bytes,
+                                                 const std::atomic<bool>* abandoned = nullptr);
 
 }  // namespace kernwell

@@ -157,68 +157,86 @@ namespace {
 
 using nlohmann::json;
 
-// Writing a file happens on a worker thread; its answer comes back to the loop.
-struct SaveJob {
-  std::string path;
+// One save, from the command to the written file: the Save dialog, if any,
+// then the writing on a worker thread, whose answer comes back to the loop.
+// When the page abandons it, whatever dialog is up closes and nothing is
+// written.
+struct Save {
   std::vector<uint8_t> bytes;
   Reply reply;
+  std::shared_ptr<Abandonment> abandonment;
+  GtkFileChooserNative* dialog = nullptr;  // while the Save dialog is up
+  std::string path;
   std::optional<std::string> error;
+  bool answered = false;
+
+  void answer(CommandResult result) {
+    if (answered) return;
+    answered = true;
+    reply(std::move(result));
+  }
+  void close_dialog() {
+    if (!dialog) return;
+    GtkFileChooserNative* d = dialog;
+    dialog = nullptr;
+    gtk_native_dialog_destroy(GTK_NATIVE_DIALOG(d));
+    g_object_unref(d);
+  }
 };
 
 void write_file(GTask* task, gpointer, gpointer data, GCancellable*) {
-  auto* job = static_cast<SaveJob*>(data);
-  if (auto failure = write_file_atomically(job->path, job->bytes)) {
-    gchar* shown = g_filename_display_name(job->path.c_str());
-    job->error = std::string("couldn't save ") + shown + ": " + *failure;
+  auto& save = **static_cast<std::shared_ptr<Save>*>(data);
+  if (auto failure = write_file_atomically(save.path, save.bytes, save.abandonment->flag())) {
+    gchar* shown = g_filename_display_name(save.path.c_str());
+    save.error = std::string("couldn't save ") + shown + ": " + *failure;
     g_free(shown);
   }
   g_task_return_boolean(task, TRUE);
 }
 
-void save_to(const std::string& path, std::vector<uint8_t> bytes, Reply reply) {
-  auto* job = new SaveJob{path, std::move(bytes), std::move(reply), std::nullopt};
+void write_now(const std::shared_ptr<Save>& save) {
   GTask* task = g_task_new(nullptr, nullptr, +[](GObject*, GAsyncResult* result, gpointer) {
-    auto* job = static_cast<SaveJob*>(g_task_get_task_data(G_TASK(result)));
-    if (job->error) {
-      job->reply(CommandResult::error(*job->error));
-    } else {
-      gchar* shown = g_filename_display_name(job->path.c_str());
-      job->reply(CommandResult::value(json(std::string(shown)).dump()));
-      g_free(shown);
-    }
+    auto& save = **static_cast<std::shared_ptr<Save>*>(g_task_get_task_data(G_TASK(result)));
+    std::vector<uint8_t>().swap(save.bytes);
+    if (save.error) return save.answer(CommandResult::error(*save.error));
+    gchar* shown = g_filename_display_name(save.path.c_str());
+    save.answer(CommandResult::value(json(std::string(shown)).dump()));
+    g_free(shown);
   }, nullptr);
-  g_task_set_task_data(task, job, [](gpointer d) { delete static_cast<SaveJob*>(d); });
+  g_task_set_task_data(task, new std::shared_ptr<Save>(save), [](gpointer d) { delete static_cast<std::shared_ptr<Save>*>(d); });
   g_task_run_in_thread(task, write_file);
   g_object_unref(task);
 }
 
-struct DialogJob {
-  GtkFileChooserNative* dialog;
-  std::vector<uint8_t> bytes;
-  Reply reply;
-};
-
 void on_save_response(GtkNativeDialog* dialog, gint response, gpointer data) {
-  std::unique_ptr<DialogJob> job(static_cast<DialogJob*>(data));
-  if (response == GTK_RESPONSE_ACCEPT) {
-    gchar* file = gtk_file_chooser_get_filename(GTK_FILE_CHOOSER(dialog));
-    if (file) {
-      save_to(file, std::move(job->bytes), std::move(job->reply));
-      g_free(file);
-    } else {
-      job->reply(CommandResult::value("null"));
-    }
-  } else {
-    job->reply(CommandResult::value("null"));  // the person closed the dialog: nothing is written
-  }
-  g_object_unref(dialog);
+  std::shared_ptr<Save> save = *static_cast<std::shared_ptr<Save>*>(data);
+  if (save->dialog != GTK_FILE_CHOOSER_NATIVE(dialog)) return;
+  gchar* file = response == GTK_RESPONSE_ACCEPT ? gtk_file_chooser_get_filename(GTK_FILE_CHOOSER(dialog)) : nullptr;
+  save->close_dialog();
+  // The person closed the dialog: nothing is written.
+  if (!file) return save->answer(CommandResult::value("null"));
+  save->path = file;
+  g_free(file);
+  write_now(save);
 }
 
 void save_file(App& app, CommandCall call, Reply reply) {
   if (!call.raw) return reply(CommandResult::error("save_file takes the file's bytes"));
   std::string name = clean_file_name(call.has_header("x-filename") ? std::optional(call.header("x-filename")) : std::nullopt);
-  if (const char* folder = g_getenv("KERNWELL_SAVE_DIR"))
-    return save_to((std::filesystem::path(folder) / name).string(), std::move(call.body), std::move(reply));
+  auto save = std::make_shared<Save>();
+  save->bytes = std::move(call.body);
+  save->reply = std::move(reply);
+  save->abandonment = call.abandonment;
+  save->abandonment->on_abandon([weak = std::weak_ptr<Save>(save)] {
+    if (auto s = weak.lock()) {
+      s->close_dialog();
+      s->answer(CommandResult::error("abandoned"));
+    }
+  });
+  if (const char* folder = g_getenv("KERNWELL_SAVE_DIR")) {
+    save->path = (std::filesystem::path(folder) / name).string();
+    return write_now(save);
+  }
 
   GtkFileChooserNative* dialog =
       gtk_file_chooser_native_new(nullptr, app.window, GTK_FILE_CHOOSER_ACTION_SAVE, nullptr, nullptr);
@@ -233,8 +251,9 @@ void save_file(App& app, CommandCall call, Reply reply) {
     gtk_file_filter_add_pattern(filter, ("*." + *ext).c_str());
     gtk_file_chooser_add_filter(chooser, filter);
   }
-  auto* job = new DialogJob{dialog, std::move(call.body), std::move(reply)};
-  g_signal_connect(dialog, "response", G_CALLBACK(on_save_response), job);
+  save->dialog = dialog;
+  g_signal_connect_data(dialog, "response", G_CALLBACK(on_save_response), new std::shared_ptr<Save>(save),
+                        [](gpointer d, GClosure*) { delete static_cast<std::shared_ptr<Save>*>(d); }, GConnectFlags(0));
   gtk_native_dialog_show(GTK_NATIVE_DIALOG(dialog));
 }
 

@@ -86,3 +86,19 @@ TEST(AtomicWrite, TemporaryNamesStayWithinTheLimitOnWholeCharacters) {
   EXPECT_EQ(temp, "." + cjk.substr(0, 82 * 3) + ".XXXXXX");  // 247 bytes fit 82 whole characters
   EXPECT_EQ(temporary_name(cjk.substr(0, 82 * 3) + "a", 255), "." + cjk.substr(0, 82 * 3) + "a.XXXXXX");
 }
+
+TEST(AtomicWrite, AnAbandonedSaveWritesNothing) {
+  fs::path dir = fresh_dir("abandoned");
+  std::ofstream(dir / "kept.txt") << "the old text";
+  std::atomic<bool> abandoned{true};
+  auto failure = write_file_atomically((dir / "kept.txt").string(), {'n', 'e', 'w'}, &abandoned);
+  ASSERT_TRUE(failure);
+  EXPECT_EQ(read(dir / "kept.txt"), "the old text");
+  EXPECT_FALSE(write_file_atomically((dir / "new.txt").string(), {'x'}, &abandoned) == std::nullopt);
+  EXPECT_FALSE(fs::exists(dir / "new.txt"));
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1);  // no temporary left
+  abandoned = false;
+  EXPECT_FALSE(write_file_atomically((dir / "new.txt").string(), {'x'}, &abandoned));
+  EXPECT_EQ(read(dir / "new.txt"), "x");
+  fs::remove_all(dir);
+}

@@ -126,6 +126,11 @@ test('every body kind handed to the channel gets an answer or a message, and onl
     expected[`no_such_command ${kind}`] = 'unknown command no_such_command';
   }
   assert.deepEqual(answers, expected);
+  // A large body on a command that takes none is refused the same way.
+  assert.equal(await app.driver.executeAsyncScript(`
+    const done = arguments[0];
+    window.__KERNWELL__.core.invoke('app_version', new Uint8Array(32 << 20)).then((v) => done('ok ' + v), (e) => done(e.message));`),
+  'app_version takes no arguments');
   assert.deepEqual(readdirSync(saveDir).sort(), ['buffer.bin', 'bytes.bin', 'view.bin']);
   assert.equal(await stillAnswers(), pid);
 });

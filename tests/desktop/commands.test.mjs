@@ -201,6 +201,32 @@ test('Save dialogs: two at once, the loop keeps answering, a closed one declines
     assert.deepEqual(Object.values(saves).sort(), ['declined', 'saved']);
     const savedName = Object.keys(saves).find((n) => saves[n] === 'saved');
     assert.equal(readFileSync(chosen, 'utf8'), savedName);
+
+    // A save the page abandons while its dialog is up (an abort, then a
+    // reload): the dialog closes by itself and nothing is written.
+    const dialogsUp = async (count) => {
+      const end = Date.now() + 10000;
+      let up = [];
+      while (Date.now() < end) {
+        try { up = keys('search', '--onlyvisible', '--name', '^kernwell$').trim().split('\n').slice(1); } catch { up = []; }
+        if (up.length === count) return up;
+        await new Promise((r) => setTimeout(r, 200));
+      }
+      return up;
+    };
+    await driver.executeScript(`window.__abandon = new AbortController();
+      window.__KERNWELL__.core.invoke('save_file', new TextEncoder().encode('abandoned'), { headers: { 'x-filename': 'abandoned.txt' }, signal: __abandon.signal })
+        .then(() => { window.__abandoned = 'saved'; }, (e) => { window.__abandoned = e.name; });`);
+    assert.equal((await dialogsUp(1)).length, 1);
+    await driver.executeScript('window.__abandon.abort()');
+    assert.equal(await until(driver, 'return window.__abandoned'), 'AbortError');
+    assert.deepEqual(await dialogsUp(0), []);
+    await driver.executeScript(`window.ostra.use('downloads').then((d) => d.save({ filename: 'reloaded.txt', data: 'gone' }));`);
+    assert.equal((await dialogsUp(1)).length, 1);
+    await driver.navigate().refresh();
+    assert.deepEqual(await dialogsUp(0), []);
+    await until(driver, 'return document.readyState === "complete" && !!window.ostra');
+    assert.deepEqual(readdirSync(root).filter((n) => n.startsWith('abandoned') || n.startsWith('reloaded')), []);
   } finally {
     await app.quit();
   }
