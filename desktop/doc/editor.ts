@@ -39,7 +39,12 @@ const HINTS = {
 };
 
 const FALLBACK = 'house:display';
-const WAIT = { save: 450, commit: 650, thumb: 1200, firstThumb: 800, toast: 4500, toastButton: 7000, fonts: 5000 };
+/**
+ * Waits, in milliseconds. The save waits for a pause in the changes (`save`),
+ * but never longer than `saveLongest` after the first change not yet kept, so
+ * steady typing is kept too.
+ */
+const WAIT = { save: 450, saveLongest: 1500, commit: 650, thumb: 1200, firstThumb: 800, toast: 4500, toastButton: 7000, fonts: 5000 };
 const STYLE_KINDS: readonly StyleKind[] = ['title', 'heading', 'body'];
 const FALLBACK_CSS = 'Arial, sans-serif';
 
@@ -101,6 +106,8 @@ export function startEditor(win: Window): PimDocPage | null {
   let toldId = '';
   let fullSaid = false;
   let saving: Promise<boolean> | null = null;
+  /** When the first change not yet kept was made (Date.now()), or 0 when everything is kept. */
+  let unsavedSince = 0;
   /** The thumbnail's write on its way, if any. */
   let thumbWrite: Promise<unknown> | null = null;
   /** Counts changes: a capture read in slices starts again when it moves. */
@@ -296,6 +303,7 @@ export function startEditor(win: Window): PimDocPage | null {
   function save(final = false): Promise<boolean> {
     clearTimer('save');
     if (!doc || !store || (leaving && !final)) return Promise.resolve(false);
+    unsavedSince = 0;
     const rec = doc;
     if (!rec.named) rec.name = autoName(rec);
     rec.savedAt = Date.now();
@@ -323,6 +331,15 @@ export function startEditor(win: Window): PimDocPage | null {
       if (saving === run) saving = null;
     });
     return run;
+  }
+
+  /** The save after a pause in the changes, or at the latest `saveLongest` after the first change not kept. */
+  function scheduleSave(): void {
+    clearTimer('save');
+    const now = Date.now();
+    if (!unsavedSince || unsavedSince > now) unsavedSince = now;
+    const wait = Math.max(0, Math.min(WAIT.save, unsavedSince + WAIT.saveLongest - now));
+    timers.save = setTimeout(() => void save(), wait);
   }
 
   function scheduleThumb(ms: number): void {
@@ -367,8 +384,9 @@ export function startEditor(win: Window): PimDocPage | null {
     version++;
     if (kind === 'typed') scheduleCommit();
     setSaved('');
-    clearTimer('save');
-    timers.save = setTimeout(() => void save(), WAIT.save);
+    scheduleSave();
+    // The thumbnail waits for the writing to rest: it is made again after the next save.
+    clearTimer('thumb');
     if (kind !== 'name') {
       layout.reflow(from);
       caretInView();

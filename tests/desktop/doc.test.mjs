@@ -11,29 +11,8 @@ import { execFileSync } from 'node:child_process';
 import { join } from 'node:path';
 import { By, Key } from 'selenium-webdriver';
 import { launch, dataDir, until, ORIGIN, applicationPid } from './harness.mjs';
+import { openShell, activeDoc, inFrame } from './doc-tabs.mjs';
 import { headingFlow, mixedFlow, RUN_ENDS_KEPT } from '../pages/fixtures/doc-keep/keep.mjs';
-
-async function openShell(driver) {
-  await driver.get(`${ORIGIN}/app/shell.html`);
-  await until(driver, 'return document.readyState === "complete" && "PimTabs" in window');
-  await driver.executeScript('localStorage.setItem("kernwell:desktop:welcomed", "1")');
-  await driver.get(`${ORIGIN}/app/shell.html`);
-  await until(driver, 'return document.readyState === "complete" && "PimTabs" in window');
-}
-
-/** The key of the document tab now active. */
-const activeDoc = (driver) => until(driver, 'const t = PimTabs.list().find((t) => t.active && t.kind === "doc" && t.id); return t && t.key', 20000);
-
-async function inFrame(driver, key, fn) {
-  await until(driver, `return !!document.querySelector('#frames iframe[data-tab="${key}"]')`);
-  await driver.switchTo().frame(await driver.findElement(By.css(`#frames iframe[data-tab="${key}"]`)));
-  try {
-    await until(driver, 'return document.documentElement.getAttribute("data-doc-ready") === "1"', 30000);
-    return await fn();
-  } finally {
-    await driver.switchTo().defaultContent();
-  }
-}
 
 const flowOf = (driver) => driver.executeScript('return PimDoc.doc.flow.map((p) => p.s === "break" ? "|" : p.s + ":" + p.t.length)');
 
