@@ -67,7 +67,7 @@ export function createExporting(deps: ExportingDeps) {
   function pageOptions(): PageOptions {
     const doc = deps.doc()!;
     const row = deps.row()!;
-    return { w: row.w, h: row.h, unit: row.unit, paper: doc.paper, title: deps.title() };
+    return { w: row.w, h: row.h, unit: row.unit, paper: doc.paper, title: deps.title(), lang: win.navigator.language || win.document.documentElement.lang || 'en' };
   }
 
   function layerEl(id: string): Element | null {
@@ -100,7 +100,8 @@ export function createExporting(deps: ExportingDeps) {
             const r = pel.getClientRects()[0];
             if (r && (r.left - spreadLeft) / z >= step) break;
           }
-          items.push({ kind: 'text', el: pel, font, size: style.size, color: style.color ?? ink, opacity: 1 });
+          const tag = p.s === 'title' ? 'H1' : p.s === 'heading' ? 'H2' : 'P';
+          items.push({ kind: 'text', el: pel, font, size: style.size, color: style.color ?? ink, opacity: 1, tag });
         }
         continue;
       }

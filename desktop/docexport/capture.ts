@@ -170,6 +170,15 @@ export function readRuns(item: TextItem, o: CaptureOptions, baseline: (f: DocFon
   return runs;
 }
 
+/** One number per block of words, the same in every capture, so a block's parts on two pages are known as one. */
+const blocks = new WeakMap<Element, number>();
+let blockCount = 0;
+function blockOf(el: Element): number {
+  let n = blocks.get(el);
+  if (n === undefined) blocks.set(el, (n = ++blockCount));
+  return n;
+}
+
 export function capture(o: CaptureOptions, baseline: (f: DocFont) => number): Capture {
   const count = Math.max(0, Math.floor(Number(o.pages) || 0));
   const pages: CapturedPage[] = Array.from({ length: count }, (_, index) => ({ index, draws: [] }));
@@ -194,6 +203,8 @@ export function capture(o: CaptureOptions, baseline: (f: DocFont) => number): Ca
           ...(item.id !== undefined ? { id: item.id } : {}),
           motion: item.motion ?? null,
           box: item.box ?? null,
+          block: blockOf(item.el),
+          ...(item.tag ? { tag: item.tag } : {}),
         });
       }
     } else {

@@ -14,12 +14,13 @@ import { writePdf, platformDeflate, titleHex } from './pdf';
 import { pageSvg, xmlText } from './svg';
 import { pngSize, targetSize } from './media';
 import type { CapturedPage, PageOptions, PathCommand } from './types';
+import { readPng, compare } from '../../tests/pages/fixtures/doc-export/pictures.mjs';
 
 const displayBytes = readFileSync(new URL('../../public/app/pim-display.otf', import.meta.url));
 const ot = opentype.parse(displayBytes.slice().buffer) as OtFont;
 const tc = caseOf(ot);
 const FONT = { id: 'house:display', name: 'Pim Display', ot, upm: 1000, textCase: tc, cased: (s: string) => casedWith(tc, s), has: (c: string) => hasWith(ot, tc, c) } as unknown as DocFont;
-const LETTER: PageOptions = { w: 612, h: 792, unit: 'pt', paper: '#fffdf5', title: 'Notes' };
+const LETTER: PageOptions = { w: 612, h: 792, unit: 'pt', paper: '#fffdf5', title: 'Notes', lang: 'en-GB' };
 
 describe('numbers as the files write them', () => {
   it.each([
@@ -145,7 +146,7 @@ function samplePage(): CapturedPage {
   return {
     index: 0,
     draws: [
-      { type: 'text', runs: [run('Hello', 54, 80), run('world', 130, 80)], color: '#222222', opacity: 1, size: 24, motion: null, box: null },
+      { type: 'text', runs: [run('Hello', 54, 80), run('world', 130, 80)], color: '#222222', opacity: 1, size: 24, motion: null, box: null, tag: 'H1' },
       { type: 'shape', kind: 'shape', id: 'b1', motion: null, box: { x: 60, y: 200, w: 120, h: 80 }, shape: 'rect', page: 0, x: 60, y: 200, w: 120, h: 80, fill: '#ff0000', stroke: '#0000ff', sw: 10, radius: 12, opacity: 0.5 },
       { type: 'shape', kind: 'shape', id: 'b2', motion: null, box: { x: 0, y: 0, w: 10, h: 10 }, shape: 'line', page: 0, x: 300, y: 300, w: 100, h: 2, fill: '#00ff00', stroke: '#333333', sw: 3, radius: 0, opacity: 0.5 },
       {
@@ -198,12 +199,12 @@ describe('the PDF writer', () => {
     const bytes = await writePdf(pages, LETTER, deflate);
     const { text, objs } = readPdf(bytes);
     expect(text.startsWith('%PDF-1.4\n%\xe2\xe3\xcf\xd3\n')).toBe(true);
-    expect(objs.get(1)!.dict).toBe('/Type /Catalog /Pages 2 0 R');
+    expect(objs.get(1)!.dict).toBe('/Type /Catalog /Pages 2 0 R /Lang (en-GB) /MarkInfo << /Marked true >> /StructTreeRoot 19 0 R /ViewerPreferences << /DisplayDocTitle true >>');
     expect(objs.get(2)!.dict).toBe('/Type /Pages /Kids [4 0 R 10 0 R 12 0 R] /Count 3');
     expect(objs.get(3)!.dict).toBe('/Title <FEFF004E006F007400650073> /Creator (kernwell) /Producer (kernwell)');
-    // page, content, picture with its mask, the opaque picture, then the see-through shape's group
+    // page, content, picture with its mask, the opaque picture, then the see-through shape's group; the font once, after the pages
     expect(objs.get(4)!.dict).toBe(
-      '/Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Resources << /XObject << /Im6 6 0 R /Im8 8 0 R /Fm9 9 0 R >> /ExtGState << /GS25 << /ca 0.25 /CA 0.25 >> /GS50 << /ca 0.5 /CA 0.5 >> >> >> /Contents 5 0 R',
+      '/Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Resources << /Font << /F1 14 0 R >> /XObject << /Im6 6 0 R /Im8 8 0 R /Fm9 9 0 R >> /ExtGState << /GS25 << /ca 0.25 /CA 0.25 >> /GS50 << /ca 0.5 /CA 0.5 >> >> >> /Contents 5 0 R /StructParents 0 /Tabs /S',
     );
     const filter = deflate ? ' /Filter /FlateDecode' : '';
     expect(objs.get(6)!.dict).toBe(`/Type /XObject /Subtype /Image /Width 2 /Height 1 /ColorSpace /DeviceRGB /BitsPerComponent 8${filter} /SMask 7 0 R /Length ${deflate ? objs.get(6)!.dict.match(/\d+$/)![0] : 6}`);
@@ -213,21 +214,37 @@ describe('the PDF writer', () => {
     expect(objs.get(9)!.dict).toMatch(/^\/Type \/XObject \/Subtype \/Form \/BBox \[0 0 612 792\] \/Group << \/S \/Transparency >>/);
     expect(objs.get(5)!.dict).toBe(deflate ? `/Filter /FlateDecode /Length ${objs.get(5)!.dict.match(/\d+$/)![0]}` : `/Length ${objs.get(5)!.stream!.length}`);
     expect(objs.get(11)!.dict).toBe(deflate ? `/Filter /FlateDecode /Length ${objs.get(11)!.dict.match(/\d+$/)![0]}` : `/Length ${objs.get(11)!.stream!.length}`);
-    expect(objs.get(10)!.dict).toContain('/Resources << >> /Contents 11 0 R');
+    expect(objs.get(10)!.dict).toContain('/Resources << >> /Contents 11 0 R /StructParents 1');
+    expect(objs.get(12)!.dict).toContain('/Resources << /Font << /F1 14 0 R >> >> /Contents 13 0 R /StructParents 2');
+    expect(objs.get(14)!.dict).toMatch(/^\/Type \/Font \/Subtype \/Type0 \/BaseFont \/[A-Z]{6}\+PimDisplay \/Encoding \/Identity-H \/DescendantFonts \[15 0 R\] \/ToUnicode 18 0 R$/);
+    expect(objs.get(15)!.dict).toMatch(/\/Subtype \/CIDFontType0 .*\/FontDescriptor 16 0 R \/DW 0 \/W \[1 \[[\d. ]+\]\]$/);
+    expect(objs.get(16)!.dict).toContain('/FontFile3 17 0 R');
+    expect(objs.get(17)!.dict).toMatch(/^\/Subtype \/CIDFontType0C/);
+    // The structure: the document, its blocks in reading order (the words, then the pictures below them), each page's marks.
+    expect(objs.get(19)!.dict).toBe('/Type /StructTreeRoot /K 20 0 R /ParentTree 21 0 R /ParentTreeNextKey 3');
+    expect(objs.get(20)!.dict).toBe('/Type /StructElem /S /Document /P 19 0 R /K [22 0 R 23 0 R 24 0 R 25 0 R]');
+    expect(objs.get(21)!.dict).toBe('/Nums [0 [22 0 R 23 0 R 24 0 R] 1 [] 2 [25 0 R]]');
+    expect(objs.get(22)!.dict).toBe('/Type /StructElem /S /H1 /P 20 0 R /Pg 4 0 R /K [0]');
+    expect(objs.get(23)!.dict).toBe('/Type /StructElem /S /Figure /P 20 0 R /Pg 4 0 R /K [1]');
 
     const content = objs.get(5)!.stream!.toString('latin1').split('\n');
-    expect(content.slice(0, 4)).toEqual(['q', '1 0 0 -1 0 792 cm', '1 0.99 0.96 rg', '0 0 612 792 re f']);
+    expect(content.slice(0, 6)).toEqual(['q', '1 0 0 -1 0 792 cm', '/Artifact BMC', '1 0.99 0.96 rg', '0 0 612 792 re f', 'EMC']);
     expect(content.at(-1)).toBe('Q');
     const at = (op: string) => content.indexOf(op);
-    expect(content[at('0.13 0.13 0.13 rg') - 1]).toBe('q');
-    expect(content.filter((l) => l === 'f').length).toBe(2); // one fill per word
-    expect(content.slice(at('/Fm9 Do') - 2, at('/Fm9 Do') + 2)).toEqual(['q', '/GS50 gs', '/Fm9 Do', 'Q']);
+    expect(content[at('0.13 0.13 0.13 rg') - 2]).toBe('/H1 << /MCID 0 >> BDC');
+    // One font, set once; each word placed where the page set it, upright on the flipped page.
+    const words = content.slice(at('BT'), at('ET') + 1);
+    expect(words.slice(0, 3)).toEqual(['BT', '/F1 24 Tf', '1 0 0 -1 54 80 Tm']);
+    expect(words.filter((l) => l.endsWith(' TJ'))).toHaveLength(2);
+    expect(words[4]).toBe('1 0 0 -1 130 80 Tm');
+    expect(content.filter((l) => l === 'f')).toHaveLength(0);
+    expect(content.slice(at('/Fm9 Do') - 3, at('/Fm9 Do') + 3)).toEqual(['/Artifact BMC', 'q', '/GS50 gs', '/Fm9 Do', 'Q', 'EMC']);
     // the line: outline only, round caps, its own opacity state
     const line = at('0.2 0.2 0.2 RG');
     expect(content.slice(line - 2, line + 7)).toEqual(['q', '/GS50 gs', '0.2 0.2 0.2 RG', '3 w', '1 j', '1 J', '300 301 m', '400 301 l', 'S']);
     expect(content).toContain('40 0 0 -20 300 420 cm');
     expect(content).toContain('/Im6 Do');
-    expect(content.slice(at('/Im8 Do') - 3, at('/Im8 Do') + 3)).toEqual(['q', '/GS25 gs', '40 0 0 -20 300 520 cm', '/Im8 Do', 'Q', 'Q']);
+    expect(content.slice(at('/Im8 Do') - 4, at('/Im8 Do') + 4)).toEqual(['/Figure << /MCID 2 >> BDC', 'q', '/GS25 gs', '40 0 0 -20 300 520 cm', '/Im8 Do', 'Q', 'EMC', 'Q']);
     const form = objs.get(9)!.stream!.toString('latin1').split('\n');
     expect(form.slice(0, 6)).toEqual(['1 0 0 rg', '0 0 1 RG', '10 w', '1 j', '0 J', '77 205 m']);
     expect(form.at(-1)).toBe('B');
@@ -237,24 +254,90 @@ describe('the PDF writer', () => {
     expect(text.slice(xref, xref + 5)).toBe('xref\n');
     const table = text.slice(xref).split('trailer')[0];
     const rows = table.split('\n').slice(2, -1);
-    expect(rows).toHaveLength(14);
+    expect(rows).toHaveLength(26);
     expect(rows[0]).toBe('0000000000 65535 f ');
     rows.forEach((row, i) => {
       expect(row.length + 1).toBe(20);
       if (i) expect(text.slice(Number(row.slice(0, 10)), Number(row.slice(0, 10)) + String(i).length + 6)).toBe(`${i} 0 obj`);
     });
-    expect(text).toContain('trailer\n<< /Size 14 /Root 1 0 R /Info 3 0 R >>\nstartxref\n');
+    expect(text).toContain('trailer\n<< /Size 26 /Root 1 0 R /Info 3 0 R >>\nstartxref\n');
     const check = qpdfCheck(bytes);
     expect(check.status, check.out).toBe(0);
     expect(check.out).not.toMatch(/WARNING/);
     expect(check.out).toMatch(/Page size:\s+612 x 792 pts/);
   });
 
-  it('writes a page of words that runs to hundreds of thousands of operators', async () => {
+  it('writes a page of words that runs to hundreds of thousands of operators, as text or every word as outlines', async () => {
     const runs = Array.from({ length: 200 }, (_, i) => run('hamburgefonts', 10 + (i % 40) * 14, 20 + Math.floor(i / 40) * 7));
-    const bytes = await writePdf([{ index: 0, draws: [{ type: 'text', runs, color: '#000000', opacity: 0.5, size: 24, motion: null, box: null }] }], LETTER, null);
-    const { objs } = readPdf(bytes);
-    expect(objs.get(5)!.stream!.toString('latin1').split('\n').filter((l) => l === 'f')).toHaveLength(200);
+    const pages: CapturedPage[] = [{ index: 0, draws: [{ type: 'text', runs, color: '#000000', opacity: 0.5, size: 24, motion: null, box: null }] }];
+    const lines = (b: Uint8Array) => readPdf(b).objs.get(5)!.stream!.toString('latin1').split('\n');
+    expect(lines(await writePdf(pages, LETTER, null)).filter((l) => l.endsWith(' TJ'))).toHaveLength(200);
+    const outlined = lines(await writePdf(pages, LETTER, null, { outlines: true }));
+    expect(outlined.filter((l) => l === 'f')).toHaveLength(200);
+    expect(outlined.length).toBeGreaterThan(100_000);
+  });
+
+  it('sets the words as text in subset fonts that the readers find, search and draw as the outlines were drawn', async () => {
+    const built = opentype.parse(createFontCore({ parser: null }).build(familyProject('Test Hand')).slice().buffer) as OtFont;
+    const HAND = { ...FONT, id: 'mine:p1', name: 'Test Hand', ot: built, cased: (t: string) => t, has: (c: string) => hasWith(built, '', c) } as DocFont;
+    // Two lines: the house font lowercases; the built font sets a ligature (fi) and kerns (AV).
+    const line1 = ['Quiet', 'Hours', 'Begin', 'now.'];
+    const line2 = ['AVfine', 'Ofi', 'info', 'AHA'];
+    // Laid out as a line of words, a third of the size between them.
+    const lineOf = (words: string[], font: DocFont, y: number) => {
+      let x = 54;
+      return words.map((t) => {
+        const r = { page: 0, x, y, font, size: 30, text: t };
+        x += (font.ot as unknown as { getAdvanceWidth(s: string, n: number, o: object): number }).getAdvanceWidth(font.cased(t), 30, SHAPING) + 10;
+        return r;
+      });
+    };
+    const runs = [...lineOf(line1, FONT, 90), ...lineOf(line2, HAND, 170)];
+    const pages: CapturedPage[] = [{ index: 0, draws: [{ type: 'text', runs, color: '#1d1b18', opacity: 1, size: 30, motion: null, box: null }] }];
+    const small = { ...LETTER, h: 220 };
+    const dir = mkdtempSync(join(tmpdir(), 'kernwell-pdf-'));
+    try {
+      const text = join(dir, 'text.pdf');
+      const outlined = join(dir, 'outlined.pdf');
+      const bytes = await writePdf(pages, small, platformDeflate());
+      writeFileSync(text, bytes);
+      writeFileSync(outlined, await writePdf(pages, small, platformDeflate(), { outlines: true }));
+      const check = spawnSync('qpdf', ['--check', text], { encoding: 'utf8' });
+      expect(check.status, check.stdout + check.stderr).toBe(0);
+      expect(check.stdout + check.stderr).not.toMatch(/WARNING/);
+      const fonts = spawnSync('pdffonts', [text], { encoding: 'utf8' }).stdout.trim().split('\n').slice(2).map((l) => l.trim().split(/\s+/));
+      expect(fonts.map((f) => [f[0].replace(/^[A-Z]{6}\+/, 'TAG+'), f.slice(1, 8).join(' ')])).toEqual([
+        ['TAG+PimDisplay', 'CID Type 0C Identity-H yes yes yes'],
+        ['TAG+TestHand', 'CID Type 0C Identity-H yes yes yes'],
+      ]);
+      const words = spawnSync('pdftotext', ['-enc', 'UTF-8', text, '-'], { encoding: 'utf8' }).stdout.split(/\s+/).filter(Boolean);
+      expect(words).toEqual([...line1.map((w) => w.toLowerCase()), ...line2]);
+      // The subset program is a CID-keyed CFF that a font library reads, every charstring drawn.
+      const file = readPdf(bytes).objs.get(9)!;
+      expect(file.dict).toMatch(/^\/Subtype \/CIDFontType0C/);
+      writeFileSync(join(dir, 'sub.cff'), file.stream!);
+      const ft = spawnSync('/usr/bin/python3', ['-c', [
+        'import sys', 'from fontTools.cffLib import CFFFontSet', 'from fontTools.pens.boundsPen import BoundsPen',
+        'f = CFFFontSet(); f.decompile(open(sys.argv[1], "rb"), None)', 't = f.topDictIndex[0]', 'cs = t.CharStrings',
+        'inked = 0', 'for n in t.charset:', '  p = BoundsPen(cs); cs[n].draw(p); inked += p.bounds is not None',
+        'print(t.ROS, len(t.charset), inked)',
+      ].join('\n'), join(dir, 'sub.cff')], { encoding: 'utf8' });
+      expect(ft.status, ft.stderr).toBe(0);
+      // .notdef, then a glyph per letter used: q u i e t h o r s b g n w . (14 in the house font)
+      expect(ft.stdout.trim()).toBe("('Adobe', 'Identity', 0) 15 14");
+      // Drawn by a reader, the text is the outlines it replaces, within the smoothing of edges.
+      for (const [f, out] of [[text, 'a'], [outlined, 'b']]) expect(spawnSync('pdftoppm', ['-r', '200', '-png', '-singlefile', f, join(dir, out)]).status).toBe(0);
+      const a = readPng(readFileSync(join(dir, 'a.png')));
+      const b = readPng(readFileSync(join(dir, 'b.png')));
+      // (A reader snaps each glyph to whole pixels up and down: edges may move half a pixel.)
+      const smoothed = { reach: 1, fuzz: 80 };
+      expect(compare(a, b, smoothed).ratio).toBeLessThan(0.0015);
+      const lower = { ...b, px: new Uint8Array(b.px.length) };
+      lower.px.set(b.px.subarray(0, b.px.length - 2 * b.w * 4), 2 * b.w * 4);
+      expect(compare(a, lower, smoothed).ratio).toBeGreaterThan(0.004);
+    } finally {
+      rmSync(dir, { recursive: true, force: true });
+    }
   });
 
   it('titles outside Latin-1 as UTF-16 after the byte order mark, surrogate pairs as two units', () => {

@@ -39,6 +39,8 @@ export interface TextItem {
   size: number;
   color: string;
   opacity?: number;
+  /** Its role in the document's structure: "H1" (a title), "H2" (a heading) or "P" (the default). */
+  tag?: string;
   /** A text layer's page, id, motion and box; the writing has none. */
   page?: number;
   id?: string;
@@ -113,6 +115,10 @@ export interface TextDraw {
   id?: string;
   motion: LayerMotion | null;
   box: Box | null;
+  /** The same number on every page's part of one block of words (a paragraph over two pages). */
+  block?: number;
+  /** Its role in the document's structure ("H1", "H2", "P"). */
+  tag?: string;
 }
 
 /** Pixels a PDF needs: JPEG bytes, or RGB rows with their alpha. */
@@ -151,6 +157,8 @@ export interface PageOptions {
   unit: 'pt' | 'px';
   paper: string;
   title?: string;
+  /** The language the words are written in, as a language tag ("en-US"). */
+  lang?: string;
 }
 
 export interface PrepareOptions {

@@ -81,8 +81,8 @@ test('a new Letter document: three pages and a break typed, closed and opened ag
     assert.deepEqual(files, ['Letters by hand (PNG).zip', 'Letters by hand (SVG).zip', 'Letters by hand.pdf']);
     const pdf = join(saveDir, 'Letters by hand.pdf');
     execFileSync('qpdf', ['--check', pdf]);
-    const fonts = execFileSync('pdffonts', [pdf], { encoding: 'utf8' }).trim().split('\n');
-    assert.equal(fonts.length, 2, 'a PDF of outlines names no fonts');
+    const fonts = execFileSync('pdffonts', [pdf], { encoding: 'utf8' }).trim().split('\n').slice(2);
+    assert.ok(fonts.length >= 1 && fonts.every((f) => /^[A-Z]{6}\+\S+\s+CID Type 0C\s+Identity-H\s+yes\s+yes\s+yes/.test(f)), `the fonts, embedded subsets: ${fonts}`);
     const work = join(root, 'unzipped');
     mkdirSync(work);
     execFileSync('unzip', ['-q', join(saveDir, 'Letters by hand (PNG).zip'), '-d', work]);

@@ -95,7 +95,12 @@ test('export in the application: PDF, SVG and PNG saved through the host pass th
     const info = run('pdfinfo', ['-enc', 'UTF-8', pdf]).out;
     assert.match(info, /^Title:\s+Quiet hours — Ωμέγα$/m);
     assert.match(info, /^Page size:\s+612 x 792 pts/m);
-    assert.equal(run('pdffonts', [pdf]).out.trim().split('\n').length, 2);
+    const fonts = run('pdffonts', [pdf]).out.trim().split('\n').slice(2).map((l) => l.trim().split(/\s+/));
+    assert.deepEqual(fonts.map((f) => [f[0].replace(/^[A-Z]{6}\+/, ''), f.slice(1, 8).join(' ')]).sort(), [
+      ['PimDisplay', 'CID Type 0C Identity-H yes yes yes'],
+      ['PimNib', 'CID Type 0C Identity-H yes yes yes'],
+      ['TestHand', 'CID Type 0C Identity-H yes yes yes'],
+    ]);
     for (const k of [1, 2]) {
       const svg = join(saveDir, `Quiet hours ${k}.svg`);
       const rsvg = run('rsvg-convert', ['-w', '2550', '-h', '3300', '-o', join(root, `rsvg-${k}.png`), svg]);
@@ -103,7 +108,8 @@ test('export in the application: PDF, SVG and PNG saved through the host pass th
       assert.equal(run('pdftoppm', ['-r', '300', '-png', '-f', String(k), '-l', String(k), '-singlefile', pdf, join(root, `ppm-${k}`)]).status, 0);
       const png = readPng(readFileSync(join(saveDir, `Quiet hours ${k}.png`)));
       assert.deepEqual([png.w, png.h], [2550, 3300]);
-      const fromPdf = compare(readPng(readFileSync(join(root, `ppm-${k}.png`))), png, { reach: 2 });
+      // A reader snaps each glyph of text to whole pixels: edges may sit half a pixel off, no further.
+      const fromPdf = compare(readPng(readFileSync(join(root, `ppm-${k}.png`))), png, { reach: 1, fuzz: 80 });
       const fromSvg = compare(readPng(readFileSync(join(root, `rsvg-${k}.png`))), png, { reach: 2 });
       assert.ok(fromPdf.ratio < 0.002, `page ${k}: PDF against PNG ${JSON.stringify(fromPdf)}`);
       assert.ok(fromSvg.ratio < 0.002, `page ${k}: SVG against PNG ${JSON.stringify(fromSvg)}`);

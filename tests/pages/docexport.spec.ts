@@ -139,7 +139,13 @@ test('the PDF, the SVGs and the PNGs agree with each other and with the page', a
     expect(info).toMatch(/^Title:\s+Quiet hours — Ωμέγα$/m);
     expect(info).toMatch(/^Pages:\s+2$/m);
     expect(info).toMatch(/^Page size:\s+612 x 792 pts/m);
-    expect(run('pdffonts', [pdf]).out.trim().split('\n')).toHaveLength(2); // the header alone: no fonts
+    // The three fonts, each once, as embedded subsets with their maps back to the characters.
+    const fonts = run('pdffonts', [pdf]).out.trim().split('\n').slice(2).map((l) => l.trim().split(/\s+/));
+    expect(fonts.map((f) => [f[0].replace(/^[A-Z]{6}\+/, ''), f.slice(1, 8).join(' ')]).sort()).toEqual([
+      ['PimDisplay', 'CID Type 0C Identity-H yes yes yes'],
+      ['PimNib', 'CID Type 0C Identity-H yes yes yes'],
+      ['TestHand', 'CID Type 0C Identity-H yes yes yes'],
+    ]);
     const images = run('pdfimages', ['-list', pdf]).out.trim().split('\n').slice(2).map((l) => l.trim().split(/\s+/).slice(0, 9));
     expect(images.map((r) => [r[0], r[2], r[3], r[4], r[8]])).toEqual([
       ['2', 'image', '240', '160', 'image'],
@@ -156,7 +162,8 @@ test('the PDF, the SVGs and the PNGs agree with each other and with the page', a
       expect(run('pdftoppm', ['-r', '300', '-png', '-f', String(k + 1), '-l', String(k + 1), '-singlefile', pdf, join(dir, `ppm-${k}`)]).status).toBe(0);
       const png = readPng(Buffer.from(out.pngs[k], 'base64'));
       expect([png.w, png.h]).toEqual([2550, 3300]);
-      const fromPdf = compare(readPng(readFileSync(join(dir, `ppm-${k}.png`))), png, { reach: 2 });
+      // A reader snaps each glyph of text to whole pixels: edges may sit half a pixel off, no further.
+      const fromPdf = compare(readPng(readFileSync(join(dir, `ppm-${k}.png`))), png, { reach: 1, fuzz: 80 });
       const fromSvg = compare(readPng(readFileSync(join(dir, `rsvg-${k}.png`))), png, { reach: 2 });
       // The page itself, but where the page shows characters in the fallback face.
       const shot = readPng(shots[k]);
