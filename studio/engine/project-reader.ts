@@ -490,6 +490,8 @@ class Bounder {
     const known = new Set(Object.keys(p).concat(['v', 'style']));
     for (const k of Object.keys(v)) {
       if (known.has(k) || k === '__proto__') continue;
+      // a lesson's practice mark stays only on the working key it was set on
+      if (k === 'practice' && !this.lenient) continue;
       const x = v[k];
       if (typeof x === 'boolean' || isNum(x) || x === null || (typeof x === 'string' && x.length <= LIMITS.unknownText)) p[k] = x;
     }
