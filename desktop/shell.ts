@@ -6,6 +6,7 @@ import './docs-store/install';
 import './motion-store/install';
 import './shell/shell.css';
 import { createShell } from './shell/tabs';
+import { settleAtStart, storageOf } from '../shared/tour/backup';
 import type { PimTabsApi } from './shell/types';
 
 export type { PimTabsApi } from './shell/types';
@@ -17,6 +18,9 @@ const byId = <T extends HTMLElement>(id: string): T => {
 };
 
 document.documentElement.dataset.page = 'shell';
+// No lesson runs as the window opens: a practice copy left behind by a closed
+// window gives way to the person's own font before any tab is restored.
+settleAtStart(storageOf(window), null);
 
 const w = window as unknown as { PimTabs?: PimTabsApi };
 if (!w.PimTabs) {

@@ -7,6 +7,7 @@ import { fontSwitch } from '../../studio/fonts/fonts';
 import { practiceRunning } from '../../shared/tour/state';
 
 export const REPORT_MS = 1500;
+export const MSG_NO_TAB = "That project couldn't get a tab of its own, so it wasn't opened.";
 
 /** The tab shell's `PimTabs` when this page is framed under it (the top window's, with `report`). */
 export function tabShell(win: Window = window): PimTabsApi | null {
@@ -70,6 +71,29 @@ export function startTabs(K: KernwellApi, tabs: PimTabsApi): PimAppStudioApi {
       fonts.forget(id);
     },
   };
+
+  // A project file opens in a tab of its own: the open font is kept, the window
+  // opens a new tab for the file's font, and the studio then holds that font.
+  K.openWith(async (project) => {
+    try {
+      await fonts.keep();
+    } catch {
+      return false;
+    }
+    const id = typeof project.pid === 'string' ? project.pid : fonts.current().id;
+    let key: string | null = null;
+    try {
+      key = tabs.open({ kind: 'font', id, title: typeof project.name === 'string' ? project.name : '', near: true });
+    } catch {
+      key = null;
+    }
+    if (!key) {
+      K.toast(MSG_NO_TAB);
+      return false;
+    }
+    fonts.load({ ...project, pid: id });
+    return true;
+  });
 
   document.addEventListener('kernwell:saved', () => report(false));
   setInterval(() => report(false), REPORT_MS);

@@ -138,6 +138,12 @@ export function startWords(K: KernwellApi, store: KeyStore | null): Words {
       closeMenu(false);
       $('railBtn')?.click();
     });
+    if ($('lessonsBtn')) {
+      mkBtn('Lessons', () => {
+        closeMenu(false);
+        $('lessonsBtn')?.click();
+      }).id = 'deskLessons';
+    }
     menu.replaceChildren(...items, foot);
   }
 

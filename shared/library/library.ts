@@ -3,7 +3,7 @@
 // versions, and the jar of takes from the draw.
 
 import type { FontProject, JarRecord, LibraryRecord, PimLibraryApi, VersionRecord } from './types';
-import { drawnCount } from './project';
+import { drawnCount, practiceOf } from './project';
 import { makeId } from '../store-kit/ids';
 import { sharedOpen, runTx, OPEN_LIMIT_MS, TX_LIMIT_MS, type StoreOptions } from '../store-kit/idb';
 import { pageStorage, readText, readList, writeJson, removeKey, isRecord, jsonCopy } from '../store-kit/storage';
@@ -103,7 +103,7 @@ export function createLibrary(opts: LibraryOptions = {}): PimLibraryApi {
   /** The freshest copy of a stored project: the working copy when it is this project and at least as new. */
   function freshest(rec: LibraryRecord | null, id: string): LibraryRecord | null {
     const cur = current();
-    if (!cur || cur.pid !== id) return rec;
+    if (!cur || cur.pid !== id || practiceOf(cur)) return rec;
     if (!rec) return drawnCount(cur) > 0 || (cur.name ?? '').trim() ? recordOf(cur, id, now()) : null;
     return savedOf(cur) >= savedOf(rec) ? recordOf(cur, id, now()) : rec;
   }
@@ -146,7 +146,7 @@ export function createLibrary(opts: LibraryOptions = {}): PimLibraryApi {
   // ---- projects ----
 
   async function put(project: FontProject | null | undefined): Promise<LibraryRecord | null> {
-    if (!isRecord(project)) return null;
+    if (!isRecord(project) || practiceOf(project)) return null;
     if (drawnCount(project) === 0 && !(typeof project.name === 'string' && project.name.trim())) return null;
     if (typeof project.pid !== 'string' || !project.pid) project.pid = newPid(now());
     const rec = recordOf(project, project.pid, now());
@@ -166,15 +166,15 @@ export function createLibrary(opts: LibraryOptions = {}): PimLibraryApi {
       rows = [];
       for (const r of raw) {
         const rec = readRecord(r);
-        if (rec) rows.push(rec);
+        if (rec && !practiceOf(rec.data)) rows.push(rec);
       }
     } catch {
       const cur = current();
-      if (!cur || drawnCount(cur) === 0) return [];
+      if (!cur || drawnCount(cur) === 0 || practiceOf(cur)) return [];
       return [recordOf(cur, typeof cur.pid === 'string' && cur.pid ? cur.pid : 'local', now())];
     }
     const cur = current();
-    if (cur && drawnCount(cur) > 0) {
+    if (cur && drawnCount(cur) > 0 && !practiceOf(cur)) {
       if (typeof cur.pid !== 'string' || !cur.pid) {
         cur.pid = newPid(now());
         writeWorking(cur);

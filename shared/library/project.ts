@@ -61,6 +61,15 @@ export function newProject(): FontProject {
   };
 }
 
+/**
+ * A lesson's practice copy carries the lesson's id in `practice`: it is never
+ * kept in the library nor listed, and is dropped at the next start that does
+ * not run its lesson.
+ */
+export function practiceOf(project: unknown): string | null {
+  return isRecord(project) && typeof project.practice === 'string' && project.practice ? project.practice : null;
+}
+
 /** The hand-drawn count: glyphs that exist, are not generated, and have strokes or a drawing. */
 export function drawnCount(project: unknown): number {
   if (!isRecord(project) || !isRecord(project.glyphs)) return 0;

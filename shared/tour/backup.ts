@@ -1,6 +1,7 @@
 // Setting the person's own studio keys aside for a practice lesson, and putting
 // them back: at every page load that runs no lesson (or another one), on leaving
 // and on finishing.
+import { practiceOf } from '../library/project';
 import type { TourBackup } from './types';
 
 export const BACKUP_KEY = 'kernwell:tour-backup';
@@ -98,4 +99,33 @@ export function restoreAtLoad(store: Storage | null, running: string | null): 'r
   putBack(store, b);
   dropBackup(store);
   return 'restored';
+}
+
+/**
+ * At a page's or the application's start: the person's keys are put back from a
+ * backup the running lesson (if any) does not own, and a practice copy still in
+ * the working key whose lesson is not running is dropped. The person's own font
+ * was kept in the library before the lesson began.
+ */
+export function settleAtStart(store: Storage | null, running: string | null): void {
+  restoreAtLoad(store, running);
+  let text: string | null = null;
+  try {
+    text = store?.getItem(PRACTICE_KEYS[0]) ?? null;
+  } catch {
+    return;
+  }
+  if (text === null || !text.includes('"practice"')) return;
+  let lesson: string | null = null;
+  try {
+    lesson = practiceOf(JSON.parse(text));
+  } catch {
+    return;
+  }
+  if (!lesson || lesson === running) return;
+  try {
+    store?.removeItem(PRACTICE_KEYS[0]);
+  } catch {
+    /* tried again at the next start */
+  }
 }

@@ -1,7 +1,7 @@
 // Page entry of the lessons. Imported before anything reads the studio's keys:
 // a practice copy left behind by a closed window is put back here, first.
 import './tour.css';
-import { restoreAtLoad, storageOf } from './backup';
+import { settleAtStart, storageOf } from './backup';
 import { LESSONS, ORDER, lessonOf } from './lessons';
 import { ledgerApi } from './ledger';
 import { MSG_NOT_STARTED, START_MS, runLesson, setAside, stopPractice, withoutTour, type Run } from './runner';
@@ -17,7 +17,7 @@ function tourParam(): string | null {
 }
 
 const lesson = lessonOf(tourParam());
-restoreAtLoad(storageOf(window), lesson ? lesson.id : null);
+settleAtStart(storageOf(window), lesson ? lesson.id : null);
 
 let run: Run | null = null;
 

@@ -44,7 +44,7 @@ export function withoutTour(href: string): string {
 }
 
 interface Studio {
-  K?: { state(): { pid?: string }; flush(): void; apply(p: object): void; toast(t: string, ms?: number): void; load(text: string): void };
+  K?: { state(): { pid?: string; practice?: string }; flush(): void; apply(p: object): void; toast(t: string, ms?: number): void; load(text: string): void };
   lib?: { put(p: unknown): Promise<unknown> };
 }
 const studioOf = (win: Window): Studio => ({
@@ -81,7 +81,9 @@ export async function setAside(win: Window, lesson: Lesson): Promise<boolean> {
   K.flush();
   if (!writeBackup(store, lesson.id, Date.now())) return false;
   setPractice(true, win);
+  // the copy is marked, so no page keeps or lists it, and the next start drops it
   K.state().pid = makeId('p', 4);
+  K.state().practice = lesson.id;
   K.apply({});
   return true;
 }

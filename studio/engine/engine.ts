@@ -1,7 +1,7 @@
 // The studio engine: the working project, saving, the steps, the drawing frame,
 // the preview font and files. Published as `KERNWELL`; every other studio script
 // works through that interface and the events sent on the document.
-import { newProject, upgradeProject } from '../../shared/library/project';
+import { newProject } from '../../shared/library/project';
 import type { FontProject, GlyphRecord, PimLibraryApi } from '../../shared/library/types';
 import { makeId } from '../../shared/store-kit/ids';
 import { type KeyStore, isRecord, jsonCopy, pageStorage, readText, writeText } from '../../shared/store-kit/storage';
@@ -15,8 +15,10 @@ import { styleList, styleOf } from '../glyphs/styles';
 import type { Contour, GlyphEngine, GlyphRec, Outline, Poly, ProjectLike, Stroke } from '../glyphs/types';
 import { createSvgReader } from '../svg/index';
 import {
-  DRAW_STEP, MSG_NOT_PROJECT, STEP_COUNT, STEP_NAMES, checkProject, fileSafe, projectFileName, projectFileText, readProjectFile, resolveStep,
+  DRAW_STEP, STEP_COUNT, STEP_NAMES, fileSafe, projectFileName, projectFileText, resolveStep,
 } from './project-file';
+import { boundProjectNow, cutMessage, readProjectFile } from './project-reader';
+import { practiceRunning } from '../../shared/tour/state';
 import { buildPreview, familyOfProject } from './preview';
 import { type RawPoint, UndoStacks, eraseAt, eraserRadius, polysPath, processStroke } from './stroke';
 import type { KernwellApi, KernwellCounts } from './types';
@@ -31,6 +33,10 @@ export const TOAST_MS = 2800;
 
 export const MSG_SAVEFAIL = "This browser can't hold all your drawings. Save the project file to keep them.";
 export const MSG_KEEP_FAILED = "Your open font couldn't be kept, so the file wasn't opened.";
+export const MSG_OPENING = 'Opening the project file.';
+export const MSG_OPEN_IN_LESSON = 'Leave the lesson first, then open the project file.';
+/** Files larger than this say they are being opened while they are read. */
+export const OPENING_NOTE_BYTES = 512 * 1024;
 export const MSG_NO_DOWNLOADS = "Downloads aren't available in this view. Open the studio from your kernwell folder instead.";
 export const MSG_SAVE_WAITING = 'A save is already waiting for your answer.';
 export const MSG_SAVE_FAILED = "That file couldn't be saved here.";
@@ -110,8 +116,9 @@ export function startEngine(opts: EngineOptions = {}): KernwellApi {
     const text = readText(store, WORKING_KEY);
     if (text) {
       try {
-        const v: unknown = JSON.parse(text);
-        if (isRecord(v)) return upgradeProject(v);
+        // bounded like a file: a name or list past its limit from an earlier file is cut here too
+        const r = boundProjectNow(JSON.parse(text), true);
+        if (r) return r.project;
       } catch {
         /* unreadable: a new project */
       }
@@ -1059,9 +1066,9 @@ export function startEngine(opts: EngineOptions = {}): KernwellApi {
     } catch {
       throw new Error('not a project');
     }
-    const p = checkProject(v);
-    if (!p) throw new Error('not a project');
-    replaceState(upgradeProject(p));
+    const r = boundProjectNow(v);
+    if (!r) throw new Error('not a project');
+    replaceState(r.project);
     queueSave();
     schedulePreview(true);
     go(S.step ?? 0);
@@ -1069,12 +1076,11 @@ export function startEngine(opts: EngineOptions = {}): KernwellApi {
 
   const emptyProject = (p: FontProject): boolean => !(Object.keys(p.glyphs ?? {}).some((k) => p.glyphs?.[k]) || (p.name ?? '').trim());
 
-  async function openFile(text: string): Promise<boolean> {
-    const p = readProjectFile(text);
-    if (!p) {
-      toast(MSG_NOT_PROJECT);
-      return false;
-    }
+  // Where an opened project goes: by default it takes the open font's place
+  // (after that font is kept); the tabs may open it in a tab of its own instead.
+  let opener: ((project: FontProject) => Promise<boolean>) | null = null;
+
+  async function openHere(next: FontProject): Promise<boolean> {
     const lib = win.PimLibrary;
     // The open font is kept first; when it cannot be, the file is not opened.
     if (!emptyProject(S)) {
@@ -1087,25 +1093,59 @@ export function startEngine(opts: EngineOptions = {}): KernwellApi {
         return false;
       }
     }
-    const next = upgradeProject(p);
-    // An older file never takes the place of a newer font kept under the same id.
-    if (typeof next.pid === 'string' && next.pid) {
-      let newer = true;
-      try {
-        const rec = lib ? await lib.get(next.pid) : undefined;
-        newer = !!rec && rec.savedAt > (typeof next.savedAt === 'number' ? next.savedAt : 0);
-      } catch {
-        newer = true;
-      }
-      if (newer) next.pid = makeId('p', 4, now());
-    }
     replaceState(next);
     queueSave();
     schedulePreview(true);
-    go(5);
-    toast('Opened ' + familyOfProject(S) + '.');
-    send('kernwell:opened');
     return true;
+  }
+
+  let opening: Promise<unknown> = Promise.resolve();
+
+  /** Opens a project file (a picked or dropped file, or its text); false when it was refused. */
+  function openFile(file: Blob | string): Promise<boolean> {
+    const run = async (): Promise<boolean> => {
+      if (practiceRunning(win)) {
+        toast(MSG_OPEN_IN_LESSON);
+        return false;
+      }
+      const big = typeof file !== 'string' && file.size > OPENING_NOTE_BYTES;
+      if (big) toast(MSG_OPENING, 60000);
+      const r = await readProjectFile(file);
+      if (!r.ok) {
+        toast(r.reason, 8000);
+        return false;
+      }
+      const next = r.project;
+      next.step = 5;
+      // A file never takes the place of a font kept under the same id: it gets an id of its own.
+      const lib = win.PimLibrary;
+      if (typeof next.pid === 'string' && next.pid) {
+        let taken = true;
+        try {
+          taken = next.pid === S.pid || !lib || !!(await lib.get(next.pid));
+        } catch {
+          taken = true;
+        }
+        if (taken) next.pid = makeId('p', 4, now());
+      } else {
+        next.pid = makeId('p', 4, now());
+      }
+      // An empty, unnamed font (a new tab, the mode picker's "Open a saved project")
+      // is simply replaced, under its own id; any other opens through the opener.
+      // The opener says why when it does not open the file.
+      const empty = emptyProject(S);
+      if (empty && typeof S.pid === 'string' && S.pid) next.pid = S.pid;
+      if (!(await (empty ? openHere : opener ?? openHere)(next))) return false;
+      go(5);
+      const family = familyOfProject(S);
+      if (r.cut.length) toast(cutMessage(family, r.cut), 10000);
+      else toast('Opened ' + family + '.');
+      send('kernwell:opened');
+      return true;
+    };
+    const next = opening.then(run, run);
+    opening = next.catch(() => undefined);
+    return next;
   }
 
   function saveProjectFile(): Promise<boolean> {
@@ -1114,35 +1154,20 @@ export function startEngine(opts: EngineOptions = {}): KernwellApi {
 
   const projIn = $<HTMLInputElement>('projIn');
   if (projIn) {
-    projIn.addEventListener('change', async () => {
+    projIn.addEventListener('change', () => {
       const f = projIn.files?.[0];
       projIn.value = '';
-      if (!f) return;
-      let text = '';
-      try {
-        text = await f.text();
-      } catch {
-        toast(MSG_NOT_PROJECT);
-        return;
-      }
-      await openFile(text);
+      if (f) void openFile(f);
     });
   }
   doc.addEventListener('dragover', (e) => {
     if (e.dataTransfer && Array.from(e.dataTransfer.types).includes('Files')) e.preventDefault();
   });
-  doc.addEventListener('drop', async (e) => {
+  doc.addEventListener('drop', (e) => {
     const files = e.dataTransfer?.files;
     if (!files || files.length !== 1 || !/\.json$/i.test(files[0].name)) return;
     e.preventDefault();
-    let text = '';
-    try {
-      text = await files[0].text();
-    } catch {
-      toast(MSG_NOT_PROJECT);
-      return;
-    }
-    await openFile(text);
+    void openFile(files[0]);
   });
 
   // ---- the page's own fields and buttons ----
@@ -1256,6 +1281,9 @@ export function startEngine(opts: EngineOptions = {}): KernwellApi {
     setTool,
     flush,
     openFile,
+    openWith(fn) {
+      opener = typeof fn === 'function' ? fn : null;
+    },
     saveProjectFile,
     undo: doUndo,
     redo: doRedo,

@@ -1,6 +1,7 @@
 // The studio's steps, file names, and reading project files.
-import { isRecord } from '../../shared/store-kit/storage';
 import type { FontProject } from '../../shared/library/types';
+import { runAll } from './json-sliced';
+import { MSG_NOT_PROJECT, boundProjectNow, readProjectText } from './project-reader';
 
 export const STEP_NAMES = [
   'Name', 'Style', 'Characters', 'Lines', 'Draw', 'Drawings', 'Check',
@@ -9,7 +10,7 @@ export const STEP_NAMES = [
 export const STEP_COUNT = STEP_NAMES.length;
 export const DRAW_STEP = 4;
 
-export const MSG_NOT_PROJECT = "That file isn't a kernwell project.";
+export { MSG_NOT_PROJECT };
 
 /**
  * Where `go(k)` lands from step `cur` when only `allowed` steps may be shown:
@@ -35,42 +36,15 @@ export function fileSafe(name: unknown): string {
   return s || 'Untitled';
 }
 
-const finite = (v: unknown): boolean => typeof v === 'number' && Number.isFinite(v);
-
-function strokesOk(hand: unknown): boolean {
-  if (hand === undefined) return true;
-  if (!Array.isArray(hand)) return false;
-  return hand.every((s) => isRecord(s) && Array.isArray(s.pts) && s.pts.every((p) => Array.isArray(p) && p.length >= 2 && p.every(finite)));
-}
-
-function glyphMapOk(map: unknown): boolean {
-  if (!isRecord(map) || Array.isArray(map)) return false;
-  return Object.values(map).every((g) => g == null || (isRecord(g) && strokesOk(g.hand) && (g.svg === undefined || typeof g.svg === 'string')));
-}
-
-/**
- * A project read from a file's or a caller's object: it must have a glyph map
- * whose glyphs are well formed (null when anything is off; nothing is repaired
- * half-way).
- */
+/** A project from a caller's object, bounded like a file's (null when it is not one). */
 export function checkProject(v: unknown): FontProject | null {
-  if (!isRecord(v) || Array.isArray(v) || !glyphMapOk(v.glyphs)) return null;
-  if (v.over !== undefined && v.over !== null) {
-    if (!isRecord(v.over)) return null;
-    for (const m of Object.values(v.over)) if (m != null && !glyphMapOk(m)) return null;
-  }
-  return v as FontProject;
+  return boundProjectNow(v)?.project ?? null;
 }
 
-/** The project inside a project file's text, or null when it is not one. */
+/** The project inside a project file's text, read at once, or null when it is not one. */
 export function readProjectFile(text: string): FontProject | null {
-  let v: unknown;
-  try {
-    v = JSON.parse(text);
-  } catch {
-    return null;
-  }
-  return isRecord(v) ? checkProject(v.project) : null;
+  const r = runAll(readProjectText(text));
+  return r.ok ? r.project : null;
 }
 
 /** The text of a project file. */

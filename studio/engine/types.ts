@@ -40,8 +40,14 @@ export interface KernwellApi {
   setTool(tool: string): void;
   /** writes a pending save now (the page is being hidden or closed, or a caller needs the key current) */
   flush(): void;
-  /** opens a project file's text as a picked or dropped file is opened; false when refused */
-  openFile(text: string): Promise<boolean>;
+  /** opens a project file (or its text) as a picked or dropped file is opened; false when refused */
+  openFile(file: Blob | string): Promise<boolean>;
+  /**
+   * where an opened project goes: the function gets the project read from the
+   * file (bounded, with an id of its own) and answers whether it opened it;
+   * null puts it back in the open font's place
+   */
+  openWith(fn: ((project: FontProject) => Promise<boolean>) | null): void;
   /** saves the project file */
   saveProjectFile(): Promise<boolean>;
   undo(): void;

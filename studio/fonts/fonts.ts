@@ -88,6 +88,9 @@ export function fontSwitch(d: FontSwitchDeps): FontSwitch {
   // The engine saves the loaded font itself; the studio shell takes up its mode
   // and steps on "kernwell:tab" (its reload), so the letters are drawn once more, not twice.
   function load(project: FontProject): void {
+    // A font without a mode is opened under no mode's steps (a new one on its own
+    // first step), so the studio shell asks how to work instead of guessing.
+    if (!project.mode && typeof window !== 'undefined') (window as Window & { KERNWELL_STEPS?: number[] }).KERNWELL_STEPS = undefined;
     K.load(JSON.stringify(project));
     document.dispatchEvent(new CustomEvent('kernwell:tab'));
     d.loaded?.();

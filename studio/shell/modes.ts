@@ -49,6 +49,15 @@ export const MODES: readonly Mode[] = [
 
 export const modeOf = (key: unknown): Mode | null => MODES.find((m) => m.key === key) ?? null;
 
+/** Where the last mode chosen for a font is kept, so the next new font offers it first. */
+export const LAST_MODE_KEY = 'kernwell:studio:last-mode';
+
+/** The modes in the picker's order: the last one chosen first, the others as they come. */
+export function modesInOrder(last: unknown): Mode[] {
+  const first = modeOf(last);
+  return first ? [first, ...MODES.filter((m) => m !== first)] : MODES.slice();
+}
+
 export const PHASES: readonly { name: string; from: number; to: number }[] = [
   { name: 'Set up', from: 0, to: 3 },
   { name: 'Draw', from: 4, to: 6 },

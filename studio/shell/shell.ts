@@ -10,8 +10,8 @@ import type { PimTipApi } from '../../shared/tips/types';
 import { STEP_NAMES } from '../engine/project-file';
 import type { KernwellApi } from '../engine/types';
 import {
-  type Mode, type ModeKey, type PaceNote, MODES, PHASES, SHORT_NAMES, agoWords, buildingWords, dayOf, estimate, hasAlphabet, learnPace,
-  type ShownEstimate, estimateSecs, landingStep, modeOf, modePatch, sketchPunctuation, steadyEstimate, visitedSteps,
+  type Mode, type ModeKey, type PaceNote, PHASES, SHORT_NAMES, agoWords, buildingWords, dayOf, estimate, hasAlphabet, learnPace,
+  type ShownEstimate, LAST_MODE_KEY, estimateSecs, landingStep, modeOf, modePatch, modesInOrder, sketchPunctuation, steadyEstimate, visitedSteps,
 } from './modes';
 import type { PimShellApi } from './types';
 import { startNewFont } from '../steps/newfont';
@@ -145,6 +145,7 @@ export function startShell(K: KernwellApi, opts: ShellOptions = {}): PimShellApi
     const before = S().mode;
     const left = K.step();
     takeMode(m);
+    writeText(store, LAST_MODE_KEY, key);
     K.apply(modePatch(key, S()));
     if (key === 'sketch') K.generate(sketchPunctuation(S()));
     if (key === 'foundry' && !S().pid) S().pid = 'p' + now().toString(36);
@@ -171,7 +172,13 @@ export function startShell(K: KernwellApi, opts: ShellOptions = {}): PimShellApi
       r.append(text, b);
       return r;
     };
-    for (const m of MODES) rows.push(row(m.key, m.name, m.time, m.scope, m.desc, mode?.key === m.key ? 'Current' : 'Start', () => chooseMode(m.key), mode?.key === m.key));
+    // the way the person chose last comes first, ready for the next font
+    const last = readText(store, LAST_MODE_KEY);
+    for (const m of modesInOrder(last)) {
+      const r = row(m.key, m.name, m.time, m.scope, m.desc, mode?.key === m.key ? 'Current' : 'Start', () => chooseMode(m.key), mode?.key === m.key);
+      if (m.key === last) r.classList.add('last');
+      rows.push(r);
+    }
     rows.push(row('zen', 'Zen', '5 minutes', 'Practice, no font',
       'Letters and words, one after another, with no pausing. Leaving the studio ends it. Five unbroken minutes count as a day of practice.',
       'Begin', () => startZen(), false));
@@ -190,6 +197,8 @@ export function startShell(K: KernwellApi, opts: ShellOptions = {}): PimShellApi
         d.setAttribute('open', '');
       }
     }
+    // the focus on the first way offered: the last one chosen
+    d.querySelector<HTMLButtonElement>('.mode-row button')?.focus();
   }
   function closePicker(): void {
     const d = $<HTMLDialogElement>('modePicker');

@@ -15,6 +15,16 @@ const MENU_FONTS = 6;
 
 type TabsWindow = Omit<Window, 'PimTabs'> & { PimTabs?: PimStudioTabsApi };
 
+/** Whether the page is a frame of the window's tab shell, whose own tabs hold the fonts. */
+function underTabShell(win: Window): boolean {
+  try {
+    const top = win.top as (Window & { PimTabs?: { report?: unknown } }) | null;
+    return !!top && top !== win && typeof top.PimTabs?.report === 'function';
+  } catch {
+    return false;
+  }
+}
+
 function storage(win: Window): Storage | null {
   try {
     return win.localStorage;
@@ -297,6 +307,28 @@ export function startStudioTabs(K: KernwellApi, win: Window = window): PimStudio
     if (JSON.stringify(list) !== before) draw();
   });
   doc.addEventListener('kernwell:tab', () => refresh());
+
+  // A project file opens in a tab of its own (in the window's tab shell, the shell's tabs do that).
+  if (!underTabShell(win)) {
+    K.openWith(async (project) => {
+      closeMenu();
+      if (refused()) return false;
+      if (list.length >= MAX_TABS) {
+        K.toast(MSG_FULL);
+        return false;
+      }
+      const id = String(project.pid ?? '');
+      let opened = false;
+      const ok = await run(async () => {
+        await fonts.keep();
+        fonts.load(project);
+        opened = true;
+        list = [...list.filter((t) => t.id !== id), { id, name: String(project.name ?? '') }].slice(-MAX_TABS);
+        writeTabs(store, list);
+      });
+      return ok && opened;
+    });
+  }
 
   (win as unknown as TabsWindow).PimTabs = api;
   refresh();

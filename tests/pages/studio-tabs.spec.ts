@@ -36,6 +36,8 @@ test('switching and new fonts keep each font, a fourth is refused, closing shows
   const first = await page.evaluate(() => (window as unknown as W).KERNWELL.state().pid!);
   await page.locator('#topName').fill('Alpha');
   expect(await page.evaluate(() => (window as unknown as W).PimTabs.fresh())).toBe(true);
+  // a new font asks how to work, the way chosen last first
+  await page.locator('#modeList .mode-row[data-mode="sketch"]:first-child button').click();
   await ink(page, 300);
   const second = await page.evaluate(() => (window as unknown as W).KERNWELL.state().pid!);
   expect(second).not.toBe(first);
@@ -54,6 +56,7 @@ test('switching and new fonts keep each font, a fourth is refused, closing shows
   expect(Object.values(kept!.data.glyphs ?? {}).some((g) => JSON.stringify(g).includes('300'))).toBe(true);
 
   await page.evaluate(() => (window as unknown as W).PimTabs.fresh());
+  await page.locator('#modeList .mode-row button').first().click();
   expect(await list(page)).toHaveLength(3);
   await page.locator('[data-studio-tab-add]').click();
   await expect(page.locator('.st-menu')).toContainText('Three at a time. Close one to open another.');
