@@ -3,6 +3,8 @@ import type { Seg } from '../glyphs/types';
 
 /** How far a flattened curve may stray from the true curve, in font units, at a drawing's usual size. */
 export const FLATTEN_TOLERANCE = 0.2;
+/** How far a simplified outline may stray from the ink, in font units, at a drawing's usual size. */
+export const SIMPLIFY_TOLERANCE = 0.3;
 /** The usual height of a placed drawing in font units (a frame from descender to ascender, with room). */
 export const USUAL_HEIGHT = 2000;
 

@@ -3,8 +3,9 @@
 // cut-outs of a run in one polygon operation and only those that reach it. Shapes nobody
 // can see (clipped away, out of the frame while the rest is in it) are left out first.
 import { area, difference, intersection, union } from '../glyphs/clip';
+import { simplifyRing } from '../glyphs/contours';
 import type { Contour, Poly, Pt } from '../glyphs/types';
-import { curvePieces, FLATTEN_TOLERANCE, USUAL_HEIGHT } from './flat';
+import { curvePieces, FLATTEN_TOLERANCE, SIMPLIFY_TOLERANCE, USUAL_HEIGHT } from './flat';
 import { outlineStroke, stretchOf, strokeReach } from './stroke';
 import type { InkPolys, RegionPart, SvgBounds, SvgParse, SvgRegion, SvgShape } from './types';
 
@@ -179,7 +180,18 @@ export function paintOrderInk(items: Painted[]): Poly[] {
       const task = (steps[step] ??= { subject: [], clip: [] });
       step++;
       for (let k = j; k <= i; k++) for (const p of items[group[k]].polys) task.subject.push(p);
-      for (const c of cutsAfter) if (overlaps(c.box, box)) for (const p of c.polys) task.clip.push(p);
+      // Only cut-outs that reach one of the run's shapes, and only their part within the run's box.
+      for (const c of cutsAfter) {
+        if (!overlaps(c.box, box)) continue;
+        let reaches = false;
+        for (let k = j; k <= i && !reaches; k++) reaches = overlaps(c.box, items[group[k]].box);
+        if (!reaches) continue;
+        const whole = inside(c.box, box);
+        for (const p of c.polys) {
+          const q = whole ? p : clipToBox(p, box);
+          if (q.length >= 3) task.clip.push(q);
+        }
+      }
       i = j - 1;
     }
   }
@@ -352,7 +364,9 @@ export function computeInk(parse: Pick<SvgParse, 'contours' | 'shapeOf' | 'shape
       if (!s.cut) seenInk = true;
     }
   });
-  const ink = paintOrderInk(items);
+  // Simplified here (off the page's thread), so that placing it later only maps its points.
+  const simplify = (SIMPLIFY_TOLERANCE / FLATTEN_TOLERANCE) * tol * k;
+  const ink = paintOrderInk(items).map((p) => simplifyRing(p, simplify)).filter((p) => p.length >= 3);
 
   let total = 0;
   for (const p of ink) total += p.length;

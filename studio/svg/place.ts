@@ -1,10 +1,9 @@
 // Placing a read drawing in font units: on the template, or fitted between two lines.
 // The heavy work is done when the drawing is read; placing maps its ink and simplifies it.
-import { COORD_MAX, fitsRange, placeOutline, polysToContours } from '../glyphs/contours';
+import { COORD_MAX, fitsRange } from '../glyphs/contours';
 import { linesOf, sideOf } from '../glyphs/engine';
-import type { GlyphRec, LineName, Outline, ProjectLike } from '../glyphs/types';
-import { inkPolys } from './ink';
-import type { FitDefaults, SvgDrawing } from './types';
+import type { Contour, GlyphRec, LineName, Outline, ProjectLike, Seg } from '../glyphs/types';
+import type { FitDefaults, InkPolys, SvgDrawing } from './types';
 
 const c = (s: string): number => s.codePointAt(0) as number;
 
@@ -96,11 +95,50 @@ export function placeDrawingChecked(parse: SvgDrawing, cp: number, g: GlyphRec, 
   if (!(s > 0) || !Number.isFinite(s)) return { outline: null, error: MSG_OUT_OF_RANGE };
   const bl = f(parse.bounds.xMin, parse.bounds.yMin), tr = f(parse.bounds.xMax, parse.bounds.yMax);
   if (![...bl, ...tr].every((v) => Math.abs(v) <= REACH)) return { outline: null, error: MSG_OUT_OF_RANGE };
-  const subs = polysToContours(inkPolys(parse.ink, f), 0.3);
-  if (!subs.length) return { outline: null };
-  const o = placeOutline(subs, lsb, rsb, 'drawn', mode);
+  const o = placeInk(parse.ink, f, lsb, rsb, mode);
   if (!o) return { outline: null };
   return fitsRange(o) ? { outline: o } : { outline: null, error: MSG_OUT_OF_RANGE };
+}
+
+/** Rings smaller than this, in square font units, are slivers and left out. */
+const SLIVER = 6;
+
+/**
+ * Ink (already simplified when it was read) placed as an outline in one walk over its
+ * points: mapped through f, slivers left out, the left ink edge at the left room, rounded.
+ */
+function placeInk(ink: InkPolys, f: (x: number, y: number) => [number, number], lsb: number, rsb: number, mode: Outline['mode']): Outline | null {
+  const pts = new Float64Array(ink.xy.length);
+  const keep: [number, number][] = [];
+  let xMin = Infinity, xMax = -Infinity, yMin = Infinity, yMax = -Infinity;
+  let start = 0;
+  for (let r = 0; r < ink.ends.length; r++) {
+    const end = ink.ends[r];
+    let a = 0;
+    let rx0 = Infinity, rx1 = -Infinity, ry0 = Infinity, ry1 = -Infinity;
+    for (let i = start; i < end; i++) {
+      const [x, y] = f(ink.xy[i * 2], ink.xy[i * 2 + 1]);
+      pts[i * 2] = x;
+      pts[i * 2 + 1] = y;
+      if (x < rx0) rx0 = x; if (x > rx1) rx1 = x; if (y < ry0) ry0 = y; if (y > ry1) ry1 = y;
+    }
+    for (let i = start, j = end - 1; i < end; j = i++) a += (pts[j * 2] - pts[i * 2]) * (pts[j * 2 + 1] + pts[i * 2 + 1]);
+    if (end - start >= 3 && Math.abs(a / 2) >= SLIVER) {
+      keep.push([start, end]);
+      if (rx0 < xMin) xMin = rx0; if (rx1 > xMax) xMax = rx1; if (ry0 < yMin) yMin = ry0; if (ry1 > yMax) yMax = ry1;
+    }
+    start = end;
+  }
+  if (!keep.length) return null;
+  const dx = lsb - xMin;
+  const subs: Contour[] = keep.map(([s, e]) => {
+    const segs: Seg[] = new Array(e - s - 1);
+    for (let i = s + 1; i < e; i++) segs[i - s - 1] = { t: 'L', x: Math.round(pts[i * 2] + dx), y: Math.round(pts[i * 2 + 1]) };
+    return { x: Math.round(pts[s * 2] + dx), y: Math.round(pts[s * 2 + 1]), segs };
+  });
+  const x0 = Math.round(xMin + dx), x1 = Math.round(xMax + dx);
+  const adv = Math.max(0, Math.round(xMax - xMin + lsb + rsb));
+  return { subs, adv, xMin: x0, xMax: x1, top: yMax, bottom: yMin, lsb: x0, rsb: adv - x1, kind: 'drawn', mode };
 }
 
 /** Places a read drawing for a character, or null when it shows nothing or leaves the font's range. */
