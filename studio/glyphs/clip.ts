@@ -33,21 +33,24 @@ function fromInt(paths: { X: number; Y: number }[][]): Poly[] {
   return out;
 }
 
-function run(type: 'union' | 'diff' | 'int', subject: Poly[], clip: Poly[]): Poly[] {
-  if (!lib) return type === 'union' ? subject : subject;
+export type FillRule = 'nonzero' | 'evenodd';
+
+function run(type: 'union' | 'diff' | 'int', subject: Poly[], clip: Poly[], rule: FillRule = 'nonzero'): Poly[] {
+  if (!lib) return subject;
   const c = new lib.Clipper();
   c.AddPaths(toInt(subject), lib.PolyType.ptSubject, true);
   if (clip.length) c.AddPaths(toInt(clip), lib.PolyType.ptClip, true);
   const sol: { X: number; Y: number }[][] = [];
   const ct = type === 'union' ? lib.ClipType.ctUnion : type === 'diff' ? lib.ClipType.ctDifference : lib.ClipType.ctIntersection;
-  c.Execute(ct, sol, lib.PolyFillType.pftNonZero, lib.PolyFillType.pftNonZero);
+  const subjectFill = rule === 'evenodd' ? lib.PolyFillType.pftEvenOdd : lib.PolyFillType.pftNonZero;
+  c.Execute(ct, sol, subjectFill, lib.PolyFillType.pftNonZero);
   return fromInt(sol);
 }
 
-/** The union of the polygons (non-zero fill). */
-export function union(polys: Poly[]): Poly[] {
+/** The union of the polygons (non-zero fill, or even-odd when asked). */
+export function union(polys: Poly[], rule: FillRule = 'nonzero'): Poly[] {
   if (!polys.length) return [];
-  return run('union', polys, []);
+  return run('union', polys, [], rule);
 }
 
 /** The subject with the clip cut away. */
@@ -65,6 +68,31 @@ export function offset(polys: Poly[], d: number): Poly[] {
   if (!lib || !polys.length) return polys;
   const o = new lib.ClipperOffset(2, 0.3 * CLIP_SCALE);
   o.AddPaths(toInt(polys), lib.JoinType.jtRound, lib.EndType.etClosedPolygon);
+  const sol: { X: number; Y: number }[][] = [];
+  o.Execute(sol, d * CLIP_SCALE);
+  return fromInt(sol);
+}
+
+export interface OffsetPath {
+  pts: Poly;
+  /** A closed line (stroked on both sides), or an open one with its ends. */
+  end: 'closed' | 'butt' | 'square' | 'round';
+}
+
+/**
+ * The region within d of lines (a stroke's ink): joins "miter" (up to `miter` times d from
+ * the corner, squared beyond), "round" or "bevel" (squared at d); `arc` is the largest
+ * distance a round join or end may stray from the true arc. Without Clipper, nothing.
+ */
+export function offsetLines(paths: OffsetPath[], d: number, join: 'miter' | 'round' | 'bevel', miter: number, arc: number): Poly[] {
+  if (!lib || !paths.length || !(d > 0)) return [];
+  const o = new lib.ClipperOffset(Math.max(2, miter), Math.max(0.25, arc * CLIP_SCALE));
+  const jt = join === 'round' ? lib.JoinType.jtRound : join === 'bevel' ? lib.JoinType.jtSquare : lib.JoinType.jtMiter;
+  const ends = { closed: lib.EndType.etClosedLine, butt: lib.EndType.etOpenButt, square: lib.EndType.etOpenSquare, round: lib.EndType.etOpenRound };
+  for (const end of ['closed', 'butt', 'square', 'round'] as const) {
+    const group = paths.filter((p) => p.end === end && p.pts.length).map((p) => p.pts.map((q) => ({ X: Math.round(q[0] * CLIP_SCALE), Y: Math.round(q[1] * CLIP_SCALE) })));
+    if (group.length) o.AddPaths(group, jt, ends[end]);
+  }
   const sol: { X: number; Y: number }[][] = [];
   o.Execute(sol, d * CLIP_SCALE);
   return fromInt(sol);

@@ -4,10 +4,13 @@ import type { ScreenKit } from '../steps/types';
 import { styleList } from '../glyphs/styles';
 import type { GlyphKey, GlyphRec, ProjectLike } from '../glyphs/types';
 import { cpFromFileName, cpFromText } from '../svg/codepoints';
+import { readOffThread } from '../svg/off-thread';
+import { MSG_OUT_OF_RANGE } from '../svg/place';
+import { MSG_TOO_MANY_ELEMENTS, MSG_TOO_MANY_POINTS, MSG_TOO_MUCH_PATH, MSG_UNREADABLE, pathDataMessage } from '../svg/read';
 import type { Importer, UnmatchedFile } from './types';
 
 export const MSG_ONLY_SVG = 'Only SVG files can be added.';
-export const MSG_UNREADABLE = "This file isn't a readable SVG.";
+export { MSG_UNREADABLE };
 /** A file larger than this is not read (counted as a bad file, or refused with this message). */
 export const MAX_FILE_BYTES = 16 * 1024 * 1024;
 export const MSG_TOO_BIG = 'This file is too large to read as a drawing (more than 16 MB). Simplify it in your drawing app, then add it again.';
@@ -16,12 +19,43 @@ export const MAX_UNMATCHED = 500;
 
 export const isSvgFile = (f: { name: string; type: string }): boolean => /\.svg$/i.test(f.name) || f.type === 'image/svg+xml';
 
-/** The toast after a list import. */
-export function addedText(count: number, bad: number, styleName: string | null): string {
+/** Why a file of a list was not added. */
+export type BadReason = 'big' | 'detail' | 'unreadable' | 'damaged' | 'far' | 'empty';
+export type BadFiles = Partial<Record<BadReason, number>>;
+
+/** Each reason in the toast's words, for one file and for several. */
+const REASON_TEXT: [BadReason, string, string][] = [
+  ['big', 'file is too large to read (more than 16 MB)', 'files are too large to read (more than 16 MB)'],
+  ['detail', 'file has too many shapes or points to read', 'files have too many shapes or points to read'],
+  ['unreadable', "file isn't a readable SVG", "files aren't readable SVGs"],
+  ['damaged', 'file has damaged outline data', 'files have damaged outline data'],
+  ['far', 'file reaches too far outside its frame', 'files reach too far outside their frames'],
+  ['empty', 'file has no filled shapes', 'files have no filled shapes'],
+];
+
+/** The reason of a reader's or the import's message. */
+export function reasonOf(message: string): BadReason {
+  if (message === MSG_TOO_BIG) return 'big';
+  if (message === MSG_TOO_MANY_ELEMENTS || message === MSG_TOO_MUCH_PATH || message === MSG_TOO_MANY_POINTS) return 'detail';
+  if (message === MSG_UNREADABLE) return 'unreadable';
+  if (message === MSG_OUT_OF_RANGE) return 'far';
+  if (['bad number', 'bad flag', 'no command'].some((e) => message === pathDataMessage(e))) return 'damaged';
+  return 'empty';
+}
+
+/** The toast after a list import: what was added, then the files left out by their reasons. */
+export function addedText(count: number, bad: number | BadFiles, styleName: string | null): string {
   let t = `Added ${count} ${count === 1 ? 'drawing' : 'drawings'}${styleName ? ' for ' + styleName : ''}.`;
-  if (bad) t += ` ${bad} ${bad === 1 ? 'file has' : 'files have'} no filled shapes.`;
+  const counts: BadFiles = typeof bad === 'number' ? { empty: bad } : bad;
+  for (const [reason, one, many] of REASON_TEXT) {
+    const n = counts[reason] ?? 0;
+    if (n) t += ` ${n} ${n === 1 ? one : many}.`;
+  }
   return t;
 }
+
+/** Toasts the reading's progress for lists that take a while. */
+const PROGRESS_AFTER_MS = 400;
 
 export function createImporter(kit: ScreenKit, opt: { onUse?: (cp: number) => void } = {}): Importer {
   let waiting: UnmatchedFile[] = [];
@@ -68,16 +102,19 @@ export function createImporter(kit: ScreenKit, opt: { onUse?: (cp: number) => vo
       return;
     }
     const style = kit.editStyle();
-    const touched: number[] = [];
-    const olds = new Map<number, GlyphRecord | null>();
-    let bad = 0;
+    const bad: BadFiles = {};
+    const badOne = (why: string): void => {
+      const r = reasonOf(why);
+      bad[r] = (bad[r] ?? 0) + 1;
+    };
+    const named: { cp: number; text: string }[] = [];
     for (const f of files) {
       let text = '';
       try {
         if (f.size > MAX_FILE_BYTES) throw new Error(MSG_TOO_BIG);
         text = await f.text();
-      } catch {
-        bad++;
+      } catch (e) {
+        badOne(e instanceof Error && e.message === MSG_TOO_BIG ? MSG_TOO_BIG : MSG_UNREADABLE);
         continue;
       }
       const cp = cpFromFileName(f.name, P());
@@ -87,20 +124,38 @@ export function createImporter(kit: ScreenKit, opt: { onUse?: (cp: number) => vo
         continue;
       }
       if (text.length > MAX_FILE_BYTES) {
-        bad++;
+        badOne(MSG_TOO_BIG);
         continue;
+      }
+      named.push({ cp, text });
+    }
+    // Every drawing is read off the page's thread first; the glyph engine then finds it read.
+    // Waiting files are read too, so that typing their character later is quick.
+    const waitingTexts = waiting.map((w) => w.text).filter((t) => t.length <= MAX_FILE_BYTES);
+    if (waitingTexts.length) void readOffThread(waitingTexts);
+    const started = Date.now();
+    const entries = await readOffThread(named.map((n) => n.text), (done) => {
+      if (named.length > 1 && Date.now() - started > PROGRESS_AFTER_MS) kit.api.toast(`Reading drawings, ${done} of ${named.length}…`);
+    });
+    const touched: number[] = [];
+    const olds = new Map<number, GlyphRecord | null>();
+    named.forEach(({ cp, text }, i) => {
+      const entry = entries[i];
+      if (!entry.drawing) {
+        badOne(entry.error);
+        return;
       }
       if (!olds.has(cp)) olds.set(cp, kit.glyph(cp, style));
       kit.setGlyph(cp, recordFor(cp, text), style, { quiet: true });
       if (!touched.includes(cp)) touched.push(cp);
-    }
-    // Each drawing is read and placed once, by the glyph engine the grid draws from;
-    // one that gives no outline is counted and the character keeps what it had.
+    });
+    // Each drawing is placed once, by the glyph engine the grid draws from; one that gives
+    // no outline is counted by its reason and the character keeps what it had.
     if (touched.length) kit.change(touched);
     const back: number[] = [];
     for (const cp of touched.slice()) {
       if (kit.glyphs.outlineIn(cp, style)) continue;
-      bad++;
+      badOne(kit.drawingNote(cp, style).error ?? '');
       kit.setGlyph(cp, olds.get(cp) ?? null, style, { quiet: true });
       touched.splice(touched.indexOf(cp), 1);
       back.push(cp);
@@ -124,6 +179,13 @@ export function createImporter(kit: ScreenKit, opt: { onUse?: (cp: number) => vo
     return true;
   }
 
+  /** One drawing, read off the page's thread first, so that placing it is quick. */
+  async function importOneRead(key: GlyphKey, text: string): Promise<boolean> {
+    const t = String(text ?? '');
+    if (t.length <= MAX_FILE_BYTES) await readOffThread([t]);
+    return importOne(key, t);
+  }
+
   function use(index: number, typed: string): number | null {
     const f = waiting[index];
     if (!f) return null;
@@ -138,6 +200,7 @@ export function createImporter(kit: ScreenKit, opt: { onUse?: (cp: number) => vo
   return {
     importFiles,
     importOne,
+    importOneRead,
     unmatched: () => waiting,
     use,
     skip(index) {

@@ -9,6 +9,8 @@ export interface Importer {
   importFiles(files: ArrayLike<File> | readonly File[]): Promise<void>;
   /** One drawing for a chosen character, ligature or alternate; false (after a toast of the reader's message) when it cannot be read. */
   importOne(key: GlyphKey, text: string): boolean;
+  /** The same, the drawing read off the page's thread first: the page never waits on a large file. */
+  importOneRead(key: GlyphKey, text: string): Promise<boolean>;
   /** The files that named no character. */
   unmatched(): readonly UnmatchedFile[];
   /** Sets a waiting file's drawing for the typed character; the code point, or null when the text gives none. */

@@ -24,7 +24,7 @@ const FIXTURES = join(__dirname, '../../tests/pages/fixtures/pipeline');
 const fixture = (name: string): string => readFileSync(join(FIXTURES, name), 'utf8');
 const cp = (s: string): number => s.codePointAt(0) as number;
 const brotli = (d: Uint8Array): Uint8Array => new Uint8Array(brotliCompressSync(d, { params: { [constants.BROTLI_PARAM_QUALITY]: 11 } }));
-const FAR = '<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 100 100"><rect width="10" height="10"/><rect x="30000" width="10" height="10"/></svg>';
+const FAR = '<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 100 100"><rect width="10" height="10"/><rect y="20" width="30010" height="10"/></svg>';
 
 export function drawnProject(name: string): FontProject {
   const p = newProject();

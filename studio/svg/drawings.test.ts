@@ -9,7 +9,7 @@ import { area } from '../glyphs/clip';
 import { contoursToPolys } from '../glyphs/contours';
 import { createGlyphEngine, totalArea, type Outline, type ProjectLike } from '../glyphs/index';
 import {
-  COORD_MAX, COORD_MIN, MAX_ELEMENTS, MAX_POINTS, MSG_NO_SHAPES, MSG_OUT_OF_RANGE, MSG_TOO_MANY_ELEMENTS, MSG_TOO_MANY_POINTS,
+  COORD_MAX, COORD_MIN, MAX_ELEMENTS, MAX_POINTS, MSG_NO_SHAPES, pathDataMessage, MSG_OUT_OF_RANGE, MSG_TOO_MANY_ELEMENTS, MSG_TOO_MANY_POINTS,
   MSG_TOO_MUCH_PATH, createSvgReader, drawingTemplate, placeDrawing, readPathData, readSvg, type SvgDomParser, type SvgParse,
 } from './index';
 import { hasRsvg, inkMask, iou, pathData } from './raster-check';
@@ -71,8 +71,11 @@ describe('path data up to an error', () => {
     const o = place(fixture('trailing-error.svg'));
     expect(areaOf(o) / (600 * 800 - 200 * 400)).toBeCloseTo(1, 2);
     expect(o.subs).toHaveLength(2);
-    expect(() => read(svg('<path d="5 5"/>'))).toThrow('no command');
-    expect(() => read(svg('<path d="M1 x"/>'))).toThrow('bad number');
+    // what is wrong is said in the page's words, never as the path reader's own
+    expect(() => read(svg('<path d="5 5"/>'))).toThrow(pathDataMessage('no command'));
+    expect(() => read(svg('<path d="M1 x"/>'))).toThrow(pathDataMessage('bad number'));
+    expect(pathDataMessage('bad number')).toMatch(/^The outline data in this file is damaged \(a number is missing or malformed\)/);
+    expect(pathDataMessage('unknown command X')).not.toMatch(/unknown command/);
     // a bad path next to a good one draws nothing, as SVG does
     expect(read(svg('<path d="M1 x"/><rect width="5" height="5"/>')).shapes).toHaveLength(1);
   });
@@ -98,9 +101,12 @@ describe('fills, style sheets and units', () => {
 
   it('applies type selectors of the style element beside classes, the more specific winning', () => {
     const r = read(fixture('style-type-selector.svg'));
-    expect(r.shapes).toHaveLength(2);
+    // the filled path's stroke (1 unit, from the type selector) is ink beside its fill
+    expect(r.shapes.map((s) => (s.stroke ? 'stroke' : 'fill'))).toEqual(['fill', 'stroke', 'fill']);
     expect(r.warning).not.toBe('');
-    expect(r.bounds).toEqual({ xMin: 100, yMin: 100, xMax: 800, yMax: 900 });
+    expect([r.bounds.xMin, r.bounds.yMax]).toEqual([100, 900]);
+    expect(r.bounds.yMin).toBeCloseTo(99.5, 3);
+    expect(r.bounds.xMax).toBeCloseTo(800.5, 3);
     expect(read(svg('<style>rect { fill: none }</style><rect style="fill:#000" width="4" height="4"/>')).shapes).toHaveLength(1);
     expect(() => read(svg('<style>* { fill: none }</style><rect width="4" height="4"/>'))).toThrow(MSG_NO_SHAPES);
   });
@@ -205,7 +211,7 @@ describe('placing in font units', () => {
   });
 
   it('marks a drawing that leaves the range even so as needing a fix, and the font leaves it out', () => {
-    const far = svg('<rect x="0" y="0" width="10" height="10"/><rect x="30000" y="0" width="10" height="10"/>', 'viewBox="0 0 100 100"');
+    const far = svg('<rect x="0" y="0" width="10" height="10"/><rect x="0" y="0" width="30010" height="10"/>', 'viewBox="0 0 100 100"');
     const reader = createSvgReader(parser);
     const p: ProjectLike = { ...project, glyphs: { 65: { svg: far }, 66: { svg: fixture('white-counter-o.svg') } } };
     expect(reader.drawingOutline('65', 65, { svg: far }, p)).toMatchObject({ outline: null, error: MSG_OUT_OF_RANGE });
@@ -215,7 +221,7 @@ describe('placing in font units', () => {
     expect(eng.inFont([65, 66])).toEqual([66]);
     // coordinates far past any font, or past any number, are refused before any polygon work
     for (const huge of ['1e12', '1e400']) {
-      const text = svg(`<rect width="10" height="10"/><path d="M${huge} 0h10v10h-10z"/>`, 'viewBox="0 0 100 100"');
+      const text = svg(`<rect width="10" height="10"/><path d="M0 20H${huge}v10H0z"/>`, 'viewBox="0 0 100 100"');
       expect(createSvgReader(parser).drawingOutline('h', 65, { svg: text }, p).error).toBe(MSG_OUT_OF_RANGE);
     }
     // a raise that puts even a fitted drawing out of range

@@ -1,10 +1,9 @@
 // Placing a read drawing in font units: on the template, or fitted between two lines.
-import { COORD_MAX, fitsRange, placeOutline, polysToContours } from '../glyphs/contours';
+// The heavy work is done when the drawing is read; placing maps its ink and simplifies it.
+import { COORD_MAX, fitsRange } from '../glyphs/contours';
 import { linesOf, sideOf } from '../glyphs/engine';
-import type { Contour, GlyphRec, LineName, Outline, Poly, ProjectLike, Seg } from '../glyphs/types';
-import { visiblePolys } from './ink';
-import { flattenWith } from './read';
-import type { FitDefaults, SvgParse } from './types';
+import type { Contour, GlyphRec, LineName, Outline, ProjectLike, Seg } from '../glyphs/types';
+import type { FitDefaults, InkPolys, SvgDrawing } from './types';
 
 const c = (s: string): number => s.codePointAt(0) as number;
 
@@ -53,81 +52,19 @@ function lineHeight(p: ProjectLike, name: LineName): number {
   return name === 'base' ? 0 : l[name];
 }
 
-/** How far a flattened curve may stray from the true curve, in font units. */
-export const FLATTEN_TOLERANCE = 0.2;
-/** At most this many points per curve, and about this many in a whole drawing. */
-const MAX_PER_CURVE = 256;
-const MAX_FLAT_POINTS = 400_000;
-
 export const MSG_OUT_OF_RANGE = "This drawing reaches too far outside its frame to fit in a font. Draw it inside the frame, or fit it between the lines, then add it again.";
-
-/**
- * Pieces for one curve so that the chords stay within tol of it: a cubic strays at most
- * 3/4 × L / n² from its chords (L the larger second difference of its control points),
- * a quadratic L / (4 n²).
- */
-export function curvePieces(s: Seg, px: number, py: number, scale: number, tol: number): number {
-  let l: number, k: number;
-  if (s.t === 'C') {
-    l = Math.max(Math.hypot(px - 2 * s.c1x + s.c2x, py - 2 * s.c1y + s.c2y), Math.hypot(s.c1x - 2 * s.c2x + s.x, s.c1y - 2 * s.c2y + s.y));
-    k = 0.75;
-  } else if (s.t === 'Q') {
-    l = Math.hypot(px - 2 * s.cx + s.x, py - 2 * s.cy + s.y);
-    k = 0.25;
-  } else return 1;
-  const n = Math.ceil(Math.sqrt((k * l * scale) / tol));
-  return Math.max(1, Math.min(MAX_PER_CURVE, Number.isFinite(n) ? n : MAX_PER_CURVE));
-}
-
-/** A contour flattened so that every curve stays within tol font units (at this scale), closing point dropped. */
-export function flattenTo(c: Contour, scale: number, tol: number): Poly {
-  return flattenWith(c, (s, px, py) => curvePieces(s, px, py, scale, tol));
-}
-
-/** The tolerance for a whole drawing: FLATTEN_TOLERANCE, raised when it would make too many points. */
-function drawingTolerance(parse: SvgParse, scale: number): number {
-  let tol = FLATTEN_TOLERANCE;
-  for (let round = 0; round < 8; round++) {
-    let total = 0;
-    for (const c of parse.contours) {
-      let px = c.x, py = c.y;
-      for (const s of c.segs) { total += curvePieces(s, px, py, scale, tol); px = s.x; py = s.y; }
-    }
-    if (total <= MAX_FLAT_POINTS) break;
-    tol *= 4;
-  }
-  return tol;
-}
 
 /** Far beyond the coordinate range, yet well inside what the polygon library computes exactly. */
 const REACH = 1_000_000;
 
-/** Whether every point of the drawing, placed, stays within reach (clip paths and cut-outs included). */
-function withinReach(parse: SvgParse, f: (x: number, y: number) => [number, number]): boolean {
-  const ok = (x: number, y: number): boolean => {
-    const [a, b] = f(x, y);
-    return Math.abs(a) <= REACH && Math.abs(b) <= REACH;
-  };
-  for (const list of [parse.contours, ...parse.clips]) {
-    for (const c of list) {
-      if (!ok(c.x, c.y)) return false;
-      for (const q of c.segs) {
-        if (!ok(q.x, q.y)) return false;
-        if (q.t === 'Q' && !ok(q.cx, q.cy)) return false;
-        if (q.t === 'C' && (!ok(q.c1x, q.c1y) || !ok(q.c2x, q.c2y))) return false;
-      }
-    }
-  }
-  return true;
-}
-
 /** The outline of a read drawing for a character, or why it has none. */
-export function placeDrawingChecked(parse: SvgParse, cp: number, g: GlyphRec, project: ProjectLike): { outline: Outline | null; error?: string } {
+export function placeDrawingChecked(parse: SvgDrawing, cp: number, g: GlyphRec, project: ProjectLike): { outline: Outline | null; error?: string } {
   let mode: 'template' | 'fit' = (g.place ?? project.place) === 'fit' ? 'fit' : 'template';
   if (mode === 'template' && !parse.viewBox) mode = 'fit';
   const side = sideOf(project);
   const lsb = typeof g.lsb === 'number' && Number.isFinite(g.lsb) ? g.lsb : side;
   const rsb = typeof g.rsb === 'number' && Number.isFinite(g.rsb) ? g.rsb : side;
+  if (parse.far) return { outline: null, error: MSG_OUT_OF_RANGE };
   let f: (x: number, y: number) => [number, number];
   let s: number;
   if (mode === 'template' && parse.viewBox) {
@@ -155,17 +92,56 @@ export function placeDrawingChecked(parse: SvgParse, cp: number, g: GlyphRec, pr
     const left = parse.bounds.xMin, low = parse.bounds.yMax;
     f = (x, y) => [(x - left) * s, foot + (low - y) * s];
   }
-  if (!(s > 0) || !Number.isFinite(s) || !withinReach(parse, f)) return { outline: null, error: MSG_OUT_OF_RANGE };
-  const tol = drawingTolerance(parse, s);
-  const polys = visiblePolys(parse, (cnt) => flattenTo(cnt, s, tol).map(([x, y]) => f(x, y)));
-  const subs = polysToContours(polys, 0.3);
-  if (!subs.length) return { outline: null };
-  const o = placeOutline(subs, lsb, rsb, 'drawn', mode);
+  if (!(s > 0) || !Number.isFinite(s)) return { outline: null, error: MSG_OUT_OF_RANGE };
+  const bl = f(parse.bounds.xMin, parse.bounds.yMin), tr = f(parse.bounds.xMax, parse.bounds.yMax);
+  if (![...bl, ...tr].every((v) => Math.abs(v) <= REACH)) return { outline: null, error: MSG_OUT_OF_RANGE };
+  const o = placeInk(parse.ink, f, lsb, rsb, mode);
   if (!o) return { outline: null };
   return fitsRange(o) ? { outline: o } : { outline: null, error: MSG_OUT_OF_RANGE };
 }
 
+/** Rings smaller than this, in square font units, are slivers and left out. */
+const SLIVER = 6;
+
+/**
+ * Ink (already simplified when it was read) placed as an outline in one walk over its
+ * points: mapped through f, slivers left out, the left ink edge at the left room, rounded.
+ */
+function placeInk(ink: InkPolys, f: (x: number, y: number) => [number, number], lsb: number, rsb: number, mode: Outline['mode']): Outline | null {
+  const pts = new Float64Array(ink.xy.length);
+  const keep: [number, number][] = [];
+  let xMin = Infinity, xMax = -Infinity, yMin = Infinity, yMax = -Infinity;
+  let start = 0;
+  for (let r = 0; r < ink.ends.length; r++) {
+    const end = ink.ends[r];
+    let a = 0;
+    let rx0 = Infinity, rx1 = -Infinity, ry0 = Infinity, ry1 = -Infinity;
+    for (let i = start; i < end; i++) {
+      const [x, y] = f(ink.xy[i * 2], ink.xy[i * 2 + 1]);
+      pts[i * 2] = x;
+      pts[i * 2 + 1] = y;
+      if (x < rx0) rx0 = x; if (x > rx1) rx1 = x; if (y < ry0) ry0 = y; if (y > ry1) ry1 = y;
+    }
+    for (let i = start, j = end - 1; i < end; j = i++) a += (pts[j * 2] - pts[i * 2]) * (pts[j * 2 + 1] + pts[i * 2 + 1]);
+    if (end - start >= 3 && Math.abs(a / 2) >= SLIVER) {
+      keep.push([start, end]);
+      if (rx0 < xMin) xMin = rx0; if (rx1 > xMax) xMax = rx1; if (ry0 < yMin) yMin = ry0; if (ry1 > yMax) yMax = ry1;
+    }
+    start = end;
+  }
+  if (!keep.length) return null;
+  const dx = lsb - xMin;
+  const subs: Contour[] = keep.map(([s, e]) => {
+    const segs: Seg[] = new Array(e - s - 1);
+    for (let i = s + 1; i < e; i++) segs[i - s - 1] = { t: 'L', x: Math.round(pts[i * 2] + dx), y: Math.round(pts[i * 2 + 1]) };
+    return { x: Math.round(pts[s * 2] + dx), y: Math.round(pts[s * 2 + 1]), segs };
+  });
+  const x0 = Math.round(xMin + dx), x1 = Math.round(xMax + dx);
+  const adv = Math.max(0, Math.round(xMax - xMin + lsb + rsb));
+  return { subs, adv, xMin: x0, xMax: x1, top: yMax, bottom: yMin, lsb: x0, rsb: adv - x1, kind: 'drawn', mode };
+}
+
 /** Places a read drawing for a character, or null when it shows nothing or leaves the font's range. */
-export function placeDrawing(parse: SvgParse, cp: number, g: GlyphRec, project: ProjectLike): Outline | null {
+export function placeDrawing(parse: SvgDrawing, cp: number, g: GlyphRec, project: ProjectLike): Outline | null {
   return placeDrawingChecked(parse, cp, g, project).outline;
 }

@@ -1,15 +1,35 @@
-// Reading an SVG text into filled contours: elements, transforms, fills, style sheets,
-// clip paths and nested viewports, shapes to paths; bounded in elements, path data and points.
+// Reading an SVG text into what it paints: elements, transforms, style sheets, fills and
+// strokes, clip paths and masks, nested viewports, shapes to paths. The limits are checked
+// before any heavy work; then every painted shape goes through one pass that finds the ink.
 import type { Contour, Seg } from '../glyphs/types';
-import { visibleBounds } from './ink';
+import { computeInk, shapeBox } from './ink';
 import { readPathData, type SubPath } from './pathdata';
-import type { SvgBounds, SvgDomParser, SvgParse, SvgShape, ViewBox } from './types';
+import { isNearWhite, luminance, parseColour, parseStyle, sheetDeclarations, sheetRules, type Colour } from './style';
+import type { Matrix, RegionPart, SvgParse, SvgRegion, SvgShape, StrokeSpec, ViewBox } from './types';
+import { allElements, attr, containsEl, parseXml, XmlError, type XmlElement } from './xml';
+
+export { parseColour, type Colour } from './style';
+export type { Matrix } from './types';
 
 export const MSG_UNREADABLE = "This file isn't a readable SVG.";
 export const MSG_ONLY_LINES = 'This drawing only has lines, not filled shapes. Outline the strokes in your drawing app, then add it again.';
 export const MSG_ONLY_TEXT = 'This drawing only has live text. Convert the text to outlines, then add it again.';
 export const MSG_NO_SHAPES = 'No filled shapes were found in this SVG.';
 export const MSG_LEFT_OUT = 'Some lines or text in this file were left out. Only filled shapes become part of the letter.';
+export const MSG_ONLY_FAINT = 'Everything in this drawing is too faint to be ink (less than half opaque, or nearly white). Draw it in a solid dark colour, then add it again.';
+/** The warning about faint shapes left out, for n of them. */
+export const faintWarning = (n: number): string => `${n === 1 ? '1 faint shape was' : `${n} faint shapes were`} left out (less than half opaque, or nearly white).`;
+export const MSG_STROKES_LEFT_OUT = 'Some dashed strokes have too many dashes to outline and were left out.';
+
+/** What a damaged path says to people, by what the path reader found. */
+export function pathDataMessage(error: string): string {
+  const what = error === 'bad flag'
+    ? 'an arc has a flag other than 0 or 1'
+    : error === 'bad number'
+      ? 'a number is missing or malformed'
+      : 'it holds a letter that is not a drawing command';
+  return `The outline data in this file is damaged (${what}), so nothing could be drawn from it. Export the drawing again from your drawing app, then add it again.`;
+}
 
 /** Elements a drawing may have, counting every copy that `<use>` makes: far above any real drawing. */
 export const MAX_ELEMENTS = 20000;
@@ -22,8 +42,6 @@ export const MSG_TOO_MANY_ELEMENTS = 'This drawing has too many shapes to read (
 export const MSG_TOO_MUCH_PATH = 'This drawing has too much outline data to read (more than 4 million characters). Simplify it in your drawing app, then add it again.';
 export const MSG_TOO_MANY_POINTS = 'This drawing has too many points to read (more than 200,000). Simplify it in your drawing app, then add it again.';
 
-/** An affine matrix [a b c d e f]: x' = a x + c y + e, y' = b x + d y + f. */
-export type Matrix = [number, number, number, number, number, number];
 const IDENTITY: Matrix = [1, 0, 0, 1, 0, 0];
 
 export function multiply(m: Matrix, n: Matrix): Matrix {
@@ -62,54 +80,15 @@ export function parseTransform(text: string | null): Matrix {
   return m;
 }
 
+/** Elements never painted, skipped with everything inside (a symbol still shows through `<use>`). */
 const SKIP = new Set([
-  'defs', 'clippath', 'mask', 'symbol', 'metadata', 'title', 'desc', 'style', 'pattern',
-  'lineargradient', 'radialgradient', 'marker', 'filter', 'script', 'foreignobject', 'image',
+  'defs', 'clipPath', 'mask', 'symbol', 'metadata', 'title', 'desc', 'style', 'pattern',
+  'linearGradient', 'radialGradient', 'marker', 'filter', 'script', 'foreignObject', 'image',
 ]);
-const WALK = new Set(['g', 'a', 'switch']);
-const SHAPES = new Set(['path', 'rect', 'circle', 'ellipse', 'polygon', 'polyline']);
-
-function parseStyle(text: string | null): Map<string, string> {
-  const out = new Map<string, string>();
-  if (!text) return out;
-  for (const part of text.split(';')) {
-    const k = part.indexOf(':');
-    if (k < 0) continue;
-    out.set(part.slice(0, k).trim().toLowerCase(), part.slice(k + 1).replace(/!important/i, '').trim());
-  }
-  return out;
-}
-
-/** A simple selector: a type, classes and an id, any of them optional ("*" is none). */
-interface Rule { tag: string; classes: string[]; id: string; spec: number; order: number; decl: Map<string, string> }
-
-/** Rules of the file's style elements with simple selectors (type, class, id, type.class, *). */
-function sheetRules(doc: Document): Rule[] {
-  const rules: Rule[] = [];
-  const styles = doc.getElementsByTagName('style');
-  for (let i = 0; i < styles.length; i++) {
-    const css = (styles[i].textContent ?? '').replace(/\/\*[\s\S]*?\*\//g, '').replace(/@[^{;]*;/g, '');
-    const re = /([^{}]+)\{([^{}]*)\}/g;
-    let hit: RegExpExecArray | null;
-    while ((hit = re.exec(css))) {
-      const decl = parseStyle(hit[2]);
-      for (const sel of hit[1].split(',')) {
-        const m = /^(\*|[A-Za-z][\w-]*)?((?:[.#][\w-]+)*)$/.exec(sel.trim());
-        if (!m || (!m[1] && !m[2])) continue;
-        const tag = m[1] && m[1] !== '*' ? m[1].toLowerCase() : '';
-        const classes: string[] = [];
-        let id = '';
-        for (const part of m[2].match(/[.#][\w-]+/g) ?? []) {
-          if (part[0] === '.') classes.push(part.slice(1));
-          else id = part.slice(1);
-        }
-        const spec = (id ? 10000 : 0) + classes.length * 100 + (tag ? 1 : 0);
-        rules.push({ tag, classes, id, spec, order: rules.length, decl });
-      }
-    }
-  }
-  return rules.sort((a, b) => a.spec - b.spec || a.order - b.order);
-}
+const WALK = new Set(['g', 'a']);
+const SHAPES = new Set(['path', 'rect', 'circle', 'ellipse', 'polygon', 'polyline', 'line']);
+/** What a switch may choose among: elements that render. */
+const SWITCH_CHOICES = new Set(['g', 'a', 'svg', 'use', 'switch', 'text', 'foreignObject', 'image', ...SHAPES]);
 
 /** A CSS length in user units: px, mm, cm, in, pt, pc at 96 per inch; em and ex at 16 px; % of ref. */
 export function length(v: string | null | undefined, ref: number, d: number): number {
@@ -133,83 +112,24 @@ export function length(v: string | null | undefined, ref: number, d: number): nu
   }
 }
 
-/** A paint's colour: red, green, blue (0 to 255) and alpha (0 to 1); null for a paint server or an unknown name. */
-export interface Colour { r: number; g: number; b: number; a: number }
-
-const NAMED: Record<string, Colour> = {
-  white: { r: 255, g: 255, b: 255, a: 1 }, black: { r: 0, g: 0, b: 0, a: 1 }, transparent: { r: 0, g: 0, b: 0, a: 0 },
-  none: { r: 0, g: 0, b: 0, a: 0 },
-};
-
-export function parseColour(value: string, current = 'black'): Colour | null {
-  const v = value.trim().toLowerCase();
-  if (v === 'currentcolor') return current.trim().toLowerCase() === 'currentcolor' ? NAMED.black : parseColour(current, 'black');
-  if (NAMED[v]) return NAMED[v];
-  let m = /^#([0-9a-f]{3,4}|[0-9a-f]{6}|[0-9a-f]{8})$/.exec(v);
-  if (m) {
-    const h = m[1];
-    const short = h.length <= 4;
-    const at = (i: number): number => (short ? parseInt(h[i] + h[i], 16) : parseInt(h.slice(i * 2, i * 2 + 2), 16));
-    return { r: at(0), g: at(1), b: at(2), a: h.length === 4 || h.length === 8 ? at(3) / 255 : 1 };
-  }
-  m = /^(rgba?|hsla?)\(([^)]*)\)$/.exec(v);
-  if (m) {
-    const parts = m[2].split(/[\s,/]+/).filter(Boolean);
-    if (parts.length < 3) return null;
-    const val = (s: string, full: number): number => (s.endsWith('%') ? (parseFloat(s) / 100) * full : parseFloat(s));
-    const a = parts.length >= 4 ? Math.max(0, Math.min(1, val(parts[3], 1))) : 1;
-    if (m[1].startsWith('rgb')) {
-      const c = parts.slice(0, 3).map((s) => Math.max(0, Math.min(255, val(s, 255))));
-      if (c.some((x) => !Number.isFinite(x)) || !Number.isFinite(a)) return null;
-      return { r: c[0], g: c[1], b: c[2], a };
-    }
-    const l = val(parts[2], 100);
-    if (!Number.isFinite(l) || !Number.isFinite(a)) return null;
-    const grey = Math.round((Math.max(0, Math.min(100, l)) / 100) * 255);
-    // only lightness matters here: 100% is white, anything else is ink
-    return { r: grey, g: l >= 100 ? 255 : 0, b: l >= 100 ? 255 : 0, a };
-  }
-  return null;
-}
-
-const isWhite = (c: Colour | null): boolean => !!c && c.r >= 255 && c.g >= 255 && c.b >= 255;
-
-interface Ctx {
-  m: Matrix;
-  fill: string;
-  rule: string;
-  fillOpacity: string | null;
-  opacity: number;
-  stroke: string;
-  color: string;
-  /** Clipping regions in force (indices into the result's clips). */
-  clips: number[];
-  /** The viewport's width and height in user units, for percentages. */
-  vw: number;
-  vh: number;
-  clipRule: string;
-  /** A referencing use element's width and height, for the symbol or svg it shows. */
-  useW?: string;
-  useH?: string;
-}
-
-const num = (v: string | null | undefined, d = 0): number => {
-  if (v == null) return d;
-  const x = parseFloat(v);
-  return Number.isFinite(x) ? x : d;
-};
-
 function fmt(v: number): string {
   return String(+v.toFixed(6));
 }
 
-/** A basic shape as path data, or null when it draws nothing. */
-export function shapeToPath(el: Element, vw = 100, vh = 100): string | null {
-  const tag = el.localName.toLowerCase();
-  const a = (k: string): string | null => el.getAttribute(k);
+/**
+ * A basic shape as path data, or null when it draws nothing. A polyline is closed for its
+ * fill and left open for its stroke; a line only has a stroke.
+ */
+export function shapeToPath(el: XmlElement, vw = 100, vh = 100, forStroke = false): string | null {
+  const tag = el.localName;
+  const a = (k: string): string | null => attr(el, k);
   const diag = Math.sqrt((vw * vw + vh * vh) / 2);
   const num = (v: string | null, ref = diag): number => length(v, ref, 0);
   if (tag === 'path') return a('d') ?? '';
+  if (tag === 'line') {
+    if (!forStroke) return null;
+    return `M${fmt(num(a('x1'), vw))} ${fmt(num(a('y1'), vh))}L${fmt(num(a('x2'), vw))} ${fmt(num(a('y2'), vh))}`;
+  }
   if (tag === 'rect') {
     const x = num(a('x'), vw), y = num(a('y'), vh), w = num(a('width'), vw), h = num(a('height'), vh);
     if (!(w > 0) || !(h > 0)) return null;
@@ -238,15 +158,15 @@ export function shapeToPath(el: Element, vw = 100, vh = 100): string | null {
   const nums = (a('points') ?? '').match(/[+-]?(?:\d+\.?\d*|\.\d+)(?:[eE][+-]?\d+)?/g) ?? [];
   const pts: string[] = [];
   for (let i = 0; i + 1 < nums.length; i += 2) pts.push(`${nums[i]} ${nums[i + 1]}`);
-  if (pts.length < 3) return null;
-  return 'M' + pts.join('L') + 'Z';
+  if (pts.length < (forStroke ? 2 : 3)) return null;
+  return 'M' + pts.join('L') + (tag === 'polygon' || !forStroke ? 'Z' : '');
 }
 
 function apply(m: Matrix, x: number, y: number): [number, number] {
   return [m[0] * x + m[2] * y + m[4], m[1] * x + m[3] * y + m[5]];
 }
 
-function transformSub(sp: SubPath, m: Matrix): Contour {
+export function transformSub(sp: { x: number; y: number; segs: Seg[] }, m: Matrix): Contour {
   const [x, y] = apply(m, sp.x, sp.y);
   const segs = sp.segs.map((s): Seg => {
     const [nx, ny] = apply(m, s.x, s.y);
@@ -287,63 +207,11 @@ export function flatten(c: Contour, n: number): [number, number][] {
   return flattenWith(c, () => n);
 }
 
-function screenArea(p: [number, number][]): number {
-  let a = 0;
-  for (let i = 0, j = p.length - 1; i < p.length; j = i++) a += p[j][0] * p[i][1] - p[i][0] * p[j][1];
-  return a / 2;
-}
-
-function inside(pt: [number, number], poly: [number, number][]): boolean {
-  let ins = false;
-  for (let i = 0, j = poly.length - 1; i < poly.length; j = i++) {
-    const [xi, yi] = poly[i], [xj, yj] = poly[j];
-    if ((yi > pt[1]) !== (yj > pt[1]) && pt[0] < ((xj - xi) * (pt[1] - yi)) / (yj - yi) + xi) ins = !ins;
-  }
-  return ins;
-}
-
-function reverseContour(c: Contour): Contour {
-  const pts: { x: number; y: number }[] = [{ x: c.x, y: c.y }, ...c.segs.map((s) => ({ x: s.x, y: s.y }))];
-  const segs: Seg[] = [];
-  for (let k = c.segs.length - 1; k >= 0; k--) {
-    const s = c.segs[k];
-    const to = pts[k];
-    if (s.t === 'Q') segs.push({ t: 'Q', cx: s.cx, cy: s.cy, x: to.x, y: to.y });
-    else if (s.t === 'C') segs.push({ t: 'C', c1x: s.c2x, c1y: s.c2y, c2x: s.c1x, c2y: s.c1y, x: to.x, y: to.y });
-    else segs.push({ t: 'L', x: to.x, y: to.y });
-  }
-  const last = pts[pts.length - 1];
-  return { x: last.x, y: last.y, segs };
-}
-
-/** Even-odd sub-paths re-wound so that non-zero fill gives the same picture. */
-export function evenOddToNonZero(subs: Contour[]): Contour[] {
-  const flat = subs.map((c) => flatten(c, 8));
-  const boxes = flat.map((p) => {
-    let x0 = Infinity, y0 = Infinity, x1 = -Infinity, y1 = -Infinity;
-    for (const [x, y] of p) { if (x < x0) x0 = x; if (x > x1) x1 = x; if (y < y0) y0 = y; if (y > y1) y1 = y; }
-    return [x0, y0, x1, y1];
-  });
-  return subs.map((c, i) => {
-    let depth = 0;
-    const [px, py] = flat[i][0];
-    for (let j = 0; j < subs.length; j++) {
-      const b = boxes[j];
-      if (j === i || flat[j].length < 3 || px < b[0] || px > b[2] || py < b[1] || py > b[3]) continue;
-      if (inside(flat[i][0], flat[j])) depth++;
-    }
-    const cw = screenArea(flat[i]) > 0;
-    const wantCw = depth % 2 === 0;
-    return cw === wantCw ? c : reverseContour(c);
-  });
-}
-
 function closeContour(c: Contour): Contour {
   const last = c.segs[c.segs.length - 1];
   if (!last || last.x !== c.x || last.y !== c.y) return { x: c.x, y: c.y, segs: [...c.segs, { t: 'L', x: c.x, y: c.y }] };
   return c;
 }
-
 
 /** The view box mapped into a viewport (x, y, w, h) by preserveAspectRatio. */
 function viewBoxMatrix(vb: ViewBox, x: number, y: number, w: number, h: number, par: string | null): Matrix {
@@ -364,78 +232,165 @@ function viewBoxMatrix(vb: ViewBox, x: number, y: number, w: number, h: number, 
   return [sx, 0, 0, sy, tx, ty];
 }
 
-function readViewBox(el: Element): ViewBox | null {
-  const vb = (el.getAttribute('viewBox') ?? '').trim().split(/[\s,]+/).map(Number);
+function readViewBox(el: XmlElement): ViewBox | null {
+  const vb = (attr(el, 'viewBox') ?? '').trim().split(/[\s,]+/).map(Number);
   return vb.length === 4 && vb.every(Number.isFinite) && vb[2] > 0 && vb[3] > 0 ? { x: vb[0], y: vb[1], w: vb[2], h: vb[3] } : null;
 }
 
 function rectContour(m: Matrix, x: number, y: number, w: number, h: number): Contour {
-  return transformSub({ x, y, closed: true, segs: [{ t: 'L', x: x + w, y }, { t: 'L', x: x + w, y: y + h }, { t: 'L', x, y: y + h }, { t: 'L', x, y }] }, m);
+  return transformSub({ x, y, segs: [{ t: 'L', x: x + w, y }, { t: 'L', x: x + w, y: y + h }, { t: 'L', x, y: y + h }, { t: 'L', x, y }] }, m);
 }
 
-/** Reads an SVG text into contours; throws an Error whose message is meant for people. */
-export function readSvg(text: string, parser: SvgDomParser): SvgParse {
-  let doc: Document;
+/** The painting state an element hands its children. */
+interface Ctx {
+  m: Matrix;
+  fill: string;
+  rule: string;
+  fillOpacity: number;
+  /** Group and element opacity multiplied down the tree. */
+  opacity: number;
+  stroke: string;
+  strokeOpacity: number;
+  strokeWidth: string;
+  join: string;
+  cap: string;
+  miter: string;
+  dashes: string;
+  dashOffset: string;
+  paintOrder: string;
+  color: string;
+  visible: boolean;
+  clips: number[];
+  /** The viewport's width and height in user units, for percentages. */
+  vw: number;
+  vh: number;
+  clipRule: string;
+  /** A referencing use element's width and height, for the symbol or svg it shows. */
+  useW?: string;
+  useH?: string;
+}
+
+const num = (v: string | null | undefined, d = 0): number => {
+  if (v == null) return d;
+  const x = parseFloat(v);
+  return Number.isFinite(x) ? x : d;
+};
+const unit = (v: number): number => Math.max(0, Math.min(1, v));
+/** An opacity: a number or a percentage, 0 to 1. */
+const opacityOf = (v: string | null, d: number): number => {
+  if (v == null || v.trim() === '' || v.trim() === 'inherit') return d;
+  const t = v.trim();
+  return unit(t.endsWith('%') ? num(t) / 100 : num(t, 1));
+};
+
+/** How a paint reads: ink, paper (near white, it cuts), faint (left out), or nothing at all. */
+type PaintKind = 'ink' | 'cut' | 'faint' | 'none';
+
+/** The user's language for systemLanguage tests. */
+function userLanguage(): string {
+  const nav = (globalThis as { navigator?: { language?: string } }).navigator;
+  return (nav?.language || 'en').toLowerCase();
+}
+
+/** Reads an SVG text into what it paints; throws an Error whose message is meant for people. */
+export function readSvg(text: string, _parser?: unknown): SvgParse {
+  let root: XmlElement;
   try {
-    doc = parser.parseFromString(String(text ?? ''), 'image/svg+xml');
-  } catch {
-    throw new Error(MSG_UNREADABLE);
+    root = parseXml(String(text ?? ''));
+  } catch (e) {
+    if (e instanceof XmlError) throw new Error(MSG_UNREADABLE);
+    throw e;
   }
-  const root = doc?.documentElement;
-  if (!root || root.localName.toLowerCase() !== 'svg' || doc.getElementsByTagName('parsererror').length) throw new Error(MSG_UNREADABLE);
+  if (root.localName !== 'svg') throw new Error(MSG_UNREADABLE);
 
   let viewBox: ViewBox | null = readViewBox(root);
   if (!viewBox) {
-    const w = length(root.getAttribute('width'), 0, NaN), h = length(root.getAttribute('height'), 0, NaN);
+    const w = length(attr(root, 'width'), 0, NaN), h = length(attr(root, 'height'), 0, NaN);
     if (w > 0 && h > 0) viewBox = { x: 0, y: 0, w, h };
   }
 
-  const rules = sheetRules(doc);
-  const contours: Contour[] = [];
-  const shapeOf: number[] = [];
-  const shapeList: SvgShape[] = [];
-  const clips: Contour[][] = [];
-  let strokes = 0, texts = 0, open = 0, segments = 0;
-  let elements = 0, pathData = 0, points = 0;
-  let firstError = '';
-  const ids = new Map<string, Element>();
-  const all = doc.getElementsByTagName('*');
-  for (let i = 0; i < all.length; i++) { const id = all[i].getAttribute('id'); if (id && !ids.has(id)) ids.set(id, all[i]); }
+  const elements = allElements(root);
+  const rules = sheetRules(elements.filter((e) => e.localName === 'style'));
+  const ids = new Map<string, XmlElement>();
+  for (const e of elements) {
+    const id = attr(e, 'id');
+    if (id && !ids.has(id)) ids.set(id, e);
+  }
 
-  const sheetCache = new Map<Element, Map<string, string>>();
-  const sheetOf = (el: Element): Map<string, string> => {
-    let hit = sheetCache.get(el);
-    if (hit) return hit;
-    hit = new Map<string, string>();
-    if (rules.length) {
-      const tag = el.localName.toLowerCase();
-      const id = el.getAttribute('id') ?? '';
-      const cls = (el.getAttribute('class') ?? '').split(/\s+/).filter(Boolean);
-      for (const r of rules) {
-        if ((r.tag && r.tag !== tag) || (r.id && r.id !== id) || !r.classes.every((c) => cls.includes(c))) continue;
-        for (const [k, v] of r.decl) hit.set(k, v);
-      }
-    }
-    sheetCache.set(el, hit);
-    return hit;
-  };
-  const styleCache = new Map<Element, Map<string, string>>();
-  const prop = (el: Element, name: string): string | null => {
+  const sheetCache = new Map<XmlElement, Map<string, string>>();
+  const styleCache = new Map<XmlElement, Map<string, string>>();
+  const prop = (el: XmlElement, name: string): string | null => {
     let st = styleCache.get(el);
-    if (!st) styleCache.set(el, (st = parseStyle(el.getAttribute('style'))));
+    if (!st) styleCache.set(el, (st = parseStyle(attr(el, 'style'))));
     if (st.has(name)) return st.get(name) as string;
-    const sheet = sheetOf(el);
-    if (sheet.has(name)) return sheet.get(name) as string;
-    return el.getAttribute(name);
+    if (rules.length) {
+      let sheet = sheetCache.get(el);
+      if (!sheet) sheetCache.set(el, (sheet = sheetDeclarations(rules, el)));
+      if (sheet.has(name)) return sheet.get(name) as string;
+    }
+    return attr(el, name);
   };
   const inherit = (v: string | null, parent: string): string => (v == null || v.trim() === '' || v.trim() === 'inherit' ? parent : v.trim());
-  const count = (): void => {
-    if (++elements > MAX_ELEMENTS) throw new Error(MSG_TOO_MANY_ELEMENTS);
+  const useTarget = (el: XmlElement): XmlElement | undefined => {
+    const ref = (attr(el, 'href') ?? '').trim();
+    return ref.startsWith('#') ? ids.get(ref.slice(1)) : undefined;
+  };
+  const hidden = (el: XmlElement): boolean => (prop(el, 'display') ?? '').trim() === 'none' || /^guide/i.test(attr(el, 'id') ?? '');
+
+  // The limits, before anything is drawn: every element and every character of path data
+  // counted as often as `<use>` repeats it, found without walking the copies.
+  {
+    // A symbol counts only where `<use>` shows it, so it is remembered apart.
+    const memo = new Map<XmlElement, [number, number]>();
+    const memoShown = new Map<XmlElement, [number, number]>();
+    const busy = new Set<XmlElement>();
+    const cost = (el: XmlElement, viaUse: boolean): [number, number] => {
+      const tag = el.localName;
+      const shown = viaUse && tag === 'symbol';
+      if ((SKIP.has(tag) && !shown) || hidden(el)) return [1, 0];
+      const hit = (shown ? memoShown : memo).get(el);
+      if (hit) return hit;
+      if (busy.has(el)) return [1, 0];
+      busy.add(el);
+      let e = 1;
+      let p = SHAPES.has(tag) ? (attr(el, 'd') ?? attr(el, 'points') ?? '').length : 0;
+      for (const c of el.children) {
+        const [ce, cp] = cost(c, false);
+        e = Math.min(e + ce, 1e12);
+        p = Math.min(p + cp, 1e12);
+      }
+      if (tag === 'use') {
+        const t = useTarget(el);
+        if (t && !containsEl(t, el)) {
+          const [te, tp] = cost(t, true);
+          e = Math.min(e + te, 1e12);
+          p = Math.min(p + tp, 1e12);
+        }
+      }
+      busy.delete(el);
+      const out: [number, number] = [e, p];
+      (shown ? memoShown : memo).set(el, out);
+      return out;
+    };
+    const [e, p] = cost(root, false);
+    if (e > MAX_ELEMENTS) throw new Error(MSG_TOO_MANY_ELEMENTS);
+    if (p > MAX_PATH_DATA) throw new Error(MSG_TOO_MUCH_PATH);
+  }
+
+  const contours: Contour[] = [];
+  const shapeOf: number[] = [];
+  const shapes: SvgShape[] = [];
+  const clips: SvgRegion[] = [];
+  let lines = 0, texts = 0, faint = 0, dashOverflow = false, open = 0, segments = 0;
+  let count = 0, pathData = 0, points = 0;
+  let firstError = '';
+  const tick = (): void => {
+    if (++count > MAX_ELEMENTS) throw new Error(MSG_TOO_MANY_ELEMENTS);
   };
 
   /** Path data of a shape, counted against the limits; null when it draws nothing. */
-  const shapeSubs = (el: Element, ctx: Ctx): SubPath[] | null => {
-    const d = shapeToPath(el, ctx.vw, ctx.vh);
+  const shapeSubs = (el: XmlElement, vw: number, vh: number, forStroke = false): SubPath[] | null => {
+    const d = shapeToPath(el, vw, vh, forStroke);
     if (d == null) return null;
     pathData += d.length;
     if (pathData > MAX_PATH_DATA) throw new Error(MSG_TOO_MUCH_PATH);
@@ -446,187 +401,380 @@ export function readSvg(text: string, parser: SvgDomParser): SvgParse {
     return r.subs.length ? r.subs : null;
   };
 
-  /** The contours of a clip path for an element, as a clipping region (its index), or -1 for none. */
-  const clipRegion = (el: Element, ctx: Ctx): number => {
-    const ref = /url\(\s*["']?#([^"')\s]+)["']?\s*\)/.exec(prop(el, 'clip-path') ?? '');
-    if (!ref) return -1;
-    const cp = ids.get(ref[1]);
-    if (!cp || cp.localName.toLowerCase() !== 'clippath') return -1;
-    let m = multiply(ctx.m, parseTransform(cp.getAttribute('transform')));
-    if ((cp.getAttribute('clipPathUnits') ?? '') === 'objectBoundingBox') {
-      const box = localBox(el, ctx);
-      if (!box) return clips.push([]) - 1;
-      m = multiply(multiply(ctx.m, [box[2] - box[0], 0, 0, box[3] - box[1], box[0], box[1]]), parseTransform(cp.getAttribute('transform')));
-    }
-    const region: Contour[] = [];
-    const add = (child: Element, pm: Matrix, rule: string, depth: number): void => {
-      count();
-      if (depth > 16) return;
-      const tag = child.localName.toLowerCase();
-      if ((prop(child, 'display') ?? '').trim() === 'none' || (prop(child, 'visibility') ?? '').trim() === 'hidden') return;
-      const cm = multiply(pm, parseTransform(child.getAttribute('transform')));
-      const cr = inherit(prop(child, 'clip-rule'), rule);
-      if (tag === 'use') {
-        const target = useTarget(child);
-        if (target && !target.contains(child) && SHAPES.has(target.localName.toLowerCase())) {
-          add(target, multiply(cm, [1, 0, 0, 1, length(child.getAttribute('x'), ctx.vw, 0), length(child.getAttribute('y'), ctx.vh, 0)]), cr, depth + 1);
-        }
-        return;
-      }
-      if (!SHAPES.has(tag)) return;
-      const subs = shapeSubs(child, ctx);
-      if (!subs) return;
-      let cs = subs.map((sp) => closeContour(transformSub(sp, cm)));
-      if (cr.toLowerCase() === 'evenodd') cs = evenOddToNonZero(cs);
-      for (const c of cs) region.push(c);
+  /** The painting state of an element under its parent's; null when it is not displayed. */
+  const enter = (el: XmlElement, parent: Ctx, isRoot = false): Ctx | null => {
+    if (hidden(el)) return null;
+    const fo = prop(el, 'fill-opacity');
+    const so = prop(el, 'stroke-opacity');
+    const vis = prop(el, 'visibility');
+    const visText = vis == null || vis.trim() === '' || vis.trim() === 'inherit' ? null : vis.trim();
+    return {
+      m: isRoot ? IDENTITY : multiply(parent.m, parseTransform(attr(el, 'transform'))),
+      fill: inherit(prop(el, 'fill'), parent.fill),
+      rule: inherit(prop(el, 'fill-rule'), parent.rule),
+      fillOpacity: opacityOf(fo, parent.fillOpacity),
+      opacity: parent.opacity * opacityOf(prop(el, 'opacity'), 1),
+      stroke: inherit(prop(el, 'stroke'), parent.stroke),
+      strokeOpacity: opacityOf(so, parent.strokeOpacity),
+      strokeWidth: inherit(prop(el, 'stroke-width'), parent.strokeWidth),
+      join: inherit(prop(el, 'stroke-linejoin'), parent.join),
+      cap: inherit(prop(el, 'stroke-linecap'), parent.cap),
+      miter: inherit(prop(el, 'stroke-miterlimit'), parent.miter),
+      dashes: inherit(prop(el, 'stroke-dasharray'), parent.dashes),
+      dashOffset: inherit(prop(el, 'stroke-dashoffset'), parent.dashOffset),
+      paintOrder: inherit(prop(el, 'paint-order'), parent.paintOrder),
+      color: inherit(prop(el, 'color'), parent.color),
+      visible: visText ? visText === 'visible' : parent.visible,
+      clips: parent.clips,
+      vw: parent.vw,
+      vh: parent.vh,
+      clipRule: inherit(prop(el, 'clip-rule'), parent.clipRule),
     };
-    const rule = inherit(prop(cp, 'clip-rule'), ctx.clipRule);
-    for (let i = 0; i < cp.children.length; i++) add(cp.children[i], m, rule, 0);
-    return clips.push(region) - 1;
   };
 
-  const useTarget = (el: Element): Element | undefined => {
-    const ref = (el.getAttribute('href') ?? el.getAttribute('xlink:href') ?? el.getAttributeNS('http://www.w3.org/1999/xlink', 'href') ?? '').trim();
-    return ref.startsWith('#') ? ids.get(ref.slice(1)) : undefined;
+  /** A paint (fill or stroke) as a colour; none when it paints nothing. */
+  const paintColour = (paint: string, ctx: Ctx): Colour | null | 'none' => {
+    const p = paint.trim();
+    if (p === '' || p === 'none') return 'none';
+    const ref = /^url\(\s*["']?#([^"')\s]+)["']?\s*\)\s*(.*)$/.exec(p);
+    if (ref) {
+      if (ids.has(ref[1])) return null; // a paint server: ink
+      return ref[2] ? paintColour(ref[2], ctx) : 'none';
+    }
+    return parseColour(p, ctx.color);
+  };
+  /** How a paint reads, with its opacity (the element's and the paint's own). */
+  const paintKind = (paint: string, paintOpacity: number, ctx: Ctx): PaintKind => {
+    const c = paintColour(paint, ctx);
+    if (c === 'none') return 'none';
+    const alpha = (c ? c.a : 1) * paintOpacity * unit(ctx.opacity);
+    if (alpha <= 0) return 'none';
+    const white = isNearWhite(c);
+    if (alpha < 0.5) return white ? 'none' : 'faint';
+    return white ? 'cut' : 'ink';
   };
 
-  /** An element's bounding box in its own user space (for clip paths in bounding-box units). */
-  const localBox = (el: Element, ctx: Ctx): [number, number, number, number] | null => {
+  const diagOf = (ctx: Ctx): number => Math.sqrt((ctx.vw * ctx.vw + ctx.vh * ctx.vh) / 2);
+
+  /** The stroke of a shape to outline, or null when it has none. */
+  const strokeSpec = (el: XmlElement, ctx: Ctx): StrokeSpec | null => {
+    const width = length(ctx.strokeWidth, diagOf(ctx), 1);
+    if (!(width > 0) || !Number.isFinite(width)) return null;
+    const subs = shapeSubs(el, ctx.vw, ctx.vh, true);
+    if (!subs) return null;
+    const join = ctx.join === 'round' ? 'round' : ctx.join === 'bevel' ? 'bevel' : 'miter';
+    const cap = ctx.cap === 'round' ? 'round' : ctx.cap === 'square' ? 'square' : 'butt';
+    const miter = Math.max(1, num(ctx.miter, 4));
+    let dashes: number[] = [];
+    if (ctx.dashes && ctx.dashes !== 'none') {
+      const list = ctx.dashes.split(/[\s,]+/).filter(Boolean).map((v) => length(v, diagOf(ctx), NaN));
+      if (list.length && list.every((v) => Number.isFinite(v) && v >= 0) && list.some((v) => v > 0)) {
+        dashes = list.length % 2 ? [...list, ...list] : list;
+      }
+    }
+    return { width, join, cap, miter, dashes, offset: length(ctx.dashOffset, diagOf(ctx), 0), m: ctx.m, subs };
+  };
+
+  /** Adds a filled shape's contours. */
+  const addFill = (subs: SubPath[], ctx: Ctx, cut: boolean): void => {
+    const k = shapes.length;
+    for (const sp of subs) {
+      if (!sp.closed) open++;
+      segments += sp.segs.length;
+      contours.push(closeContour(transformSub(sp, ctx.m)));
+      shapeOf.push(k);
+    }
+    shapes.push({ cut, clips: ctx.clips, rule: ctx.rule.toLowerCase() === 'evenodd' ? 'evenodd' : 'nonzero' });
+  };
+
+  /** Whether a stroke is painted beneath the fill. */
+  const strokeFirst = (order: string): boolean => {
+    const t = order.trim().toLowerCase().split(/\s+/).filter((w) => w === 'fill' || w === 'stroke' || w === 'markers');
+    if (!t.length) return false;
+    const full = [...t, ...['fill', 'stroke', 'markers'].filter((w) => !t.includes(w as never))];
+    return full.indexOf('stroke') < full.indexOf('fill');
+  };
+
+  /** An element's bounding box in its own user space (for units relative to it). */
+  const localBox = (el: XmlElement, ctx: Ctx): [number, number, number, number] | null => {
     let x0 = Infinity, y0 = Infinity, x1 = -Infinity, y1 = -Infinity;
-    const visit = (e: Element, m: Matrix, depth: number): void => {
+    const visit = (e: XmlElement, m: Matrix, depth: number): void => {
       if (depth > 16) return;
-      count();
-      const tag = e.localName.toLowerCase();
-      const em = e === el ? m : multiply(m, parseTransform(e.getAttribute('transform')));
-      if (WALK.has(tag)) { for (let i = 0; i < e.children.length; i++) visit(e.children[i], em, depth + 1); return; }
+      tick();
+      const tag = e.localName;
+      const em = e === el ? m : multiply(m, parseTransform(attr(e, 'transform')));
+      if (WALK.has(tag) || tag === 'switch') { for (const c of e.children) visit(c, em, depth + 1); return; }
       if (!SHAPES.has(tag)) return;
-      const subs = shapeSubs(e, ctx);
-      for (const sp of subs ?? []) for (const [x, y] of flatten(transformSub(sp, em), 8)) {
-        if (x < x0) x0 = x; if (x > x1) x1 = x; if (y < y0) y0 = y; if (y > y1) y1 = y;
+      for (const sp of shapeSubs(e, ctx.vw, ctx.vh, tag === 'line') ?? []) {
+        const b = shapeBox([transformSub(sp, em)]);
+        if (b[0] < x0) x0 = b[0]; if (b[1] < y0) y0 = b[1]; if (b[2] > x1) x1 = b[2]; if (b[3] > y1) y1 = b[3];
       }
     };
     visit(el, IDENTITY, 0);
     return x0 < x1 && y0 < y1 ? [x0, y0, x1, y1] : null;
   };
 
-  const walk = (el: Element, parent: Ctx, depth: number, viaUse: boolean): void => {
-    if (depth > 64) return;
-    count();
-    const tag = el.localName.toLowerCase();
-    if (SKIP.has(tag) && !(viaUse && tag === 'symbol')) return;
-    if (/^guide/i.test(el.getAttribute('id') ?? '')) return;
-    if ((prop(el, 'display') ?? '').trim() === 'none') return;
-    const vis = (prop(el, 'visibility') ?? '').trim();
-    if (vis === 'hidden' || vis === 'collapse') return;
-    const op = prop(el, 'opacity');
-    const ctx: Ctx = {
-      m: el === root ? IDENTITY : multiply(parent.m, parseTransform(el.getAttribute('transform'))),
-      fill: inherit(prop(el, 'fill'), parent.fill),
-      rule: inherit(prop(el, 'fill-rule'), parent.rule),
-      fillOpacity: prop(el, 'fill-opacity') != null && prop(el, 'fill-opacity') !== 'inherit' ? prop(el, 'fill-opacity') : parent.fillOpacity,
-      opacity: parent.opacity * (op != null && op !== 'inherit' ? num(op, 1) : 1),
-      stroke: inherit(prop(el, 'stroke'), parent.stroke),
-      color: inherit(prop(el, 'color'), parent.color),
-      clips: parent.clips,
-      vw: parent.vw,
-      vh: parent.vh,
-      clipRule: inherit(prop(el, 'clip-rule'), parent.clipRule),
+  /**
+   * The parts of a clip path or a mask: its shapes (through groups and `<use>`), each
+   * adding to the region or, in a mask, taking away from it where it paints dark.
+   */
+  const regionParts = (holder: XmlElement, m: Matrix, base: Ctx, kind: 'clip' | 'mask', alphaMask: boolean): RegionPart[] => {
+    const parts: RegionPart[] = [];
+    const visit = (el: XmlElement, parent: Ctx, pm: Matrix, depth: number): void => {
+      tick();
+      if (depth > 16) return;
+      const ctx = enter(el, parent);
+      if (!ctx) return;
+      const tag = el.localName;
+      const cm = multiply(pm, parseTransform(attr(el, 'transform')));
+      if (tag === 'use') {
+        const t = useTarget(el);
+        if (t && !containsEl(t, el) && (kind === 'mask' || SHAPES.has(t.localName))) {
+          visit(t, ctx, multiply(cm, [1, 0, 0, 1, length(attr(el, 'x'), ctx.vw, 0), length(attr(el, 'y'), ctx.vh, 0)]), depth + 1);
+        }
+        return;
+      }
+      if (kind === 'mask' && (WALK.has(tag) || tag === 'switch')) {
+        for (const c of el.children) visit(c, ctx, cm, depth + 1);
+        return;
+      }
+      if (!SHAPES.has(tag) || tag === 'line' || !ctx.visible) return;
+      let cut = false;
+      if (kind === 'mask') {
+        const c = paintColour(ctx.fill, ctx);
+        if (c === 'none') return;
+        const alpha = (c ? c.a : 1) * ctx.fillOpacity * unit(ctx.opacity);
+        const value = alphaMask ? alpha : alpha * (c ? luminance(c) : 0);
+        if (value >= 0.5) cut = false;
+        else if (alpha >= 0.5) cut = true;
+        else return;
+      }
+      const subs = shapeSubs(el, ctx.vw, ctx.vh);
+      if (!subs) return;
+      const rule = (kind === 'clip' ? ctx.clipRule : ctx.rule).toLowerCase() === 'evenodd' ? 'evenodd' : 'nonzero';
+      parts.push({ contours: subs.map((sp) => closeContour(transformSub(sp, cm))), rule, cut });
     };
-    if (el !== root) {
-      const ci = clipRegion(el, { ...ctx });
-      if (ci >= 0) ctx.clips = [...ctx.clips, ci];
+    // A clip path or mask works even when it is itself not displayed.
+    const ctx = enter(holder, base) ?? base;
+    for (const c of holder.children) visit(c, ctx, m, 0);
+    return parts;
+  };
+
+  /** Regions of clip paths shared by every element that uses them in the same user space. */
+  const regionCache = new Map<string, number>();
+  const refOf = (value: string | null): XmlElement | undefined => {
+    const ref = /url\(\s*["']?#([^"')\s]+)["']?\s*\)/.exec(value ?? '');
+    return ref ? ids.get(ref[1]) : undefined;
+  };
+
+  /** The clip path of an element as a region (its index), or -1 for none. */
+  const clipRegion = (el: XmlElement, ctx: Ctx): number => {
+    const cp = refOf(prop(el, 'clip-path'));
+    if (!cp || cp.localName !== 'clipPath') return -1;
+    const bbox = (attr(cp, 'clipPathUnits') ?? '') === 'objectBoundingBox';
+    const key = bbox ? '' : attr(cp, 'id') + '|' + ctx.m.join(',');
+    if (key && regionCache.has(key)) return regionCache.get(key) as number;
+    let m = multiply(ctx.m, parseTransform(attr(cp, 'transform')));
+    if (bbox) {
+      const box = localBox(el, ctx);
+      if (!box) return clips.push({ parts: [] }) - 1;
+      m = multiply(multiply(ctx.m, [box[2] - box[0], 0, 0, box[3] - box[1], box[0], box[1]]), parseTransform(attr(cp, 'transform')));
     }
-    if ((tag === 'svg' && el !== root) || (viaUse && tag === 'symbol')) {
+    const start: Ctx = { ...START, vw: ctx.vw, vh: ctx.vh, clipRule: inherit(prop(cp, 'clip-rule'), ctx.clipRule) };
+    const at = clips.push({ parts: regionParts(cp, m, start, 'clip', false) }) - 1;
+    if (key) regionCache.set(key, at);
+    return at;
+  };
+
+  /** The mask of an element read as a clip by its luminance (or alpha), or -1 for none. */
+  const maskRegion = (el: XmlElement, ctx: Ctx): number => {
+    const mk = refOf(prop(el, 'mask'));
+    if (!mk || mk.localName !== 'mask') return -1;
+    const box = localBox(el, ctx);
+    const userUnits = (attr(mk, 'maskUnits') ?? '') === 'userSpaceOnUse';
+    const contentBox = (attr(mk, 'maskContentUnits') ?? '') === 'objectBoundingBox';
+    if ((!userUnits || contentBox) && !box) return clips.push({ parts: [] }) - 1;
+    const b = box ?? [0, 0, 0, 0];
+    const frac = (v: string | null, d: number): number => {
+      if (v == null) return d;
+      return v.trim().endsWith('%') ? num(v) / 100 : num(v, d);
+    };
+    let rx: number, ry: number, rw: number, rh: number;
+    if (userUnits) {
+      rx = length(attr(mk, 'x') ?? '-10%', ctx.vw, 0);
+      ry = length(attr(mk, 'y') ?? '-10%', ctx.vh, 0);
+      rw = length(attr(mk, 'width') ?? '120%', ctx.vw, 0);
+      rh = length(attr(mk, 'height') ?? '120%', ctx.vh, 0);
+    } else {
+      const bw = b[2] - b[0], bh = b[3] - b[1];
+      rx = b[0] + frac(attr(mk, 'x'), -0.1) * bw;
+      ry = b[1] + frac(attr(mk, 'y'), -0.1) * bh;
+      rw = frac(attr(mk, 'width'), 1.2) * bw;
+      rh = frac(attr(mk, 'height'), 1.2) * bh;
+    }
+    if (!(rw > 0) || !(rh > 0)) return clips.push({ parts: [] }) - 1;
+    const m = contentBox ? multiply(ctx.m, [b[2] - b[0], 0, 0, b[3] - b[1], b[0], b[1]]) : ctx.m;
+    const alphaMask = (prop(mk, 'mask-type') ?? '').trim() === 'alpha';
+    const start: Ctx = { ...START, vw: ctx.vw, vh: ctx.vh };
+    return clips.push({ parts: regionParts(mk, m, start, 'mask', alphaMask), within: rectContour(ctx.m, rx, ry, rw, rh) }) - 1;
+  };
+
+  /** Whether a child of a switch applies: its conditions hold. */
+  const applies = (el: XmlElement): boolean => {
+    const ext = attr(el, 'requiredExtensions');
+    if (ext != null) {
+      const list = ext.trim().split(/\s+/).filter(Boolean);
+      if (!list.length || list.some((u) => u !== 'http://www.w3.org/1999/xhtml')) return false;
+    }
+    const langs = attr(el, 'systemLanguage');
+    if (langs != null) {
+      const mine = userLanguage();
+      const ok = langs.split(',').map((l) => l.trim().toLowerCase()).some((l) => l && (mine === l || mine.startsWith(l + '-') || l.startsWith(mine.split('-')[0]) && l.split('-')[0] === mine.split('-')[0]));
+      if (!ok) return false;
+    }
+    return true;
+  };
+
+  const walk = (el: XmlElement, parent: Ctx, depth: number, viaUse: boolean): void => {
+    if (depth > 64) return;
+    tick();
+    const tag = el.localName;
+    if (SKIP.has(tag) && !(viaUse && tag === 'symbol')) return;
+    const isRoot = el === root;
+    const ctx = enter(el, parent, isRoot);
+    if (!ctx) return;
+    if (!isRoot) {
+      const ci = clipRegion(el, ctx);
+      if (ci >= 0) ctx.clips = [...ctx.clips, ci];
+      const mi = maskRegion(el, ctx);
+      if (mi >= 0) ctx.clips = [...ctx.clips, mi];
+    }
+    if ((tag === 'svg' && !isRoot) || (viaUse && tag === 'symbol')) {
       // A nested viewport: its place and size, its view box, and (unless overflow shows) a clip to it.
       const isSvg = tag === 'svg';
-      const x = isSvg ? length(el.getAttribute('x'), parent.vw, 0) : 0;
-      const y = isSvg ? length(el.getAttribute('y'), parent.vh, 0) : 0;
-      const w = length(el.getAttribute('width') ?? parent.useW ?? null, parent.vw, parent.vw);
-      const h = length(el.getAttribute('height') ?? parent.useH ?? null, parent.vh, parent.vh);
+      const x = isSvg ? length(attr(el, 'x'), parent.vw, 0) : 0;
+      const y = isSvg ? length(attr(el, 'y'), parent.vh, 0) : 0;
+      const w = length(attr(el, 'width') ?? parent.useW ?? null, parent.vw, parent.vw);
+      const h = length(attr(el, 'height') ?? parent.useH ?? null, parent.vh, parent.vh);
       if (!(w > 0) || !(h > 0)) return;
       const vb = readViewBox(el);
       const overflow = (prop(el, 'overflow') ?? '').trim();
       if (overflow !== 'visible' && overflow !== 'auto') {
-        clips.push([rectContour(ctx.m, x, y, w, h)]);
-        ctx.clips = [...ctx.clips, clips.length - 1];
+        ctx.clips = [...ctx.clips, clips.push({ parts: [{ contours: [rectContour(ctx.m, x, y, w, h)], rule: 'nonzero', cut: false }] }) - 1];
       }
-      ctx.m = multiply(ctx.m, vb ? viewBoxMatrix(vb, x, y, w, h, el.getAttribute('preserveAspectRatio')) : [1, 0, 0, 1, x, y]);
+      ctx.m = multiply(ctx.m, vb ? viewBoxMatrix(vb, x, y, w, h, attr(el, 'preserveAspectRatio')) : [1, 0, 0, 1, x, y]);
       ctx.vw = vb ? vb.w : w;
       ctx.vh = vb ? vb.h : h;
       ctx.useW = ctx.useH = undefined;
-      for (let i = 0; i < el.children.length; i++) walk(el.children[i], ctx, depth + 1, false);
+      for (const c of el.children) walk(c, ctx, depth + 1, false);
       return;
     }
-    if (WALK.has(tag) || el === root) {
-      for (let i = 0; i < el.children.length; i++) walk(el.children[i], ctx, depth + 1, false);
+    if (WALK.has(tag) || isRoot) {
+      for (const c of el.children) walk(c, ctx, depth + 1, false);
+      return;
+    }
+    if (tag === 'switch') {
+      // Only the first child whose conditions hold is drawn.
+      const chosen = el.children.find((c) => SWITCH_CHOICES.has(c.localName) && !hidden(c) && applies(c));
+      if (chosen) walk(chosen, ctx, depth + 1, false);
       return;
     }
     if (tag === 'use') {
       const target = useTarget(el);
-      if (!target || target === el || target.contains(el)) return;
+      if (!target || target === el || containsEl(target, el)) return;
       const inner: Ctx = {
         ...ctx,
-        m: multiply(ctx.m, [1, 0, 0, 1, length(el.getAttribute('x'), ctx.vw, 0), length(el.getAttribute('y'), ctx.vh, 0)]),
-        useW: el.getAttribute('width') ?? undefined,
-        useH: el.getAttribute('height') ?? undefined,
+        m: multiply(ctx.m, [1, 0, 0, 1, length(attr(el, 'x'), ctx.vw, 0), length(attr(el, 'y'), ctx.vh, 0)]),
+        useW: attr(el, 'width') ?? undefined,
+        useH: attr(el, 'height') ?? undefined,
       };
       walk(target, inner, depth + 8, true);
       return;
     }
-    if (tag === 'text' || tag === 'tspan') { texts++; return; }
-    if (tag === 'line') { strokes++; return; }
-    if (!SHAPES.has(tag)) return;
-    const colour = parseColour(ctx.fill, ctx.color);
-    const alpha = (colour ? colour.a : 1) * (ctx.fillOpacity != null ? Math.max(0, Math.min(1, num(ctx.fillOpacity, 1))) : 1) * Math.max(0, Math.min(1, ctx.opacity));
-    const strokeColour = parseColour(ctx.stroke, ctx.color);
-    const hasStroke = ctx.stroke !== '' && (!strokeColour || strokeColour.a > 0);
-    const white = isWhite(colour);
-    if (alpha <= 0 || (white && alpha < 0.5)) {
-      if (hasStroke && !white) strokes++;
+    if (tag === 'text') {
+      if (ctx.visible) texts++;
       return;
     }
-    const subs = shapeSubs(el, ctx);
-    if (!subs) return;
-    let cs = subs.map((sp) => {
-      if (!sp.closed) open++;
-      segments += sp.segs.length;
-      return closeContour(transformSub(sp, ctx.m));
-    });
-    if (ctx.rule.toLowerCase() === 'evenodd') cs = evenOddToNonZero(cs);
-    for (const c of cs) { contours.push(c); shapeOf.push(shapeList.length); }
-    shapeList.push({ cut: white, clips: ctx.clips });
+    if (!SHAPES.has(tag) || !ctx.visible) return;
+    const fill = tag === 'line' ? 'none' : paintKind(ctx.fill, ctx.fillOpacity, ctx);
+    const stroke = paintKind(ctx.stroke, ctx.strokeOpacity, ctx);
+    if (fill === 'faint') faint++;
+    if (fill === 'none') {
+      // A shape without a fill is a line: left out, and said so.
+      if (stroke === 'ink' || stroke === 'faint') lines++;
+      return;
+    }
+    const strokeShape = (): void => {
+      if (stroke === 'faint') faint++;
+      if (stroke !== 'ink' && stroke !== 'cut') return;
+      const spec = strokeSpec(el, ctx);
+      if (!spec) return;
+      if (spec.dashes.length && dashCount(spec) > MAX_DASHES) {
+        dashOverflow = true;
+        return;
+      }
+      shapes.push({ cut: stroke === 'cut', clips: ctx.clips, rule: 'nonzero', stroke: spec });
+    };
+    const first = strokeFirst(ctx.paintOrder);
+    if (first) strokeShape();
+    if (fill === 'ink' || fill === 'cut') {
+      const subs = shapeSubs(el, ctx.vw, ctx.vh);
+      if (subs) addFill(subs, ctx, fill === 'cut');
+    }
+    if (!first) strokeShape();
   };
-  const start: Ctx = {
-    m: IDENTITY, fill: 'black', rule: 'nonzero', fillOpacity: null, opacity: 1, stroke: 'none', color: 'black', clips: [],
-    vw: viewBox?.w ?? 100, vh: viewBox?.h ?? 100, clipRule: 'nonzero',
+  const START: Ctx = {
+    m: IDENTITY, fill: 'black', rule: 'nonzero', fillOpacity: 1, opacity: 1, stroke: 'none', strokeOpacity: 1, strokeWidth: '1',
+    join: 'miter', cap: 'butt', miter: '4', dashes: 'none', dashOffset: '0', paintOrder: 'normal', color: 'black', visible: true,
+    clips: [], vw: viewBox?.w ?? 100, vh: viewBox?.h ?? 100, clipRule: 'nonzero',
   };
-  walk(root, start, 0, false);
+  walk(root, START, 0, false);
 
-  if (!shapeList.some((s) => !s.cut)) {
-    if (strokes) throw new Error(MSG_ONLY_LINES);
+  const warnings: string[] = [];
+  if (lines || texts) warnings.push(MSG_LEFT_OUT);
+  if (faint) warnings.push(faintWarning(faint));
+  if (dashOverflow) warnings.push(MSG_STROKES_LEFT_OUT);
+  const refuse = (): never => {
+    if (lines) throw new Error(MSG_ONLY_LINES);
     if (texts) throw new Error(MSG_ONLY_TEXT);
-    if (firstError) throw new Error(firstError);
+    if (faint) throw new Error(MSG_ONLY_FAINT);
+    if (firstError) throw new Error(pathDataMessage(firstError));
+    throw new Error(MSG_NO_SHAPES);
+  };
+  if (!shapes.some((s) => !s.cut)) refuse();
+
+  const parse: SvgParse = {
+    contours, shapeOf, shapes, clips, viewBox,
+    bounds: { xMin: 0, yMin: 0, xMax: 0, yMax: 0 }, ink: { xy: new Float64Array(0), ends: new Uint32Array(0) }, far: false,
+    open, segments, warning: warnings.join(' '),
+  };
+  const ink = computeInk(parse);
+  parse.far = ink.far;
+  if (!ink.bounds) {
+    if (ink.far) return parse;
     throw new Error(MSG_NO_SHAPES);
   }
-  const parse: SvgParse = {
-    contours, shapeOf, shapes: shapeList, clips, viewBox, bounds: { xMin: 0, yMin: 0, xMax: 0, yMax: 0 }, open, segments,
-    warning: strokes || texts ? MSG_LEFT_OUT : '',
-  };
-  let xMin = Infinity, yMin = Infinity, xMax = -Infinity, yMax = -Infinity;
-  for (const c of contours) for (const [x, y] of flatten(c, 12)) {
-    if (x < xMin) xMin = x; if (x > xMax) xMax = x;
-    if (y < yMin) yMin = y; if (y > yMax) yMax = y;
-  }
-  const raw: SvgBounds = { xMin, yMin, xMax, yMax };
-  if (shapeList.some((s) => s.cut || s.clips.length)) {
-    let shown: SvgBounds | null;
-    try {
-      shown = visibleBounds(parse, raw);
-    } catch {
-      shown = raw; // clip paths too far off for exact measuring: the shapes' own bounds
-    }
-    if (!shown) throw new Error(MSG_NO_SHAPES);
-    parse.bounds = shown;
-  } else parse.bounds = raw;
+  parse.ink = ink.ink;
+  parse.bounds = ink.bounds;
   return parse;
+}
+
+/** Dashes a drawing's strokes may be cut into, all together. */
+export const MAX_DASHES = 50_000;
+
+/** About how many dashes a dashed stroke makes (its control polygon's length over the pattern). */
+function dashCount(spec: StrokeSpec): number {
+  const period = spec.dashes.reduce((a, b) => a + b, 0);
+  if (!(period > 0)) return 0;
+  let len = 0;
+  for (const sp of spec.subs) {
+    let px = sp.x, py = sp.y;
+    for (const s of sp.segs) {
+      if (s.t === 'C') len += Math.hypot(s.c1x - px, s.c1y - py) + Math.hypot(s.c2x - s.c1x, s.c2y - s.c1y) + Math.hypot(s.x - s.c2x, s.y - s.c2y);
+      else if (s.t === 'Q') len += Math.hypot(s.cx - px, s.cy - py) + Math.hypot(s.x - s.cx, s.y - s.cy);
+      else len += Math.hypot(s.x - px, s.y - py);
+      px = s.x; py = s.y;
+    }
+  }
+  return (len / period) * (spec.dashes.length / 2);
 }

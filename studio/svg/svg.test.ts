@@ -113,12 +113,13 @@ describe('reading SVG', () => {
     expect(rot.bounds.yMin).toBeCloseTo(0);
   });
 
-  it('re-winds even-odd sub-paths so that the hole stays a hole', () => {
+  it('keeps an even-odd hole a hole, whichever way its sub-paths run', () => {
     const r = read(fixture('evenodd-o.svg'));
     expect(r.contours).toHaveLength(2);
+    expect(r.shapes.map((s) => s.rule)).toEqual(['evenodd']);
+    // both sub-paths run the same way: only the even-odd rule makes the inner one a hole
     const [outer, inner] = r.contours.map((c) => shoelace(flatten(c, 8)));
-    expect(outer).toBeGreaterThan(0);
-    expect(inner).toBeLessThan(0);
+    expect(Math.sign(outer)).toBe(Math.sign(inner));
     const o = placeDrawing(r, 0x4f, {}, { place: 'template', m: { asc: 800, cap: 700, x: 500, desc: 0 } });
     const ring = Math.PI * (220 * 320 - 100 * 200);
     expect(Math.abs(outlineArea(o) / ring - 1)).toBeLessThan(0.01);
