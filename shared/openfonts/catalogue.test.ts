@@ -2,6 +2,8 @@
 import { describe, expect, it } from 'vitest';
 import { existsSync, readFileSync } from 'node:fs';
 import { join, resolve } from 'node:path';
+import { GUIDES } from '../../studio/steps/data';
+import { DEFAULT_FAMILY } from '../../site/draw/build';
 import { APACHE, OFL, OPEN_FONTS, OPEN_FONT_FILES, STYLES, SUBSET_RANGES, familyFiles } from './catalogue';
 
 const ROOT = resolve(import.meta.dirname, '../..');
@@ -50,6 +52,14 @@ describe('the catalogue', () => {
     const missing = [...new Set([...CLASSES, ...ME_VS_ME, ...Object.keys(AVATAR_WEIGHTS)])].filter((f) => !byFamily.has(f));
     expect(missing).toEqual([]);
     for (const r of OPEN_FONTS) expect(r.weights, r.family).toEqual(AVATAR_WEIGHTS[r.family] ?? [4]);
+  });
+
+  it('holds every family the site\'s own pages name: the studio\'s guides, the draw\'s default, and the maker\'s open shadows', () => {
+    const maker = readFileSync(join(ROOT, 'site/maker/maker.ts'), 'utf8');
+    const shadows = [...maker.matchAll(/'open:([A-Za-z0-9+]+)'/g)].map((m) => m[1].replace(/\+/g, ' '));
+    expect(shadows.length).toBeGreaterThan(0);
+    const named = [...GUIDES.map((g) => g.font), DEFAULT_FAMILY, ...shadows];
+    expect(named.filter((f) => !byFamily.has(f))).toEqual([]);
   });
 
   it('has one blackletter, three or more each of sans, serif and slab, and several loud faces', () => {

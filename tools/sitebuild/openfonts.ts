@@ -2,8 +2,9 @@
 // files of each family's Latin subsets are copied from its npm package into
 // /fonts/open/, its notice and licence gathered into /fonts/open/LICENSES.txt,
 // and the build says what they add to the executable. Every site page gets the
-// script that publishes the catalogue and `PimOpenFonts`. The dev server
-// answers the same addresses from the packages.
+// script that publishes the catalogue and `PimOpenFonts`, and a page's
+// <tbody data-open-fonts> the table of the families. The dev server answers the
+// same addresses from the packages.
 import { createHash } from 'node:crypto';
 import { copyFileSync, existsSync, mkdirSync, readFileSync, writeFileSync } from 'node:fs';
 import { dirname, join, relative, sep } from 'node:path';
@@ -67,6 +68,14 @@ export function licencesText(root: string, shipped: ShippedFile[] = shippedFiles
   return parts.join('\n') + '\n';
 }
 
+const esc = (t: string): string => t.replace(/&/g, '&amp;').replace(/</g, '&lt;').replace(/>/g, '&gt;').replace(/"/g, '&quot;');
+
+/** The rows of the shipped families' table (a page's <tbody data-open-fonts>): family, style, designer, licence. */
+export function fontListRows(): string {
+  return OPEN_FONTS.map((r) => `<tr><th scope="row">${esc(r.family)}</th><td>${esc(r.style)}</td><td>${esc(r.designer)}</td><td>${esc(r.license)}</td></tr>`).join('\n');
+}
+const LIST_SLOT = /<tbody data-open-fonts>\s*<\/tbody>/;
+
 const brotli = promisify(brotliCompress);
 const mb = (n: number): string => (n / 1024 / 1024).toFixed(2) + ' MB';
 
@@ -100,9 +109,10 @@ export function openFonts(root: string, out: string, options: { appFolders?: str
     name: 'kernwell-open-fonts',
     transformIndexHtml: {
       order: 'pre',
-      handler(html, ctx) {
+      handler(page, ctx) {
         const from = relative(root, ctx.filename).split(sep).join('/');
-        if (appFolders.some((f) => from.startsWith(f + '/'))) return html;
+        if (appFolders.some((f) => from.startsWith(f + '/'))) return page;
+        const html = page.replace(LIST_SLOT, () => `<tbody data-open-fonts>\n${fontListRows()}\n</tbody>`);
         return { html, tags: [{ tag: 'script', attrs: { type: 'module', src: OPEN_FONTS_ENTRY }, injectTo: 'head-prepend' }] };
       },
     },
