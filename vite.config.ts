@@ -5,6 +5,7 @@ import { readdirSync, statSync, mkdirSync, renameSync, rmSync, existsSync } from
 import { join, relative, dirname, resolve } from 'node:path';
 import { kernwellHead } from './shared/theme/head.ts';
 import { classicScripts } from './tools/sitebuild/classic.ts';
+import { openFonts } from './tools/sitebuild/openfonts.ts';
 
 const ROOT = import.meta.dirname;
 // KERNWELL_SITE_OUT lets two builds of the same tree run side by side.
@@ -95,5 +96,5 @@ export default defineConfig({
       input: Object.fromEntries(Object.entries(pages).map(([served, file]) => [served.replace(/\.html$/, '').replace(/\//g, '-'), file])),
     },
   },
-  plugins: [kernwellHead(), servedLayout(pages), servedPaths(pages), classicScripts(ROOT, OUT)],
+  plugins: [kernwellHead(), openFonts(ROOT, OUT), servedLayout(pages), servedPaths(pages), classicScripts(ROOT, OUT)],
 });

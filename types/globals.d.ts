@@ -29,6 +29,7 @@ import type { PimLedgerApi, PimToursApi } from '../shared/tour/types';
 import type { PimDrawApi } from '../site/draw/types';
 import type { PimInteractApi } from '../site/interact/types';
 import type { KernwellLibraryApi } from '../site/library/types';
+import type { OpenFontRecord, PimOpenFontsApi } from '../shared/openfonts/types';
 
 export {};
 
@@ -86,5 +87,9 @@ declare global {
     PimTip?: PimTipApi;
     PimSheet?: PimSheetApi;
     PimShare?: PimShareApi;
+
+    /** The open families that ship with the product, and their loader from the site's own files. */
+    PIM_OPEN_FONTS?: readonly OpenFontRecord[];
+    PimOpenFonts?: PimOpenFontsApi;
   }
 }

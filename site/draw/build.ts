@@ -159,9 +159,11 @@ export function fillFromHouse(project: FontProject, house: StrokeFont | null, m:
 
 /** The part of a parsed opentype.js font the fill reads. */
 export interface OtPath { commands: Array<{ type: string; x?: number; y?: number; x1?: number; y1?: number; x2?: number; y2?: number }> }
-export interface OtGlyph { index: number; advanceWidth?: number; getPath(x: number, y: number, size: number): OtPath; getBoundingBox(): { y2: number } }
+export interface OtGlyph { index: number; advanceWidth?: number; getPath(x: number, y: number, size: number, options?: object, font?: OtFont): OtPath; getBoundingBox(): { y2: number } }
 export interface OtFont {
   unitsPerEm: number;
+  /** a variable font's instance: the outlines are read where it is set */
+  variation?: { set(coords: Record<string, number>): void };
   tables: { os2?: { sxHeight?: number } };
   names: Record<string, Record<string, string> | undefined> & { copyright?: Record<string, string> };
   charToGlyph(ch: string): OtGlyph;
@@ -189,8 +191,9 @@ const d1 = (v: number): string => String(Math.round(v * 10) / 10);
 export function templateSvg(font: OtFont, cp: number, s: number, asc: number, desc: number): string | null {
   const g = font.charToGlyph(String.fromCodePoint(cp));
   if (!g || g.index === 0) return null;
-  // At size = unitsPerEm the path is in font units, y down from the baseline.
-  const path = g.getPath(0, 0, font.unitsPerEm);
+  // At size = unitsPerEm the path is in font units, y down from the baseline; with the font
+  // handed over, a variable font's outlines (and advance) are those of its set instance.
+  const path = g.getPath(0, 0, font.unitsPerEm, undefined, font);
   const X = (v = 0): string => d1(v * s), Y = (v = 0): string => d1(asc + v * s);
   let d = '';
   for (const c of path.commands) {
@@ -234,10 +237,4 @@ export function fillFromOpenFont(project: FontProject, font: OtFont, family: str
   const notice = noticeOf(font);
   if (notice) project.copyright = notice;
   return n;
-}
-
-/** The open-font package service's address of a family's Latin web font (WOFF 1.0). */
-export function openFontUrl(family: string, weight: number): string {
-  const id = family.trim().toLowerCase().replace(/[^a-z0-9]+/g, '-').replace(/^-|-$/g, '');
-  return `https://cdn.jsdelivr.net/fontsource/fonts/${id}@latest/latin-${weight}-normal.woff`;
 }

@@ -1,6 +1,8 @@
 import { describe, expect, test } from 'vitest';
 import { readFileSync } from 'node:fs';
 import * as opentype from 'opentype.js';
+import { brotliDecompressSync } from 'node:zlib';
+import { woff2ToSfnt } from '../../shared/openfonts/woff2';
 import { ACCENTS, PULLABLE, TO_FILL, glyphText, nameOf } from './data';
 import {
   chooseCp, countLine, keptToast, milestoneOf, passMark, promptFor, readState, readTake, sampleLine, streak, takeInUse,
@@ -187,5 +189,19 @@ describe('building', () => {
     expect(p.lic).toBe('ofl');
     expect(p.copyright).toBe('Copyright 2026 The Fixture Serif Project Authors (https://example.org/fixture-serif)');
     expect(p.description).toBe('Drawn by hand in the draw at kernwell. Gaps filled from Fixture Serif by Ada, under the SIL Open Font License 1.1, so this font is shared under it too.');
+  });
+
+  test('a variable open font is drawn at the weight it is set to, advance and all', async () => {
+    const file = readFileSync(new URL('../../node_modules/@fontsource-variable/eb-garamond/files/eb-garamond-latin-wght-normal.woff2', import.meta.url));
+    const ttf = await woff2ToSfnt(new Uint8Array(file), (d) => new Uint8Array(brotliDecompressSync(d)));
+    const at = (wght: number): string => {
+      const font = opentype.parse(ttf.slice().buffer) as unknown as OtFont;
+      font.variation!.set({ wght });
+      return templateSvg(font, 0x6e, 0.5, 760, -220)!;
+    };
+    const [regular, bold] = [at(400), at(800)];
+    const width = (svg: string): number => Number(/viewBox="0 0 (\d+)/.exec(svg)![1]);
+    expect(bold).not.toBe(regular);
+    expect(width(bold)).toBeGreaterThan(width(regular));
   });
 });

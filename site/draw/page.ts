@@ -7,7 +7,7 @@ import {
 } from './logic';
 import {
   DEFAULT_FAMILY, OPEN_FONT_LIMIT, SAMPLE, fillFromHouse, fillFromOpenFont, gapsOf, houseStrokes, makeProject,
-  matchedWeight, measure, openFontUrl, takesInUse, type Measures, type OtFont,
+  matchedWeight, measure, takesInUse, type Measures, type OtFont,
 } from './build';
 import { createPad, FRAME, type Pad } from './pad';
 import { addStroke, boxOf, strokesSvg } from './render';
@@ -16,6 +16,7 @@ import type { DrawState, Fill, JarRecord, OpenFont, PimDrawApi, Pull, Stroke, To
 import type { PimLibraryApi } from '../../shared/library/types';
 import type { PimTipApi } from '../../shared/tips/types';
 import type { StrokeFont } from '../../shared/house/types';
+import type { PimOpenFontsApi } from '../../shared/openfonts/types';
 
 export const MSG = {
   warnTitle: 'Press R again to pull a new one.',
@@ -38,7 +39,7 @@ type DrawWindow = Window & {
   PimLibrary?: PimLibraryApi;
   PimTip?: PimTipApi;
   PIM_GLYPHS?: StrokeFont;
-  PIM_OPEN_FONTS?: OpenFont[];
+  PimOpenFonts?: PimOpenFontsApi;
   pimLib?: PimLibFn;
   opentype?: { parse(buffer: ArrayBuffer): OtFont };
   PimTabs?: { open(req: { kind: string; id?: string; title?: string; step?: number }): unknown };
@@ -85,6 +86,15 @@ export function startDraw(win: Window): PimDrawApi {
     },
   });
   if (!w.pimLib) w.pimLib = libLoader;
+  // The open families ship as WOFF2: read back with the Brotli decoder, both fetched when first needed.
+  let woff2: Promise<((b: Uint8Array) => Promise<Uint8Array>) | null> | null = null;
+  const woff2Reader = (): Promise<((b: Uint8Array) => Promise<Uint8Array>) | null> => (woff2 ??= Promise.all([import('../../shared/openfonts/woff2'), import('brotli-wasm')])
+    .then(async ([reader, lib]) => {
+      const brotli = await lib.default;
+      return (b: Uint8Array) => reader.woff2ToSfnt(b, (d) => brotli.decompress(d));
+    })
+    .catch(() => { woff2 = null; return null; }));
+  const isWoff2 = (b: Uint8Array): boolean => b.length > 4 && b[0] === 0x77 && b[1] === 0x4f && b[2] === 0x46 && b[3] === 0x32;
 
   // ---- the jar in memory ----
   let jar: JarRecord[] = [];
@@ -458,12 +468,14 @@ export function startDraw(win: Window): PimDrawApi {
   let fill: Fill = 'pim';
   let family = DEFAULT_FAMILY;
   const openFonts = (): OpenFont[] => {
-    const list = w.PIM_OPEN_FONTS;
+    const list: unknown = w.PIM_OPEN_FONTS;
     if (!Array.isArray(list)) return [];
-    return list.filter((f) => f && typeof f.family === 'string' && f.family.trim() && f.style !== 'blackletter').slice(0, 500);
+    return list.filter((f): f is OpenFont => !!f && typeof f.family === 'string' && !!f.family.trim() && f.style !== 'blackletter').slice(0, 500);
   };
+  const shipped = (): PimOpenFontsApi | null => (w.PimOpenFonts && typeof w.PimOpenFonts.file === 'function' ? w.PimOpenFonts : null);
   const weightsOf = (fam: string): number[] => {
-    const helper = (w as unknown as { PimAvatar?: { weights?: (f: string) => unknown } }).PimAvatar?.weights;
+    const fonts = shipped();
+    const helper = fonts ? fonts.weights : (w as unknown as { PimAvatar?: { weights?: (f: string) => unknown } }).PimAvatar?.weights;
     if (typeof helper === 'function') {
       try {
         const v = helper(fam);
@@ -474,6 +486,21 @@ export function startDraw(win: Window): PimDrawApi {
       } catch { /* [400] */ }
     }
     return [400];
+  };
+  /** Shows the matched weight's line in the family itself once its face is on the page. */
+  let shown = '';
+  const showFamily = (fam: string, weight: number): void => {
+    const fonts = shipped();
+    const key = fam + '|' + weight;
+    if (shown === key) return;
+    shown = key;
+    el.weightSays.style.fontFamily = el.weightSays.style.fontWeight = '';
+    if (!fonts || !fam) return;
+    void fonts.load(fam, weight).then((ok) => {
+      if (!ok || shown !== key) return;
+      el.weightSays.style.fontFamily = `"${fam}", var(--font-ui)`;
+      el.weightSays.style.fontWeight = String(weight);
+    });
   };
 
   function setFill(f: Fill, fam?: string): void {
@@ -501,7 +528,11 @@ export function startDraw(win: Window): PimDrawApi {
     if (fonts.length && fill === 'open') {
       const weight = matchedWeight(m.pen, m.x, weightsOf(family));
       el.weightSays.textContent = family + ', weight ' + weight + '.';
-    } else el.weightSays.textContent = '';
+      showFamily(family, weight);
+    } else {
+      el.weightSays.textContent = '';
+      showFamily('', 0);
+    }
     el.openBox.classList.toggle('off', fill !== 'open');
     el.matched.textContent = 'Matched to you: x-height ' + m.x + ', pen ' + Math.round(m.pen) + '.';
   }
@@ -529,15 +560,20 @@ export function startDraw(win: Window): PimDrawApi {
     return (state.fontName || (who ? who + ' Hand' : 'My Hand')).slice(0, 60);
   };
 
+  /** The family's file of that weight as it ships with the site, read into outlines (at that weight, for a variable file). */
   async function fetchOpenFont(fam: string, weight: number): Promise<OtFont> {
-    if (!(await libLoader('opentype')) || !w.opentype) throw new Error(MSG.tools);
     const fail = new Error(fam + MSG.fetched);
+    const file = shipped()?.file(fam, weight);
+    if (!file) throw fail;
+    if (!(await libLoader('opentype')) || !w.opentype) throw new Error(MSG.tools);
+    const unpack = await woff2Reader();
+    if (!unpack) throw new Error(MSG.tools);
     let bytes: ArrayBuffer;
     try {
       const ctl = new AbortController();
       const timer = win.setTimeout(() => ctl.abort(), 20000);
       try {
-        const res = await win.fetch(openFontUrl(fam, weight), { signal: ctl.signal, credentials: 'omit' });
+        const res = await win.fetch(file.url, { signal: ctl.signal, credentials: 'same-origin' });
         if (!res.ok || !res.body) throw fail;
         const reader = res.body.getReader();
         const parts: Uint8Array[] = [];
@@ -552,10 +588,11 @@ export function startDraw(win: Window): PimDrawApi {
         const all = new Uint8Array(total);
         let at = 0;
         for (const p of parts) { all.set(p, at); at += p.byteLength; }
-        bytes = all.buffer;
+        bytes = (isWoff2(all) ? await unpack(all) : all).slice().buffer;
       } finally { win.clearTimeout(timer); }
       const font = w.opentype.parse(bytes);
       if (!font || typeof font.charToGlyph !== 'function' || !(font.unitsPerEm > 0)) throw fail;
+      if (file.variable) font.variation?.set({ wght: file.weight });
       return font;
     } catch {
       throw fail;

@@ -1,9 +1,11 @@
 // The fonts a word may be drawn in: a house font, a person's strokes file
 // (fetched once per address), the element's own font as live text, or an
-// open family loaded from the web font service as live text.
+// open family as live text (from the site's own files on the product's pages,
+// from the web font service elsewhere).
 import type { PimMotionApi, StrokeSource } from '../../shared/motion/types';
 import { strokesFileSource } from '../../shared/motion/sources';
 import { HOUSE_KEYS, isSource } from '../interact/draw';
+import type { PimOpenFontsApi } from '../../shared/openfonts/types';
 
 export type FontPlan =
   | { live: false; source: StrokeSource; key: string }
@@ -55,10 +57,19 @@ export function strokesFile(address: string): Promise<StrokeSource> {
 /** The CSS family of an open family name ("DM+Serif+Display" reads "DM Serif Display"), with a serif behind it. */
 export const openFamilyCss = (family: string): string => `"${family.replace(/\+/g, ' ')}", serif`;
 
-/** Asks the web font service for an open family, once. */
+/**
+ * Loads an open family, once. On the product's own pages the families ship with the site
+ * (`PimOpenFonts`): a family there is loaded from its files and no other server is ever asked;
+ * elsewhere the web font service is asked for it.
+ */
 export function loadOpenFamily(family: string): void {
   if (families.has(family) || typeof document === 'undefined') return;
   families.add(family);
+  const shipped = (window as { PimOpenFonts?: PimOpenFontsApi }).PimOpenFonts;
+  if (shipped && typeof shipped.load === 'function') {
+    void shipped.load(family.replace(/\+/g, ' '));
+    return;
+  }
   const link = document.createElement('link');
   link.rel = 'stylesheet';
   link.href = `${CSS2}?family=${family.split('+').map(encodeURIComponent).join('+')}&display=swap`;

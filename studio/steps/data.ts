@@ -56,13 +56,7 @@ export const GUIDES: readonly Guide[] = Object.freeze([
 
 export const guideOf = (key: unknown): Guide | null => GUIDES.find((x) => x.key === key) ?? null;
 
-export const GUIDE_CREDIT = 'Examples use open-source Google Fonts, for reference only.';
-
-/** The address of the reference fonts' style sheet at the public web font service. */
-export function guideFontsHref(): string {
-  const fams = GUIDES.map((x) => 'family=' + x.font.replace(/ /g, '+') + ':wght@' + x.weight);
-  return 'https://fonts.googleapis.com/css2?' + fams.join('&') + '&display=swap';
-}
+export const GUIDE_CREDIT = 'Examples use open-source fonts that ship with Kernwell, for reference only.';
 
 /** What applying a guide lays over the project. */
 export function guidePatch(gd: Guide, draw: Record<string, unknown>): Record<string, unknown> {

@@ -1,27 +1,24 @@
 // Step 1, Style: the eight style guides, the detail panel, applying a guide, and
 // the drawing tip a guide puts in the drawing panel.
 import { DEFAULT_TIP } from '../engine/engine';
-import { GUIDES, GUIDE_CREDIT, type Guide, guideFontsHref, guideOf, guidePatch, guideSentence } from './data';
+import { GUIDES, GUIDE_CREDIT, type Guide, guideOf, guidePatch, guideSentence } from './data';
 import { registerScreen, screenKit } from './screens';
 import type { ScreenKit } from './types';
 import { button, card, el } from './ui';
 
 let fontsAsked = false;
 
-/** Asks the web font service for the reference fonts once, without holding anything up. */
+/** Loads the reference fonts (they ship with the site) once, after the page has loaded, without holding anything up. */
 function askFonts(): void {
   if (fontsAsked || typeof document === 'undefined') return;
   fontsAsked = true;
-  const add = (): void => {
-    const link = el('link');
-    link.rel = 'stylesheet';
-    link.href = guideFontsHref();
-    link.crossOrigin = 'anonymous';
-    link.referrerPolicy = 'no-referrer';
-    document.head.append(link);
+  const load = (): void => {
+    const fonts = window.PimOpenFonts;
+    if (!fonts || typeof fonts.load !== 'function') return;
+    for (const gd of GUIDES) void fonts.load(gd.font, gd.weight);
   };
-  if (document.readyState === 'complete') setTimeout(add, 0);
-  else window.addEventListener('load', () => setTimeout(add, 0), { once: true });
+  if (document.readyState === 'complete') setTimeout(load, 0);
+  else window.addEventListener('load', () => setTimeout(load, 0), { once: true });
 }
 
 const hasGlyphs = (kit: ScreenKit): boolean => Object.values(kit.project().glyphs ?? {}).some(Boolean);

@@ -5,7 +5,7 @@ import { execFileSync } from 'node:child_process';
 import { mkdtempSync, readFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
-import { FIXTURE_FONT, JAR, SERVICE, seedJar, seedRandom, type DrawWindow } from './fixtures/draw/support';
+import { JAR, seedJar, seedRandom } from './fixtures/draw/support';
 import type { KernwellApi } from '../../studio/engine/types';
 
 test.describe.configure({ timeout: 120_000 });
@@ -29,11 +29,7 @@ for (const fill of ['pim', 'open', 'none'] as const) {
     page.on('pageerror', (e) => console.log('page error:', e.message));
     await seedRandom(page);
     await page.setViewportSize({ width: 1400, height: 900 });
-    await page.addInitScript(() => {
-      sessionStorage.setItem('kernwell:launched', '1');
-      (window as unknown as DrawWindow).PIM_OPEN_FONTS = [{ family: 'Fixture Serif', designer: 'Ada Example', style: 'serif' }];
-    });
-    await page.route(SERVICE, (r) => r.fulfill({ body: readFileSync(FIXTURE_FONT), contentType: 'font/woff' }));
+    await page.addInitScript(() => sessionStorage.setItem('kernwell:launched', '1'));
     await seedJar(page, JAR);
     await page.locator('#buildBtn').click();
     await page.locator(`input[name="fill"][value="${fill}"]`).check();
@@ -68,7 +64,7 @@ for (const fill of ['pim', 'open', 'none'] as const) {
       const missing = filled.filter((cp) => !facts.cmap.includes(cp));
       expect(missing, f).toEqual([]);
       expect(filled.filter((cp) => facts.blank.includes(cp)), f).toEqual([]);
-      if (fill === 'open') expect(facts.notice).toBe('Copyright 2026 The Fixture Serif Project Authors (https://example.org/fixture-serif)');
+      if (fill === 'open') expect(facts.notice).toMatch(/^Copyright \d{4} The EB Garamond Project Authors/);
     }
   });
 }

@@ -16,7 +16,6 @@ for (const light of ['light', 'dark']) {
     await page.clock.install({ time: new Date(2026, 11, 12, 10, 0, 0) });
     await page.addInitScript((l) => {
       localStorage.setItem('kernwell:theme', l);
-      (window as unknown as DrawWindow).PIM_OPEN_FONTS = [{ family: 'EB Garamond', designer: 'Georg Duffner', style: 'serif' }, { family: 'Lora', style: 'serif' }];
       localStorage.setItem('kernwell:draw', JSON.stringify({ days: { '2026-12-10': 1, '2026-12-11': 1, '2026-12-12': 1 }, kept: 9, pulls: 14 }));
     }, light);
     const later = JAR.map((t, i) => ({ ...t, id: t.id + 'b', at: t.at + 100 + i, use: false }));

@@ -4,7 +4,7 @@
 import { test, expect, type Page } from '@playwright/test';
 import { readFileSync } from 'node:fs';
 import {
-  FIXTURE_FONT, SERVICE, openDraw, seedJar, seedRandom, standInStudio, take, toastText, working, type DrawWindow,
+  OFFERED, OPEN_FILE, SHIPPED_FILE, openDraw, seedJar, seedRandom, standInStudio, take, toastText, working, type DrawWindow,
 } from './fixtures/draw/support';
 import '../../shared/house/glyphs.js';
 import type { StrokeFont } from '../../shared/house/types';
@@ -284,7 +284,8 @@ test.describe('building a font', () => {
     await page.locator('#buildBtn').click();
     await expect(page.locator('#matched')).toHaveText('Matched to you: x-height 497, pen 90.');
     await expect(page.locator('#buildCounts')).toHaveText('2 glyphs drawn by you. 85 will be filled.');
-    await expect(page.locator('#openPick')).toBeHidden();
+    // The open families ship with the site, so the open fill is always offered.
+    await expect(page.locator('#openPick')).toBeVisible();
     await page.locator('input[name="fill"][value="none"]').check();
     await expect(page.locator('#fontName')).toHaveValue('My Hand');
     await page.locator('#buildGo').click();
@@ -318,54 +319,50 @@ test.describe('building a font', () => {
     expect(JSON.parse((await page.evaluate(() => localStorage.getItem('kernwell:draw')))!).fontName).toBe('Ada <b>Hand</b>');
   });
 
-  test('an open font, with the service routed to a local WOFF, fills with template drawings and keeps its notice', async ({ page }) => {
-    await page.addInitScript(() => {
-      (window as unknown as DrawWindow).PIM_OPEN_FONTS = [
-        { family: 'Old Black', designer: 'Nobody', style: 'blackletter' },
-        { family: 'Fixture Serif', designer: 'Ada Example', style: 'serif' },
-      ];
-    });
+  test('an open font: its file ships with the site and is read at the matched weight; nothing leaves the site', async ({ page }) => {
     const asked: string[] = [];
-    await page.route(SERVICE, (r) => { asked.push(r.request().url()); return r.fulfill({ body: readFileSync(FIXTURE_FONT), contentType: 'font/woff' }); });
+    page.on('request', (r) => asked.push(r.url()));
     await seedJar(page, [take(0x61, 1), take(0x6f, 2)]);
     await page.locator('#buildBtn').click();
     await expect(page.locator('#openPick')).toBeVisible();
     await page.locator('input[name="fill"][value="open"]').check();
-    await expect(page.locator('#family option')).toHaveText(['Fixture Serif']);
-    await expect(page.locator('#weightSays')).toHaveText('Fixture Serif, weight 400.');
+    // Every family of the catalogue but the blackletter one is offered.
+    await expect(page.locator('#family option')).toHaveText(OFFERED);
+    await expect(page.locator('#weightSays')).toHaveText('EB Garamond, weight 500.');
+    // The weight line is shown in the family itself once it has loaded.
+    await expect(page.locator('#weightSays')).toHaveCSS('font-family', /^"EB Garamond"/);
     await page.locator('#buildGo').click();
     const p = await working(page);
-    expect(asked).toEqual(['https://cdn.jsdelivr.net/fontsource/fonts/fixture-serif@latest/latin-400-normal.woff']);
-    expect(p.glyphs['66']).toMatchObject({ gen: true, from: 'Fixture Serif', place: 'template' });
+    const origin = new URL(page.url()).origin;
+    expect(asked.filter((u) => !u.startsWith(origin + '/'))).toEqual([]);
+    expect([...new Set(asked.filter((u) => u.includes('/fonts/')))]).toEqual([origin + OPEN_FILE]);
+    for (const cp of [66, 113, 55]) expect(p.glyphs[String(cp)], String(cp)).toMatchObject({ gen: true, from: 'EB Garamond', place: 'template' });
     expect(p.glyphs['66'].svg).toMatch(/^<svg xmlns="http:\/\/www\.w3\.org\/2000\/svg" viewBox="0 0 \d+ 980"/);
     expect(p.glyphs['66'].svg.match(/[\d.]+/g).every((n: string) => !/\.\d\d/.test(n))).toBe(true);
-    expect(p.glyphs['113']).toBeUndefined();
-    expect(p.glyphs['55']).toBeUndefined();
     expect(p.glyphs['97'].hand).toHaveLength(1);
     expect(p.lic).toBe('ofl');
     expect(p.sets.symbols).toBe(true);
-    expect(p.copyright).toBe('Copyright 2026 The Fixture Serif Project Authors (https://example.org/fixture-serif)');
-    expect(p.description).toBe('Drawn by hand in the draw at kernwell. Gaps filled from Fixture Serif by Ada Example, under the SIL Open Font License 1.1, so this font is shared under it too.');
+    expect(p.copyright).toMatch(/^Copyright \d{4} The EB Garamond Project Authors/);
+    expect(p.description).toBe('Drawn by hand in the draw at kernwell. Gaps filled from EB Garamond by Georg Duffner, under the SIL Open Font License 1.1, so this font is shared under it too.');
   });
 
   const BAD: Array<[string, (r: import('@playwright/test').Route) => Promise<void>]> = [
     ['a 404', (r) => r.fulfill({ status: 404, body: 'not found' })],
     ['an HTML page', (r) => r.fulfill({ contentType: 'text/html', body: '<!doctype html><p>Moved</p>' })],
-    ['truncated bytes', (r) => r.fulfill({ contentType: 'font/woff', body: readFileSync(FIXTURE_FONT).subarray(0, 700) })],
-    ['no network', (r) => r.abort('internetdisconnected')],
+    ['truncated bytes', (r) => r.fulfill({ contentType: 'font/woff2', body: readFileSync(SHIPPED_FILE).subarray(0, 700) })],
+    ['a failed read', (r) => r.abort('failed')],
   ];
   for (const [what, answer] of BAD) {
-    test(`${what} from the font service ends in the message, and Pim Display and the gaps still build`, async ({ page }) => {
-      await page.addInitScript(() => { (window as unknown as DrawWindow).PIM_OPEN_FONTS = [{ family: 'Fixture Serif', style: 'serif' }]; });
-      await page.route(SERVICE, answer);
+    test(`${what} for the family's file ends in the message, and Pim Display and the gaps still build`, async ({ page }) => {
+      await page.route('**' + OPEN_FILE, answer);
       await seedJar(page, [take(0x61, 1)]);
       await page.locator('#buildBtn').click();
       await page.locator('input[name="fill"][value="open"]').check();
       await page.locator('#buildGo').click();
-      await expect(page.locator('#buildMsg')).toHaveText("Fixture Serif couldn't be fetched. Try another font, or Pim Display.");
+      await expect(page.locator('#buildMsg')).toHaveText("EB Garamond couldn't be fetched. Try another font, or Pim Display.");
       expect(await page.evaluate(async () => (await (window as unknown as DrawWindow).PimLibrary.all()).length)).toBe(0);
       await expect(page.locator('#buildGo')).toBeEnabled();
-      if (what === 'no network') {
+      if (what === 'a failed read') {
         await page.locator('input[name="fill"][value="none"]').check();
         await page.locator('#buildGo').click();
         expect(Object.keys((await working(page)).glyphs)).toEqual(['97']);
@@ -378,24 +375,30 @@ test.describe('building a font', () => {
     });
   }
 
+  test('a family the site does not ship is never asked for: the message, nothing requested', async ({ page }) => {
+    const asked: string[] = [];
+    page.on('request', (r) => asked.push(r.url()));
+    await seedJar(page, [take(0x61, 1)]);
+    await expect(page.evaluate(() => (window as unknown as DrawWindow).PimDraw.build({ fill: 'open', family: '../Evil<b>Font' })))
+      .rejects.toThrow("../Evil<b>Font couldn't be fetched. Try another font, or Pim Display.");
+    expect(asked.filter((u) => /fonts|Evil/i.test(u))).toEqual([]);
+  });
+
   test('a font that parses but whose glyphs cannot be read ends in the message, with nothing kept', async ({ page }) => {
     await page.addInitScript(() => {
       const w = window as unknown as DrawWindow & { pimLib: unknown; opentype: unknown };
-      w.PIM_OPEN_FONTS = [{ family: 'Fixture Serif', style: 'serif' }];
       w.pimLib = async () => true;
       w.opentype = { parse: () => ({ unitsPerEm: 1000, tables: {}, names: {}, charToGlyph: () => { throw new Error('bad glyph table'); } }) };
     });
-    await page.route(SERVICE, (r) => r.fulfill({ body: readFileSync(FIXTURE_FONT), contentType: 'font/woff' }));
     await seedJar(page, [take(0x61, 1)]);
     await page.locator('#buildBtn').click();
     await page.locator('input[name="fill"][value="open"]').check();
     await page.locator('#buildGo').click();
-    await expect(page.locator('#buildMsg')).toHaveText("Fixture Serif couldn't be fetched. Try another font, or Pim Display.");
+    await expect(page.locator('#buildMsg')).toHaveText("EB Garamond couldn't be fetched. Try another font, or Pim Display.");
     expect(await page.evaluate(async () => (await (window as unknown as DrawWindow).PimLibrary.all()).length)).toBe(0);
   });
 
   test('font tools that do not load end in their message', async ({ page }) => {
-    await page.addInitScript(() => { (window as unknown as DrawWindow).PIM_OPEN_FONTS = [{ family: 'Fixture Serif', style: 'serif' }]; });
     await seedJar(page, [take(0x61, 1)]);
     await page.route('**/assets/*.js', (r) => r.abort('internetdisconnected'));
     await page.locator('#buildBtn').click();
