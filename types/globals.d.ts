@@ -29,6 +29,8 @@ import type { PimLedgerApi, PimToursApi } from '../shared/tour/types';
 import type { PimDrawApi } from '../site/draw/types';
 import type { PimInteractApi } from '../site/interact/types';
 import type { KernwellLibraryApi } from '../site/library/types';
+import type { PimRanksApi } from '../shared/ranks/types';
+import type { PimStickersApi, PimStickerSyncApi, PimStickerViewApi } from '../shared/stickers/types';
 
 export {};
 
@@ -86,5 +88,14 @@ declare global {
     PimTip?: PimTipApi;
     PimSheet?: PimSheetApi;
     PimShare?: PimShareApi;
+
+    /** Ranks and seals, and the stickers: on every site page and the studio. */
+    PimRanks?: PimRanksApi;
+    PimStickers?: PimStickersApi;
+    PimStickerSync?: PimStickerSyncApi;
+    /** the sticker viewer, on pages that have it */
+    PimStickerView?: PimStickerViewApi;
+    /** sticker key → the address of its picture */
+    PIM_STK_IMG?: Record<string, string>;
   }
 }
