@@ -30,6 +30,8 @@ import type { PimDrawApi } from '../site/draw/types';
 import type { PimInteractApi } from '../site/interact/types';
 import type { KernwellLibraryApi } from '../site/library/types';
 import type { OpenFontRecord, PimOpenFontsApi } from '../shared/openfonts/types';
+import type { PimRanksApi } from '../shared/ranks/types';
+import type { PimStickersApi, PimStickerSyncApi, PimStickerViewApi } from '../shared/stickers/types';
 
 export {};
 
@@ -91,5 +93,13 @@ declare global {
     /** The open families that ship with the product, and their loader from the site's own files. */
     PIM_OPEN_FONTS?: readonly OpenFontRecord[];
     PimOpenFonts?: PimOpenFontsApi;
+    /** Ranks and seals, and the stickers: on every site page and the studio. */
+    PimRanks?: PimRanksApi;
+    PimStickers?: PimStickersApi;
+    PimStickerSync?: PimStickerSyncApi;
+    /** the sticker viewer, on pages that have it */
+    PimStickerView?: PimStickerViewApi;
+    /** sticker key → the address of its picture */
+    PIM_STK_IMG?: Record<string, string>;
   }
 }

@@ -2,7 +2,7 @@
 import { afterEach, beforeAll, beforeEach, describe, expect, test, vi } from 'vitest';
 import type { PimShareApi, PimSheetApi, PimTipApi, TipCloseReason } from './types';
 
-type W = Window & { PimTip: PimTipApi; PimSheet: PimSheetApi; PimShare: PimShareApi; PimStickers?: { flag(n: string): void } };
+type W = Omit<Window, 'PimStickers'> & { PimTip: PimTipApi; PimSheet: PimSheetApi; PimShare: PimShareApi; PimStickers?: { flag(n: string): void } };
 const w = window as unknown as W;
 beforeAll(async () => { await import('./tip'); await import('./sheet'); await import('./share'); });
 // The tests run under automation: the test key lets tips show, as in the page tests.

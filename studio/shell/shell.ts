@@ -22,8 +22,6 @@ export const MIRROR_MS = 1200;
 export const NEXT_MS = 2400;
 export const ARM_MS = 4000;
 
-interface Ranks { mark?(id: string, extra?: Record<string, unknown>): boolean }
-interface Stickers { flag?(id: string): void; mark?(id: string): void }
 type ShellWindow = Window & {
   KERNWELL?: KernwellApi;
   KERNWELL_STEPS?: number[];
@@ -31,8 +29,6 @@ type ShellWindow = Window & {
   PimShell?: PimShellApi;
   PimLibrary?: PimLibraryApi;
   PimTip?: PimTipApi;
-  PimRanks?: Ranks;
-  PimStickers?: Stickers;
   PimZen?: { start?(): void; open?(): void };
 };
 

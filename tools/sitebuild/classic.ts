@@ -7,6 +7,7 @@ import { existsSync, mkdirSync, readdirSync, readFileSync, rmSync, writeFileSync
 import { tmpdir } from 'node:os';
 import { dirname, join, resolve } from 'node:path';
 import { build, type Plugin } from 'vite';
+import { siteScripts } from './site';
 
 export interface ClassicScript {
   /** Source entry, relative to the project root. */
@@ -57,9 +58,12 @@ export async function buildClassic(root: string, out: string, item: ClassicScrip
   rmSync(tmp, { recursive: true, force: true });
 }
 
-/** Builds every classic script into the site's output once the site is built. */
-export function classicScripts(root: string, out: string, list: ClassicScript[] = CLASSIC_SCRIPTS): Plugin {
-  return {
+/**
+ * Builds every classic script into the site's output once the site is built,
+ * and gives every site page the site's own scripts first (site.ts).
+ */
+export function classicScripts(root: string, out: string, list: ClassicScript[] = CLASSIC_SCRIPTS): Plugin[] {
+  return [siteScripts(root), {
     name: 'kernwell-classic-scripts',
     apply: 'build',
     async closeBundle() {
@@ -68,5 +72,5 @@ export function classicScripts(root: string, out: string, list: ClassicScript[] 
         await buildClassic(root, out, item);
       }
     },
-  };
+  }];
 }

@@ -1,0 +1,236 @@
+// The 213 stickers in the book's order: each with its title, how it is earned,
+// its rarity rank (1 common to 5 rarest) and its rule over the facts. Most are
+// earned by a flag of their own key, raised by the page where the moment happens.
+import { LESSONS } from '../tour/lessons';
+import type { Rule, Sticker } from './types';
+
+type Row = [key: string, title: string, how: string, rare: number, rule?: Rule];
+
+const flag = (...names: string[]): Rule => ({ flag: names });
+const atLeast = (fact: Extract<Rule, { fact: unknown }>['fact'], at: number): Rule => ({ fact, at });
+const count = (name: string, at: number): Rule => ({ count: name, at });
+const is = (fact: Extract<Rule, { is: unknown }>['is']): Rule => ({ is: fact });
+
+export const ROOMS = ['daily', 'feed', 'ranks', 'challenge', 'typing', 'pen', 'studio'] as const;
+export const MODES = ['sketch', 'draft', 'studio', 'foundry'] as const;
+
+const ROWS: Row[] = [
+  ['t', 'Bowed in', 'Practise on one day, or draw your first letter.', 1, { any: [atLeast('days', 1), atLeast('drawn', 1)] }],
+  ['textura', 'Flat nib', 'Draw with the flat nib.', 2, flag('nib')],
+  ['seal', 'Sealed', 'Earn a seal of distinction, such as a master\u2019s seal.', 4, atLeast('seals', 1)],
+  ['pim', 'Hello, Pim', 'Ask Pim a question in his chat.', 1],
+  ['head', 'Regular', 'Practise on three days.', 2, atLeast('days', 3)],
+  ['rubric', 'The rules', 'Stay a while on the values page.', 2, flag('values')],
+  ['patience', 'Patience', 'Practise 20 minutes at the pen in one day.', 3, atLeast('longDay', 20)],
+  ['year', 'A year', 'Practise on 365 days.', 5, atLeast('days', 365)],
+  ['days7', 'Seven days', 'Practise seven days in a row.', 3, atLeast('streak', 7)],
+  ['days30', 'Thirty days', 'Practise thirty days in a row.', 4, atLeast('streak', 30)],
+  ['first', 'First letter', 'Draw your first letter in the studio.', 1, atLeast('drawn', 1)],
+  ['alphabet', 'The alphabet', 'Draw A to Z and a to z by hand.', 3, is('alphabet')],
+  ['belt', 'White belt', 'Finish a font and download it.', 2, { rank: 'belt' }],
+  ['master', 'Master', 'Pass the week\u2019s master challenge in the daily practice.', 4, is('master')],
+  ['zen', 'Zen', 'Draw five unbroken minutes of zen.', 2, is('zen')],
+  ['shared', 'Shared', 'Save or share a picture card.', 2],
+  ['invite', 'Invitation', 'Send a friend an invite.', 2],
+  ['published', 'Published', 'Publish a font on the marketplace of the kernwell web site.', 5],
+  ['kerned', 'Kerned', 'Kern ten pairs of letters in your font.', 3, atLeast('kerns', 10)],
+  ['order', 'Stroke order', 'Draw ten letters.', 1, atLeast('drawn', 10)],
+  ['pen', 'The pen', 'Draw a letter with the Bézier pen in the pen tutorial.', 3],
+  ['anchor', 'Anchored', 'Make a smooth point in the pen tutorial.', 2],
+  ['keycap', 'Typed', 'Finish a round in the typing room.', 1, flag('typed')],
+  ['wpm', 'Sixty', 'Type 60 words a minute with 90% accuracy in the typing room.', 4, flag('wpm60')],
+  ['rhythm', 'Rhythm', 'Finish three rounds in the typing room.', 2, count('typedN', 3)],
+  ['founding', 'Founding member', 'Join the practa on the web site in its first season.', 5, flag('early')],
+  ['night', 'Night owl', 'Save a letter in the studio after midnight, before four in the morning.', 3],
+  ['dawn', 'Early bird', 'Save a letter in the studio between four and seven in the morning.', 3],
+  ['family', 'Family of four', 'Give your font four styles: two weights with italics, or four weights.', 3, atLeast('styles', 4)],
+  ['italic', 'Italic', 'Switch italics on for a font with letters drawn.', 2, is('italic')],
+  ['accent', 'Beyond a to z', 'Draw a letter beyond the basic Latin alphabet, such as an accented one.', 3, is('beyond')],
+  ['ligature', 'Ligature', 'Add a ligature to your font.', 3, atLeast('ligs', 1)],
+  ['figures', 'Figures', 'Draw the figures 0 to 9.', 2, is('figures')],
+  ['punct', 'Punctuation', 'Draw the exclamation mark, comma, full stop and question mark.', 2, is('punct')],
+  ['spaced', 'Spaced', 'Give ten letters spacing of their own.', 3, atLeast('spaced', 10)],
+  ['motion', 'In motion', 'Make an animation.', 2, atLeast('motions', 1)],
+  ['comment', 'Comment', 'Comment on the daily edition with an account on the web site.', 3],
+  ['entry', 'Entry', 'Enter a practa challenge on the web site.', 3],
+  ['days100', 'A hundred days', 'Practise a hundred days in a row.', 5, atLeast('streak', 100)],
+  ['black', 'Black belt', 'Reach black belt.', 5, { rank: 'black' }],
+  ['champion', 'Champion', 'Win a practa challenge, by the votes of the practa.', 5],
+  ['finalist', 'Finalist', 'Reach the final of a practa challenge.', 5, flag('finalist', 'champion')],
+  ['minim', 'Minim by minim', 'Draw a whole session of zen in Pim Textura.', 3, flag('zenTextura')],
+  ['tatami', 'The practa', 'Practise on ten days.', 3, atLeast('days', 10)],
+  ['wave', 'Words that move', 'Make three animations.', 3, atLeast('motions', 3)],
+  ['signature', 'Your hand', 'Draw every letter of your font\u2019s name (three letters or more).', 3, is('nameDrawn')],
+  ['hand', 'Made by hand', 'Draw a to z by hand.', 2, is('lower')],
+  ['quickdraw', 'Quickdraw', 'Make three quickdraws in one session of zen.', 3],
+  ['again', 'Again', 'Draw five unbroken minutes of zen on five days.', 4, atLeast('zens', 5)],
+  ['flow', 'Flow', 'Score 90 or more over a whole session of zen.', 4],
+  ['homerow', 'Home row', 'Type 40 words a minute with 95% accuracy in the typing room.', 3],
+  ['curve', 'The curve', 'Put points at a circle\u2019s extremes in the pen tutorial.', 3, flag('extremes')],
+  ['welcome', 'Welcome', 'Make an account on the kernwell web site.', 2],
+  ['handle', 'Handle', 'Choose a handle for your account on the web site.', 2],
+  ['verified', 'Verified', 'Verify your account on the web site.', 3],
+  ['returning', 'Welcome back', 'Come back on another day once your profile has a name.', 2],
+  ['tour', 'Shown round', 'Follow the studio\u2019s first tour to its end.', 1],
+  ['tipster', 'Tipster', 'Read ten of Pim\u2019s tips.', 2],
+  ['stylus', 'Stylus', 'Draw a stroke with a pen or stylus.', 2],
+  ['fingertip', 'Fingertip', 'Draw a stroke with your finger on a touch screen.', 2],
+  ['trackpad', 'Trackpad', 'Draw on a trackpad, holding Space to put the pen down.', 2],
+  ['shapes', 'Shapes', 'Add a shape to a letter.', 2],
+  ['cutout', 'Cut out', 'Cut a shape out of a letter.', 2],
+  ['borrowed', 'Borrowed', 'Borrow a shape from another letter.', 3],
+  ['sharer', 'Sharer', 'Copy or share the day\u2019s card in the daily practice.', 2],
+  ['picture', 'Picture', 'Make a picture of a day or a game to share.', 2],
+  ['inviter', 'Inviter', 'Send a friend an invite.', 2, flag('inviter', 'invite')],
+  ['invited', 'Invited', 'Join through a friend\u2019s invite with an account on the web site.', 3],
+  ['homescreen', 'Home screen', 'Put the practa on a phone\u2019s home screen and open it from there.', 3],
+  ['lessons', 'Lessons', 'Watch your letters draw themselves five times in the studio.', 2, count('lessonsN', 5)],
+  ['shortcut', 'Shortcut', 'Use the studio\u2019s keys ten times: Ctrl Z and the arrow keys.', 2, count('keysN', 10)],
+  ['explorer', 'Explorer', 'Visit every room: daily practice, the edition, ranks, challenges, typing, the pen and the studio.', 3, { group: 'rooms', keys: ROOMS }],
+  ['named', 'Named', 'Give your font a name.', 1, { any: [is('named'), flag('named')] }],
+  ['designer', 'Designed by you', 'Put your name on your font as its designer.', 1, is('designer')],
+  ['upclose', 'Up close', 'Zoom in close on a letter in the studio.', 2],
+  ['readsize', 'Reading size', 'Look at your letters at reading sizes in the studio.', 2],
+  ['undo', 'Second thoughts', 'Undo 25 times in the studio.', 2, count('undoN', 25)],
+  ['fresh', 'Fresh start', 'Clear a letter to draw it again.', 1],
+  ['eraser', 'Eraser', 'Draw with the eraser.', 1],
+  ['brush', 'Brush', 'Draw with the brush.', 1],
+  ['twelve', 'Twelve styles', 'Build a family of twelve styles.', 4],
+  ['bezier', 'B\u00e9zier', 'Pull a curve\u2019s handles with the B\u00e9zier pen.', 2],
+  ['overlap', 'Overlap', 'Keep only where two shapes overlap.', 3],
+  ['capitals', 'Capitals', 'Draw A to Z.', 2, is('capitals')],
+  ['halfway', 'Halfway', 'Draw 13 letters.', 1, atLeast('drawn', 13)],
+  ['fifty', 'Fifty letters', 'Draw 50 characters.', 2, atLeast('drawn', 50)],
+  ['letters100', 'A hundred letters', 'Draw 100 characters.', 3, atLeast('drawn', 100)],
+  ['proofed', 'Proofed', 'Open the proof sheet in Foundry mode.', 3],
+  ['version', 'Versioned', 'Save a version of your font in Foundry mode.', 3],
+  ['backup', 'Backed up', 'Save your project file, or look at where your work is kept.', 2],
+  ['second', 'Second font', 'Start a new font.', 2],
+  ['modes', 'Every mode', 'Try Sketch, Draft, Studio and Foundry.', 3, { group: 'modesTried', keys: MODES }],
+  ['looks', 'Three looks', 'See the site in all three lights.', 2, { groupSize: 'skins', at: 3 }],
+  ['askfive', 'Five questions', 'Ask Pim five questions.', 2, count('pimN', 5)],
+  ['days3', 'Three days', 'Practise three days in a row.', 2, atLeast('streak', 3)],
+  ['days14', 'Two weeks', 'Practise fourteen days in a row.', 4, atLeast('streak', 14)],
+  ['sharp', 'Sharp', 'Finish a typing round at 100% accuracy.', 3],
+  ['longround', 'Long round', 'Type a long passage in the typing room.', 3],
+  ['collector', 'Collector', 'Earn 25 stickers.', 3, atLeast('earned', 25)],
+  ['halfbook', 'Half the book', 'Earn 50 stickers.', 4, atLeast('earned', 50)],
+  ['rainy', 'Rainy day', 'Pop 25 words in Rain.', 2],
+  ['storm', 'Storm', 'Score 200 points in Rain.', 3],
+  ['closecall', 'Close call', 'Pop a word in Rain when it is nine tenths of the way down.', 3],
+  ['sprinter', 'Sprinter', 'Type 40 words a minute in Sprint.', 2],
+  ['blur', 'Blur', 'Type 60 words a minute in Sprint.', 4],
+  ['noback', 'No going back', 'Type ten words in Sprint without a backspace.', 3],
+  ['memory', 'Memory', 'Remember ten words in Echo.', 3],
+  ['echo3', 'Echo', 'Remember three words in Echo.', 2],
+  ['climber', 'Climber', 'Reach rung 8 in Ladder.', 3],
+  ['summit', 'Summit', 'Reach rung 12 in Ladder.', 4],
+  ['pangram', 'Pangram', 'Type a to z in 30 seconds in A to Z.', 2],
+  ['quickaz', 'Quick a to z', 'Type a to z in 15 seconds in A to Z.', 4],
+  ['efficient', 'Efficient', 'Type a to z in 40 keys or fewer in A to Z.', 3],
+  ['onbeat', 'On the beat', 'Hit eight perfect keys in Beat.', 2],
+  ['combo', 'Combo', 'Make a combo of 16 in Beat.', 3],
+  ['arcade', 'Arcade', 'Play all six typing games.', 3],
+  ['gamedays', 'Regular player', 'Play games on five days.', 3],
+  ['onboard', 'On the board', 'Reach a game\u2019s leaderboard on the web site.', 3],
+  ['topten', 'Top ten', 'Reach the top ten of a game\u2019s leaderboard on the web site.', 4],
+  ['podium', 'Podium', 'Reach the top three of a game\u2019s leaderboard on the web site.', 5],
+  ['numberone', 'Number one', 'Top a game\u2019s leaderboard on the web site.', 5],
+  ['ownhand', 'Your own hand', 'Play a typing game in one of your own fonts.', 3],
+  ['tourist', 'Tourist', 'Play games in ten type fonts.', 3],
+  ['gothic', 'Gothic', 'Play a typing game in Pim Textura.', 2],
+  ['marathon', 'Marathon', 'Play games for 15 minutes in all.', 3],
+  ['firstmatch', 'First race', 'Race in Sprint races.', 1],
+  ['rematch', 'Rematch', 'Ask for a rematch in a race room.', 3],
+  ['comeback', 'Comeback', 'Win a race of three or more after being last at 15 seconds.', 4],
+  ['photofinish', 'Photo finish', 'Win a race by less than half a second.', 4],
+  ['teamwin', 'Team win', 'Win a race as a team.', 3],
+  ['mvp', 'Best on the team', 'Be your team\u2019s fastest racer in a win.', 4],
+  ['fullroom', 'Full room', 'Race in a room of twelve racers.', 5],
+  ['host', 'Host', 'Host a race room and start the race.', 3],
+  ['passplay', 'Pass and play', 'Race a friend on one device, passing it between turns.', 3],
+  ['beatwhite', 'Beat White', 'Win a race against the White computer player.', 2],
+  ['beatgreen', 'Beat Green', 'Win a race against the Green computer player.', 3],
+  ['beatblack', 'Beat Black', 'Win a race against the Black computer player.', 4],
+  ['cheer', 'Cheer', 'Cheer a racer in a race room.', 2],
+  ['survivor', 'Survivor', 'Finish a race that every other person left.', 3],
+  ['fairplay', 'Fair play', 'Finish a race fair and square.', 2],
+  ['spotter', 'Spotter', 'Name ten fonts right in Spot the Font.', 2],
+  ['sleuth', 'Sleuth', 'Name 25 fonts right in Spot the Font.', 3],
+  ['serifsans', 'Serif or sans', 'Tell serif from sans 20 times in Spot the Font.', 3],
+  ['pairing', 'A good pairing', 'Score 85 or more in Pair Up.', 3],
+  ['kerneye', 'Kerning eye', 'Spot the better kerning in a type game.', 3],
+  ['xheight', 'x-height', 'Pick the taller x-height five times in a row in Spot the Font.', 3],
+  ['overshoot', 'Overshoot', 'Finish the lesson Where the lines sit.', 2],
+  ['contrast', 'Contrast', 'Name a font of high contrast in a type game.', 3],
+  ['classics', 'Classics', 'Name the classic typefaces in a type game.', 3],
+  ['oldstyle', 'Old style', 'Name an old style font in Spot the Font.', 2],
+  ['transitional', 'Transitional', 'Name a transitional font in Spot the Font.', 2],
+  ['didone', 'Didone', 'Name a Didone font in Spot the Font.', 3],
+  ['grotesque', 'Grotesque', 'Name a grotesque font in Spot the Font.', 2],
+  ['geometric', 'Geometric', 'Name a geometric font in Spot the Font.', 2],
+  ['humanist', 'Humanist', 'Name a humanist font in Spot the Font.', 2],
+  ['slabtype', 'Slab serif', 'Name a slab serif font in Spot the Font.', 2],
+  ['monospaced', 'Monospaced', 'Name a monospaced font in Spot the Font.', 2],
+  ['scripted', 'Script', 'Name a script font in Spot the Font.', 2],
+  ['decades', 'Through the decades', 'Name fonts of five classes in Spot the Font.', 4],
+  ['fontweek', 'Font week', 'Play Spot the Font on seven days.', 4],
+  ['tracer', 'Tracer', 'Draw a letter in Me vs Me.', 1],
+  ['steadyhand', 'Steady hand', 'Draw a letter 95% true in Me vs Me.', 4],
+  ['perfectcircle', 'Perfect circle', 'Draw an o that is nearly a perfect circle in Me vs Me.', 4],
+  ['squared', 'Squared', 'Draw straight, square strokes in Me vs Me.', 3],
+  ['guesser', 'Guesser', 'Guess what a drawing is.', 2],
+  ['artist', 'Artist', 'Draw something that someone guesses.', 3],
+  ['quickguess', 'Quick guess', 'Guess a drawing within a few seconds.', 3],
+  ['fullset', 'Full set', 'Draw all 26 letters 60% true in Me vs Me.', 4],
+  ['replay', 'Replay', 'Watch a race\u2019s replay to its end.', 2],
+  ['fingerprint', 'Fingerprint', 'Race until your typing fingerprint shows.', 3],
+  ['hotstreak', 'Hot streak', 'Win five races in a row.', 4],
+  ['perfectround', 'Perfect round', 'Race a person with no wrong word in ten words or more.', 4],
+  ['frontrunner', 'Front runner', 'Lead a race from start to finish and win.', 3],
+  ['nailbiter', 'Nail-biter', 'Win a race by a hair.', 4],
+  ['teamplayer', 'Team player', 'Race on a team.', 2],
+  ['firstpull', 'First pull', 'Draw your first card in the draw.', 1],
+  ['tenkept', 'Ten kept', 'Keep ten takes in the jar.', 2],
+  ['notakebacks', 'No take-backs', 'Keep a take in the draw without an undo.', 2],
+  ['everylower', 'Every lowercase', 'Keep a take of every letter a to z in the jar.', 4],
+  ['capslock', 'Caps lock', 'Keep a take of every capital A to Z in the jar.', 4],
+  ['bythenumbers', 'By the numbers', 'Keep a take of every figure 0 to 9 in the jar.', 3],
+  ['punctuated', 'Punctuated', 'Keep takes of punctuation marks in the jar.', 3],
+  ['picturebook', 'Picture book', 'Draw a card with a picture in the draw.', 3],
+  ['rarepull', 'Rare pull', 'Draw a rare card in the draw.', 4],
+  ['fromthejar', 'From the jar', 'Build a font from the jar.', 3],
+  ['pullweek', 'A week of pulls', 'Draw in the draw on seven days in a row.', 4],
+];
+
+/** The lesson stickers, in the book's order: "les-" and the lesson's id, titled as the lesson. */
+export const LESSON_ORDER = [
+  'points-curves', 'first-letter', 'stroke-order', 'type-families', 'pick-style', 'choose-characters', 'where-lines', 'draw-by-hand',
+  'import-svg', 'check-letters', 'unicode', 'spacing', 'kerning', 'features', 'family', 'details', 'try-download', 'reading-sizes',
+  'typing-rhythm', 'keystroke-dynamics', 'arcade-games', 'daily-practice', 'ranks-seals', 'words-move', 'words-answer', 'licenses', 'kernwell-js',
+] as const;
+
+/** Where the lesson stickers sit in the book: after "teamplayer". */
+const LESSONS_AFTER = 'teamplayer';
+
+function lessonRows(): Row[] {
+  return LESSON_ORDER.map((id): Row => {
+    const lesson = LESSONS.find((l) => l.id === id);
+    const title = lesson ? lesson.title : id;
+    return [`les-${id}`, title, `Finish the lesson ${title}.`, 2, flag(`lesson-${id}`)];
+  });
+}
+
+function build(): Sticker[] {
+  const rows: Row[] = [];
+  for (const r of ROWS) {
+    rows.push(r);
+    if (r[0] === LESSONS_AFTER) rows.push(...lessonRows());
+  }
+  return rows.map(([key, title, how, rare, rule]) => Object.freeze({ key, title, how, rare, rule: rule ?? flag(key) }));
+}
+
+export const LIST: readonly Sticker[] = Object.freeze(build());
+
+const BY_KEY = new Map(LIST.map((s) => [s.key, s]));
+export const stickerOf = (key: string): Sticker | undefined => BY_KEY.get(key);
