@@ -41,7 +41,8 @@ test('a place page and the studio flag different stickers in the same second, an
       const a = s.PimStickers.check();
       const b = p.PimStickers.check();
       return { a, b, second: Math.floor(Date.now() / 1000) };`);
-    assert.deepEqual([...at.a, ...at.b].sort(), ['keycap', 'pim']);
+    // Between them the two checks earn both ("t" may come along, from the save that chose the mode).
+    assert.deepEqual([...at.a, ...at.b].filter((k) => k !== 't').sort(), ['keycap', 'pim']);
     await new Promise((r) => setTimeout(r, 600));
     const after = await driver.executeScript(PAGES + `return {
       stored: JSON.parse(localStorage.getItem('kernwell:stickers')),
@@ -49,7 +50,7 @@ test('a place page and the studio flag different stickers in the same second, an
       unsaid: JSON.parse(localStorage.getItem('kernwell:stickers-unsaid') || '[]'),
       studio: s.PimStickers.earned, place: p.PimStickers.earned,
       pills: [s.document.querySelectorAll('.stk-new').length, p.document.querySelectorAll('.stk-new').length],
-      shown: [p.innerWidth, p.innerHeight, p.document.visibilityState],
+      frames: [home.className, p.document.visibilityState],
     }`);
     for (const k of ['pim', 'keycap']) {
       assert.equal(typeof after.stored[k], 'number', k);
@@ -59,17 +60,20 @@ test('a place page and the studio flag different stickers in the same second, an
     }
     assert.equal(typeof after.flags.pim, 'number');
     assert.equal(typeof after.flags.typed, 'number');
-    // The studio says nothing; the place frame behind it is 0 by 0 and keeps the queue.
+    // The studio says nothing; the place frame behind it (its home frame hidden, its own page
+    // still "visible" and, in WebKit, still the size it last had) keeps the queue.
     assert.deepEqual(after.pills, [0, 0]);
-    assert.deepEqual(after.shown.slice(0, 2), [0, 0]);
+    assert.deepEqual(after.frames, ['', 'visible']);
     assert.deepEqual(after.unsaid.filter((k) => k === 'pim' || k === 'keycap'), ['pim', 'keycap']);
 
     // Home in front: the place page is shown and says the queue.
     await driver.executeScript('PimTabs.home()');
     await until(driver, PAGES + 'const a = p.document.querySelector("a.stk-new .stk-new-title"); return a && a.textContent', 10000);
-    const said = await driver.executeScript(PAGES + 'return [p.document.querySelector("a.stk-new .stk-new-title").textContent, JSON.parse(localStorage.getItem("kernwell:stickers-unsaid"))]');
-    assert.match(said[0], /^Hello, Pim and \d+ others?$/);
-    assert.deepEqual(said[1], []);
+    const said = await driver.executeScript(PAGES + 'const a = p.document.querySelector("a.stk-new"); return [a.dataset.keys.split(" "), a.querySelector(".stk-new-title").textContent, JSON.parse(localStorage.getItem("kernwell:stickers-unsaid"))]');
+    // What the studio's own start earned waits in the same queue ("t", from the save that chose the mode).
+    assert.deepEqual(said[0].filter((k) => k === 'pim' || k === 'keycap'), ['pim', 'keycap']);
+    assert.match(said[1], / and \d+ others?$/);
+    assert.deepEqual(said[2], []);
   } finally {
     await app.quit();
   }
