@@ -6,7 +6,7 @@ import { iso } from '../days/days';
 import { readRecord, sealCounts } from '../ranks/record';
 import type { RankRecord } from '../ranks/types';
 import { type ProjectFacts, KEYS, flagOn, holds, projectCache, readObject, workOut } from './facts';
-import { LIST, ROOMS, stickerOf } from './list';
+import { LIST, ROOMS } from './list';
 import { bumpFlag, dropUnsaid, earn, markFlag, okName, queueUnsaid, readEarned, readUnsaid, setFlag } from './store';
 import type { Facts, PimStickersApi, Rule } from './types';
 
@@ -283,4 +283,3 @@ export function markMoments(s: StickerEngine, page: StickerPage, m: Moments): vo
   if (name === 'values') later(() => s.flag('values'), VALUES_MS);
 }
 
-export { stickerOf };

@@ -82,5 +82,12 @@ describe('on a page', () => {
     expect(isShown(fake('visible', 0, 0))).toBe(false);
     expect(isShown(fake('visible', 800, 0))).toBe(false);
     expect(isShown(fake('hidden', 800, 600))).toBe(false);
+    // A frame inside a hidden frame keeps its last size in WebKit: the frame elements up the chain decide.
+    const top = fake('visible', 1200, 900);
+    const frameIn = (parent: object, boxes: number) => ({ getClientRects: () => ({ length: boxes }), ownerDocument: { defaultView: parent } });
+    const hiddenTab = { ...fake('visible', 1044, 814), frameElement: frameIn(top, 0) };
+    expect(isShown({ ...fake('visible', 1044, 814), frameElement: frameIn(hiddenTab, 1) } as never)).toBe(false);
+    const shownTab = { ...fake('visible', 1044, 814), frameElement: frameIn(top, 1) };
+    expect(isShown({ ...fake('visible', 1044, 814), frameElement: frameIn(shownTab, 1) } as never)).toBe(true);
   });
 });

@@ -3,28 +3,11 @@
 // next page, and a page in a frame that is not shown keeping the queue unsaid.
 import { test, expect, type Page } from '@playwright/test';
 import { builtPages } from './page-list';
+import { drag, openStudio } from './toolbar-support';
 
 test.describe.configure({ timeout: 60_000 });
 
-type Pt = [number, number];
-
 const read = (page: Page, key: string) => page.evaluate((k) => JSON.parse(localStorage.getItem(k) ?? 'null'), key);
-
-/** A real mouse stroke across the studio's frame, in font units. */
-async function stroke(page: Page, pts: Pt[]): Promise<void> {
-  const c = await page.evaluate((list) => {
-    const svg = document.querySelector('#canvasBox svg') as SVGSVGElement;
-    const r = svg.getBoundingClientRect();
-    const vb = svg.viewBox.baseVal;
-    const s = Math.min(r.width / vb.width, r.height / vb.height);
-    const ox = (r.width - vb.width * s) / 2, oy = (r.height - vb.height * s) / 2;
-    return list.map(([x, y]) => [r.left + ox + (x - vb.x) * s, r.top + oy + (-y - vb.y) * s] as [number, number]);
-  }, pts);
-  await page.mouse.move(c[0][0], c[0][1]);
-  await page.mouse.down();
-  for (let i = 1; i < c.length; i++) await page.mouse.move(c[i][0], c[i][1], { steps: 8 });
-  await page.mouse.up();
-}
 
 test('every site page and the studio have the tips, the ranks and the stickers; the application\'s own pages have none', async ({ page }) => {
   const pages = builtPages().filter((p) => p.endsWith('.html'));
@@ -40,17 +23,13 @@ test('every site page and the studio have the tips, the ranks and the stickers; 
 });
 
 test('a first letter in the studio queues "t" and "first" with no pill there; the next site page says "Bowed in and 1 other"', async ({ page }) => {
-  await page.setViewportSize({ width: 1400, height: 900 });
   await page.addInitScript(() => {
-    sessionStorage.setItem('kernwell:launched', '1');
     const heard: string[] = [];
     (window as unknown as { heard: string[] }).heard = heard;
     document.addEventListener('kernwell:stickers', (e) => heard.push(...(e as CustomEvent<string[]>).detail));
   });
-  await page.goto('/studio.html?mode=sketch');
-  await page.waitForFunction(() => 'KERNWELL' in window && 'PimStickers' in window);
-  await page.evaluate(() => (window as unknown as { KERNWELL: { go(n: number): void } }).KERNWELL.go(4));
-  await stroke(page, [[200, 100], [300, 500], [400, 100]]);
+  await openStudio(page);
+  await drag(page, [[200, 100], [300, 500], [400, 100]]);
   // Choosing the mode saved already, which counts as a day practised: "t" may come first, "first" with the letter.
   await page.waitForFunction(() => (window as unknown as { heard: string[] }).heard.includes('first'), null, { timeout: 10_000 });
   expect(await page.evaluate(() => (window as unknown as { heard: string[] }).heard)).toEqual(['t', 'first']);
