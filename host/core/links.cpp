@@ -217,4 +217,10 @@ bool LinkRateLimiter::admit(Clock::time_point now) {
   return true;
 }
 
+bool UserActivation::consume(Clock::time_point now) {
+  if (!last_ || now < *last_ || now - *last_ > kActivationWindow) return false;
+  last_.reset();
+  return true;
+}
+
 }  // namespace kernwell

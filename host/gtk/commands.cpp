@@ -262,6 +262,8 @@ void save_file(App& app, CommandCall call, Reply reply) {
 std::optional<std::string> open_link_outside(App& app, const std::string& url, bool phone) {
   ExternalLink link = normalize_external_link(url, phone);
   if (!link.ok) return link.text;
+  if (!app.activation.consume(UserActivation::Clock::now()))
+    return std::string("kernwell opens a link outside only when you click it");
   if (!app.links.admit(LinkRateLimiter::Clock::now())) return std::string("kernwell opens only a few links a second");
   GError* error = nullptr;
   if (gtk_show_uri_on_window(app.window, link.text.c_str(), GDK_CURRENT_TIME, &error)) return std::nullopt;

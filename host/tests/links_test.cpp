@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "links.h"
 
 using namespace kernwell;
@@ -85,4 +87,32 @@ TEST(LinkRateLimiter, OpensAFewLinksASecondWhoeverAsks) {
   EXPECT_FALSE(limiter.admit(t + 1050ms));
   // Links spread out all open.
   for (int i = 0; i < 10; ++i) EXPECT_TRUE(limiter.admit(t + 10s + i * 400ms)) << i;
+}
+
+TEST(UserActivation, OneInputOpensOneLinkWithinTheEnginesWindow) {
+  using namespace std::chrono_literals;
+  auto t = UserActivation::Clock::time_point{} + 100s;
+  struct Case {
+    const char* what;
+    std::vector<std::chrono::milliseconds> inputs;  // after t
+    std::vector<std::chrono::milliseconds> asks;    // after t
+    std::vector<bool> opened;
+  } cases[] = {
+      {"no input at all", {}, {0ms, 10s}, {false, false}},
+      {"a click, then the link", {0ms}, {20ms}, {true}},
+      {"one click, three links", {0ms}, {20ms, 30ms, 40ms}, {true, false, false}},
+      {"the engine's five seconds", {0ms}, {5000ms}, {true}},
+      {"too late", {0ms}, {5001ms}, {false}},
+      {"a second click, a second link", {0ms, 100ms}, {50ms, 150ms}, {true, true}},
+  };
+  for (const Case& c : cases) {
+    UserActivation activation;
+    std::vector<bool> opened;
+    size_t next_input = 0;
+    for (auto ask : c.asks) {
+      while (next_input < c.inputs.size() && c.inputs[next_input] <= ask) activation.note_input(t + c.inputs[next_input++]);
+      opened.push_back(activation.consume(t + ask));
+    }
+    EXPECT_EQ(opened, c.opened) << c.what;
+  }
 }
