@@ -231,6 +231,10 @@ std::optional<std::string> url_scheme(std::string_view url) {
   return lower(url.substr(0, colon));
 }
 
+bool is_own_address(std::string_view url) {
+  return url_scheme(url) == config::kScheme && own_address_path(url).has_value();
+}
+
 Navigation navigation_policy(std::string_view url) {
   auto scheme = url_scheme(url);
   if (!scheme) return Navigation::cancel;
@@ -247,10 +251,10 @@ Navigation navigation_policy(std::string_view url) {
 
 Navigation decide_navigation(std::string_view url, bool top_page, bool user_gesture) {
   Navigation policy = navigation_policy(url);
-  // A picture or page made from a blob may show in a frame, never in place of
-  // the window's own page: an SVG opened there would run with all of the
-  // application's storage.
-  if (top_page && url_scheme(url) == "blob") return Navigation::cancel;
+  // The window's own page is only ever one of the application's pages: an
+  // empty page, a data: page or a blob (an SVG opened there would run with
+  // all of the application's storage) may show in a frame, never in its place.
+  if (top_page && policy == Navigation::allow && !is_own_address(url)) return Navigation::cancel;
   if (policy == Navigation::open_outside && !(top_page && user_gesture)) return Navigation::cancel;
   return policy;
 }

@@ -142,11 +142,14 @@ enum class Navigation { allow, open_outside, cancel };
 /// addresses belong outside; anything else is cancelled.
 Navigation navigation_policy(std::string_view url);
 
+/// True for an address of the application's own origin, exactly as written.
+bool is_own_address(std::string_view url);
+
 /// The decision for one navigation. An address that belongs outside opens
 /// there only when the window's top page navigates and the person made it
 /// (a click, not a script on its own); otherwise it is cancelled silently, and
-/// a frame never opens anything outside. A blob: address never replaces the
-/// top page (frames keep them).
+/// a frame never opens anything outside. The top page never leaves the own
+/// origin in the window: about:, data: and blob: addresses load only in frames.
 Navigation decide_navigation(std::string_view url, bool top_page, bool user_gesture);
 
 }  // namespace kernwell

@@ -54,6 +54,8 @@ struct App {
   /// Addresses the window's top page began to navigate to, as its own
   /// navigate events tell, with when (monotonic microseconds).
   std::deque<std::pair<std::string, gint64>> top_navigations;
+  /// The own page the window's top page last showed.
+  std::string shown_page;
   /// Run once the event loop has ended, before the process exits.
   std::vector<std::function<void(App&)>> at_exit;
 };

@@ -140,9 +140,20 @@ TEST(NavigationDecision, OnlyThePersonsTopPageNavigationsOpenOutside) {
       {"blob:kernwell://localhost/5f0e", true, true, Navigation::cancel},
       {"BLOB:kernwell://localhost/5f0e", true, true, Navigation::cancel},
       {"blob:https://evil.example/5f0e", false, false, Navigation::cancel},
+      {"about:blank", false, false, Navigation::allow},  // a frame may be emptied
+      {"about:blank", true, false, Navigation::cancel},  // the window's page never is
+      {"about:blank", true, true, Navigation::cancel},
+      {"ABOUT:blank", true, true, Navigation::cancel},
+      {"about:srcdoc", true, false, Navigation::cancel},
+      {"data:text/html,x", true, true, Navigation::cancel},
+      {"kernwell://localhost/app/shell.html", true, false, Navigation::allow},
   };
   for (const Case& c : cases)
     EXPECT_EQ(decide_navigation(c.url, c.top, c.gesture), c.decision) << c.url << " top " << c.top << " gesture " << c.gesture;
+  for (const char* own : {"kernwell://localhost/", "kernwell://localhost/app/doc.html?d=1#x"}) EXPECT_TRUE(is_own_address(own)) << own;
+  for (const char* other : {"kernwell://LOCALHOST/", "kernwell://localhost:1/", "about:blank", "blob:kernwell://localhost/5f0e",
+                            "data:,kernwell://localhost/", "https://localhost/"})
+    EXPECT_FALSE(is_own_address(other)) << other;
 }
 
 TEST(CommandTable, UnknownNamesAreRefusedAndHandlersAnswerOnce) {

@@ -198,7 +198,7 @@ test('a script never opens the browser on its own: a click it makes, a _blank li
   }
 });
 
-test('the own origin is exactly kernwell://localhost: other cases and ports are cancelled and the shell stays', async () => {
+test('the own origin is exactly kernwell://localhost: other cases, ports, empty, data: and blob pages never replace the shell', async () => {
   const app = await launch();
   try {
     const { driver } = app;
@@ -209,6 +209,38 @@ test('the own origin is exactly kernwell://localhost: other cases and ports are 
       assert.equal(await driver.executeScript('return location.href'), `${ORIGIN}/app/shell.html`, address);
       assert.equal(await driver.executeScript('return document.documentElement.dataset.page'), 'shell', address);
     }
+    // Nor does any script replace the window's page with an empty, data: or
+    // blob page, whether from the page itself or from a frame of its own.
+    const ways = [
+      'location.href = "about:blank"',
+      'location.replace("about:blank")',
+      'location.href = "about:srcdoc"',
+      'window.open("about:blank", "_top")',
+      'location.href = "data:text/html,<p>elsewhere</p>"',
+      'location.href = URL.createObjectURL(new Blob(["<p>elsewhere</p>"], { type: "text/html" }))',
+      'const f = document.createElement("iframe"); f.srcdoc = "<script>top.location.href = \'about:blank\'<\\/script>"; document.body.append(f);',
+      'const a = document.createElement("a"); a.href = "about:blank"; a.target = "_top"; document.body.append(a); a.click();',
+    ];
+    for (const way of ways) {
+      await driver.executeScript(way);
+      await sleep(700);
+      await until(driver, 'return document.readyState === "complete" && !!window.__KERNWELL__');
+      assert.equal(await driver.executeScript('return location.href'), `${ORIGIN}/app/shell.html`, way);
+      assert.equal(await driver.executeScript('return document.documentElement.dataset.page'), 'shell', way);
+    }
+    // A foreign (data:) frame the person clicks in may send the top page away
+    // without any own page knowing: the window comes back to its own page.
+    await driver.executeScript(`
+      const f = document.createElement('iframe');
+      f.id = 'foreign';
+      f.style.cssText = 'position:fixed;left:100px;top:100px;width:300px;height:200px;z-index:99;border:0';
+      f.src = 'data:text/html,' + encodeURIComponent('<body style="margin:0"><button style="width:300px;height:200px" onclick="top.location.href = \\'about:blank\\'">away</button></body>');
+      document.body.append(f);`);
+    await sleep(700);
+    await realClick(driver, '#foreign');
+    await sleep(700);
+    await until(driver, 'return location.href === arguments[0] && document.readyState === "complete" && !!window.__KERNWELL__', 10000, `${ORIGIN}/app/shell.html`);
+
     // A frame is not sent there either, and the scheme answers no other origin.
     const probe = await driver.executeAsyncScript(`
       const done = arguments[0];
