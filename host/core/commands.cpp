@@ -76,11 +76,6 @@ bool is_bidi_control(char32_t c) {
   return c == 0x061c || c == 0x200e || c == 0x200f || (c >= 0x202a && c <= 0x202e) || (c >= 0x2066 && c <= 0x2069);
 }
 
-void trim_space(std::u32string& s) {
-  while (!s.empty() && is_space(s.front())) s.erase(s.begin());
-  while (!s.empty() && is_space(s.back())) s.pop_back();
-}
-
 }  // namespace
 
 std::string CommandCall::header(const std::string& name) const {
@@ -169,7 +164,72 @@ bool is_own_sender(const std::optional<std::string>& origin, const std::optional
   return starts_with(*referer, base);
 }
 
-std::string clean_file_name(const std::optional<std::string>& header) {
+namespace {
+
+constexpr size_t kNameCharacters = 120;
+
+size_t utf8_length(const std::u32string& s) {
+  size_t n = 0;
+  for (char32_t c : s) n += c < 0x80 ? 1 : c < 0x800 ? 2 : c < 0x10000 ? 3 : 4;
+  return n;
+}
+
+// White space and dots at either end, trimmed until none is left: a name
+// never begins with a dot (hidden) nor ends with one.
+void trim_name(std::u32string& s) {
+  auto loose = [](char32_t c) { return is_space(c) || c == U'.'; };
+  while (!s.empty() && loose(s.front())) s.erase(s.begin());
+  while (!s.empty() && loose(s.back())) s.pop_back();
+}
+
+// The extension a shortened name keeps: its last one or two dotted parts,
+// each of one to ten characters without white space ("otf", "tar.gz",
+// "strokes.json"); empty when it has none.
+std::u32string extension_of(const std::u32string& name) {
+  size_t start = name.size();
+  for (int parts = 0; parts < 2; ++parts) {
+    size_t dot = name.rfind(U'.', start == 0 ? 0 : start - 1);
+    if (dot == std::u32string::npos || dot == 0 || start - dot - 1 == 0 || start - dot - 1 > 10) break;
+    bool plain = std::none_of(name.begin() + static_cast<std::ptrdiff_t>(dot) + 1, name.begin() + static_cast<std::ptrdiff_t>(start),
+                              [](char32_t c) { return is_space(c) || c == U'.'; });
+    if (!plain) break;
+    start = dot;
+  }
+  return name.substr(start);
+}
+
+// FNV-1a over the name's bytes: the same name gives the same mark anywhere.
+std::u32string name_mark(const std::string& bytes) {
+  uint32_t h = 2166136261u;
+  for (unsigned char c : bytes) h = (h ^ c) * 16777619u;
+  static constexpr char32_t kHex[] = U"0123456789abcdef";
+  std::u32string mark = U"-";
+  for (int shift = 28; shift >= 0; shift -= 4) mark.push_back(kHex[(h >> shift) & 15]);
+  return mark;
+}
+
+std::u32string fit(const std::u32string& name, size_t max_bytes) {
+  if (name.size() <= kNameCharacters && utf8_length(name) <= max_bytes) return name;
+  std::u32string ext = extension_of(name);
+  std::u32string mark = name_mark(utf8_encode(name));
+  std::u32string tail = mark + ext;
+  // A limit too small for the extension and the mark keeps what fits of the name.
+  if (utf8_length(tail) + 1 > max_bytes || tail.size() + 1 > kNameCharacters) tail = mark;
+  if (utf8_length(tail) + 1 > max_bytes) tail.clear();
+  std::u32string stem = name.substr(0, name.size() - (tail.size() > mark.size() ? ext.size() : 0));
+  size_t room_chars = kNameCharacters - tail.size();
+  size_t room_bytes = max_bytes - utf8_length(tail);
+  if (stem.size() > room_chars) stem.resize(room_chars);
+  while (!stem.empty() && utf8_length(stem) > room_bytes) stem.pop_back();
+  // Cutting may leave white space or a dot at the end again.
+  while (!stem.empty() && (is_space(stem.back()) || stem.back() == U'.')) stem.pop_back();
+  if (stem.empty()) stem = U"kernwell";
+  return stem + tail;
+}
+
+}  // namespace
+
+std::string clean_file_name(const std::optional<std::string>& header, size_t max_bytes) {
   std::u32string name;
   if (header) {
     bool printable = std::all_of(header->begin(), header->end(), [](char c) {
@@ -189,22 +249,19 @@ std::string clean_file_name(const std::optional<std::string>& header) {
     if (std::u32string_view(U"\"*:<>?|").find(c) != std::u32string_view::npos) continue;
     kept.push_back(c);
   }
-  trim_space(kept);
-  while (!kept.empty() && kept.front() == U'.') kept.erase(kept.begin());
-  while (!kept.empty() && kept.back() == U'.') kept.pop_back();
-  trim_space(kept);
+  trim_name(kept);
   if (kept.empty()) return "kernwell";
-  if (kept.size() > 120) kept.resize(120);
-  // Within 255 bytes of UTF-8, the most a file system allows in one name.
-  while (utf8_encode(kept).size() > 255) kept.pop_back();
-  // Cutting may leave white space or a dot at the end again.
-  while (!kept.empty() && (is_space(kept.back()) || kept.back() == U'.')) kept.pop_back();
-  if (kept.empty()) return "kernwell";
-  std::string result = utf8_encode(kept);
+  std::string result = utf8_encode(fit(kept, max_bytes));
 #ifdef _WIN32
   if (is_reserved_device_name(result)) result = "_" + result;
 #endif
   return result;
+}
+
+std::string fit_file_name(const std::string& name, size_t max_bytes) {
+  auto text = utf8_decode(name);
+  if (!text) return name.size() <= max_bytes ? name : name.substr(0, max_bytes);
+  return utf8_encode(fit(*text, max_bytes));
 }
 
 bool is_reserved_device_name(const std::string& name) {

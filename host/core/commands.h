@@ -119,9 +119,15 @@ bool is_own_sender(const std::optional<std::string>& origin, const std::optional
 
 /// The name `save_file` writes under: the "x-filename" header percent-decoded,
 /// its last path part, control and reserved characters dropped, white space
-/// and dots trimmed, at most 120 characters and 255 bytes; "kernwell" when
-/// nothing is left.
-std::string clean_file_name(const std::optional<std::string>& header);
+/// and dots trimmed, at most 120 characters and `max_bytes` bytes (the
+/// folder's own limit); "kernwell" when nothing is left. A longer name keeps
+/// its extension and gives up the end of its stem for "-" and a short hash of
+/// the whole name, so two long names never save into one file.
+std::string clean_file_name(const std::optional<std::string>& header, size_t max_bytes = 255);
+
+/// A cleaned name shortened the same way to fit a folder whose limit is
+/// `max_bytes`; a name that fits stays as it is.
+std::string fit_file_name(const std::string& name, size_t max_bytes);
 
 /// CON, PRN, AUX, NUL, COM1-9 and LPT1-9, in any case, with or without an
 /// extension: names Windows keeps for devices (they get a leading "_" there).

@@ -16,6 +16,11 @@ namespace {
 constexpr size_t kWritePiece = 8 << 20;
 }  // namespace
 
+size_t folder_name_limit(const std::string& folder) {
+  long limit = ::pathconf(folder.empty() ? "." : folder.c_str(), _PC_NAME_MAX);
+  return limit > 0 ? static_cast<size_t>(limit) : 255;
+}
+
 std::string temporary_name(const std::string& name, size_t limit) {
   static constexpr size_t kAdded = 8;  // "." before, ".XXXXXX" after
   std::string stem = name;
@@ -38,8 +43,7 @@ std::optional<std::string> write_file_atomically(const std::string& path, const 
   auto gone = [abandoned] { return abandoned && abandoned->load(std::memory_order_acquire); };
   std::filesystem::path target(path);
   std::filesystem::path folder = target.parent_path();
-  long limit = ::pathconf(folder.empty() ? "." : folder.c_str(), _PC_NAME_MAX);
-  std::string temp = (folder / temporary_name(target.filename().string(), limit > 0 ? static_cast<size_t>(limit) : 255)).string();
+  std::string temp = (folder / temporary_name(target.filename().string(), folder_name_limit(folder.string()))).string();
   int fd = ::mkostemp(temp.data(), O_CLOEXEC);
   int err = fd < 0 ? errno : 0;
   if (!err && ::fchmod(fd, 0644) != 0) err = errno;

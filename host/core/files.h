@@ -9,6 +9,10 @@
 
 namespace kernwell {
 
+/// The longest name, in bytes, that the file system holding `folder` allows
+/// (255 when it cannot tell).
+size_t folder_name_limit(const std::string& folder);
+
 /// The temporary file's name for a file called `name`: "." + name +
 /// ".XXXXXX", with the name shortened (on a character boundary) so that the
 /// whole stays within `limit` bytes, the longest name the folder allows.

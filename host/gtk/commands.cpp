@@ -215,14 +215,19 @@ void on_save_response(GtkNativeDialog* dialog, gint response, gpointer data) {
   save->close_dialog();
   // The person closed the dialog: nothing is written.
   if (!file) return save->answer(CommandResult::value("null"));
-  save->path = file;
+  std::filesystem::path chosen(file);
   g_free(file);
+  // The folder chosen may allow shorter names than the one the dialog opened in.
+  std::string name = chosen.filename().string();
+  size_t limit = folder_name_limit(chosen.parent_path().string());
+  if (name.size() > limit) chosen.replace_filename(fit_file_name(name, limit));
+  save->path = chosen.string();
   write_now(save);
 }
 
 void save_file(App& app, CommandCall call, Reply reply) {
   if (!call.raw) return reply(CommandResult::error("save_file takes the file's bytes"));
-  std::string name = clean_file_name(call.has_header("x-filename") ? std::optional(call.header("x-filename")) : std::nullopt);
+  std::optional<std::string> header = call.has_header("x-filename") ? std::optional(call.header("x-filename")) : std::nullopt;
   auto save = std::make_shared<Save>();
   save->bytes = std::move(call.body);
   save->reply = std::move(reply);
@@ -234,16 +239,19 @@ void save_file(App& app, CommandCall call, Reply reply) {
     }
   });
   if (const char* folder = g_getenv("KERNWELL_SAVE_DIR")) {
-    save->path = (std::filesystem::path(folder) / name).string();
+    save->path = (std::filesystem::path(folder) / clean_file_name(header, folder_name_limit(folder))).string();
     return write_now(save);
   }
+  // The dialog suggests a name that fits the folder it opens in.
+  const char* downloads = g_get_user_special_dir(G_USER_DIRECTORY_DOWNLOAD);
+  if (downloads && !g_file_test(downloads, G_FILE_TEST_IS_DIR)) downloads = nullptr;
+  std::string name = clean_file_name(header, downloads ? folder_name_limit(downloads) : 255);
 
   GtkFileChooserNative* dialog =
       gtk_file_chooser_native_new(nullptr, app.window, GTK_FILE_CHOOSER_ACTION_SAVE, nullptr, nullptr);
   GtkFileChooser* chooser = GTK_FILE_CHOOSER(dialog);
   gtk_file_chooser_set_do_overwrite_confirmation(chooser, TRUE);
-  if (const char* downloads = g_get_user_special_dir(G_USER_DIRECTORY_DOWNLOAD))
-    if (g_file_test(downloads, G_FILE_TEST_IS_DIR)) gtk_file_chooser_set_current_folder(chooser, downloads);
+  if (downloads) gtk_file_chooser_set_current_folder(chooser, downloads);
   gtk_file_chooser_set_current_name(chooser, name.c_str());
   if (auto ext = file_extension(name); ext && g_utf8_validate(ext->c_str(), -1, nullptr)) {
     GtkFileFilter* filter = gtk_file_filter_new();
