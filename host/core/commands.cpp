@@ -70,11 +70,6 @@ bool is_space(char32_t c) {
          c == 0x3000 || c == 0xfeff;
 }
 
-// Marks that reorder the text around them: a name shown as "exe.png" may be
-// an ".exe".
-bool is_bidi_control(char32_t c) {
-  return c == 0x061c || c == 0x200e || c == 0x200f || (c >= 0x202a && c <= 0x202e) || (c >= 0x2066 && c <= 0x2069);
-}
 
 }  // namespace
 
@@ -176,6 +171,23 @@ size_t utf8_length(const std::u32string& s) {
 
 // White space and dots at either end, trimmed until none is left: a name
 // never begins with a dot (hidden) nor ends with one.
+// Code points that show nothing (Unicode's Default_Ignorable_Code_Point, as
+// DerivedCoreProperties lists them): zero-width spaces and joiners, word
+// joiners, fillers, variation selectors, tags, and the marks that reorder the
+// text around them (a name shown as "exe.png" may be an ".exe"). Two names
+// that look alike must be alike.
+bool is_default_ignorable(char32_t c) {
+  static constexpr std::pair<char32_t, char32_t> kRanges[] = {
+      {0x00ad, 0x00ad}, {0x034f, 0x034f}, {0x061c, 0x061c}, {0x115f, 0x1160}, {0x17b4, 0x17b5},
+      {0x180b, 0x180f}, {0x200b, 0x200f}, {0x202a, 0x202e}, {0x2060, 0x206f}, {0x3164, 0x3164},
+      {0xfe00, 0xfe0f}, {0xfeff, 0xfeff}, {0xffa0, 0xffa0}, {0xfff0, 0xfff8}, {0x1bca0, 0x1bca3},
+      {0x1d173, 0x1d17a}, {0xe0000, 0xe0fff},
+  };
+  for (auto [first, last] : kRanges)
+    if (c >= first && c <= last) return true;
+  return false;
+}
+
 void trim_name(std::u32string& s) {
   auto loose = [](char32_t c) { return is_space(c) || c == U'.'; };
   while (!s.empty() && loose(s.front())) s.erase(s.begin());
@@ -245,7 +257,7 @@ std::string clean_file_name(const std::optional<std::string>& header, size_t max
   if (cut != std::u32string::npos) name = name.substr(cut + 1);
   std::u32string kept;
   for (char32_t c : name) {
-    if (c < 0x20 || (c >= 0x7f && c <= 0x9f) || is_bidi_control(c)) continue;
+    if (c < 0x20 || (c >= 0x7f && c <= 0x9f) || is_default_ignorable(c)) continue;
     if (std::u32string_view(U"\"*:<>?|").find(c) != std::u32string_view::npos) continue;
     kept.push_back(c);
   }

@@ -32,6 +32,20 @@ TEST(CleanFileName, FollowsTheNamingRules) {
       {"photo%E2%80%AEgnp.exe", "photognp.exe"},                    // U+202E: no name shows backwards
       {"%E2%80%8Fa%E2%80%8Eb%D8%9Cc%E2%81%A6d%E2%81%A9e%E2%80%AAf.txt", "abcdef.txt"},  // the other bidi marks
       {"%E2%80%AE .otf", "otf"},                                    // trimmed once the mark is gone
+      // Characters that show nothing never reach a name.
+      {"a%E2%80%8Bb.txt", "ab.txt"},                                // U+200B zero-width space
+      {"a%E2%81%A0b.txt", "ab.txt"},                                // U+2060 word joiner
+      {"%E3%85%A4.txt", "txt"},                                     // U+3164 Hangul filler, then the dot goes
+      {"%E3%85%A4%E3%85%A4", "kernwell"},
+      {"a%C2%ADb%EF%BB%BFc%E1%85%9Fd%EF%BE%A0e.txt", "abcde.txt"},  // soft hyphen, BOM, fillers
+      {"a%E2%80%8C%E2%80%8Db%EF%B8%8Fc.txt", "abc.txt"},            // joiners, a variation selector
+      {"a%F3%A0%80%81%F3%A0%81%B4b.txt", "ab.txt"},                 // tags
+      {"%E2%80%8B.bashrc", "bashrc"},                               // hidden behind an invisible character
+      // Dots and spaces are trimmed until none is left at either end.
+      {". .bashrc", "bashrc"},
+      {". . .profile", "profile"},
+      {" . . x . . ", "x"},
+      {"..%20..hidden", "hidden"},
   };
   for (const Case& c : cases) EXPECT_EQ(clean_file_name(c.header), c.name) << c.header.value_or("<absent>");
 }
