@@ -70,16 +70,6 @@ bool is_space(char32_t c) {
          c == 0x3000 || c == 0xfeff;
 }
 
-// Marks that reorder the text around them: a name shown as "exe.png" may be
-// an ".exe".
-bool is_bidi_control(char32_t c) {
-  return c == 0x061c || c == 0x200e || c == 0x200f || (c >= 0x202a && c <= 0x202e) || (c >= 0x2066 && c <= 0x2069);
-}
-
-void trim_space(std::u32string& s) {
-  while (!s.empty() && is_space(s.front())) s.erase(s.begin());
-  while (!s.empty() && is_space(s.back())) s.pop_back();
-}
 
 }  // namespace
 
@@ -169,7 +159,89 @@ bool is_own_sender(const std::optional<std::string>& origin, const std::optional
   return starts_with(*referer, base);
 }
 
-std::string clean_file_name(const std::optional<std::string>& header) {
+namespace {
+
+constexpr size_t kNameCharacters = 120;
+
+size_t utf8_length(const std::u32string& s) {
+  size_t n = 0;
+  for (char32_t c : s) n += c < 0x80 ? 1 : c < 0x800 ? 2 : c < 0x10000 ? 3 : 4;
+  return n;
+}
+
+// White space and dots at either end, trimmed until none is left: a name
+// never begins with a dot (hidden) nor ends with one.
+// Code points that show nothing (Unicode's Default_Ignorable_Code_Point, as
+// DerivedCoreProperties lists them): zero-width spaces and joiners, word
+// joiners, fillers, variation selectors, tags, and the marks that reorder the
+// text around them (a name shown as "exe.png" may be an ".exe"). Two names
+// that look alike must be alike.
+bool is_default_ignorable(char32_t c) {
+  static constexpr std::pair<char32_t, char32_t> kRanges[] = {
+      {0x00ad, 0x00ad}, {0x034f, 0x034f}, {0x061c, 0x061c}, {0x115f, 0x1160}, {0x17b4, 0x17b5},
+      {0x180b, 0x180f}, {0x200b, 0x200f}, {0x202a, 0x202e}, {0x2060, 0x206f}, {0x3164, 0x3164},
+      {0xfe00, 0xfe0f}, {0xfeff, 0xfeff}, {0xffa0, 0xffa0}, {0xfff0, 0xfff8}, {0x1bca0, 0x1bca3},
+      {0x1d173, 0x1d17a}, {0xe0000, 0xe0fff},
+  };
+  for (auto [first, last] : kRanges)
+    if (c >= first && c <= last) return true;
+  return false;
+}
+
+void trim_name(std::u32string& s) {
+  auto loose = [](char32_t c) { return is_space(c) || c == U'.'; };
+  while (!s.empty() && loose(s.front())) s.erase(s.begin());
+  while (!s.empty() && loose(s.back())) s.pop_back();
+}
+
+// The extension a shortened name keeps: its last one or two dotted parts,
+// each of one to ten characters without white space ("otf", "tar.gz",
+// "strokes.json"); empty when it has none.
+std::u32string extension_of(const std::u32string& name) {
+  size_t start = name.size();
+  for (int parts = 0; parts < 2; ++parts) {
+    size_t dot = name.rfind(U'.', start == 0 ? 0 : start - 1);
+    if (dot == std::u32string::npos || dot == 0 || start - dot - 1 == 0 || start - dot - 1 > 10) break;
+    bool plain = std::none_of(name.begin() + static_cast<std::ptrdiff_t>(dot) + 1, name.begin() + static_cast<std::ptrdiff_t>(start),
+                              [](char32_t c) { return is_space(c) || c == U'.'; });
+    if (!plain) break;
+    start = dot;
+  }
+  return name.substr(start);
+}
+
+// FNV-1a over the name's bytes: the same name gives the same mark anywhere.
+std::u32string name_mark(const std::string& bytes) {
+  uint32_t h = 2166136261u;
+  for (unsigned char c : bytes) h = (h ^ c) * 16777619u;
+  static constexpr char32_t kHex[] = U"0123456789abcdef";
+  std::u32string mark = U"-";
+  for (int shift = 28; shift >= 0; shift -= 4) mark.push_back(kHex[(h >> shift) & 15]);
+  return mark;
+}
+
+std::u32string fit(const std::u32string& name, size_t max_bytes) {
+  if (name.size() <= kNameCharacters && utf8_length(name) <= max_bytes) return name;
+  std::u32string ext = extension_of(name);
+  std::u32string mark = name_mark(utf8_encode(name));
+  std::u32string tail = mark + ext;
+  // A limit too small for the extension and the mark keeps what fits of the name.
+  if (utf8_length(tail) + 1 > max_bytes || tail.size() + 1 > kNameCharacters) tail = mark;
+  if (utf8_length(tail) + 1 > max_bytes) tail.clear();
+  std::u32string stem = name.substr(0, name.size() - (tail.size() > mark.size() ? ext.size() : 0));
+  size_t room_chars = kNameCharacters - tail.size();
+  size_t room_bytes = max_bytes - utf8_length(tail);
+  if (stem.size() > room_chars) stem.resize(room_chars);
+  while (!stem.empty() && utf8_length(stem) > room_bytes) stem.pop_back();
+  // Cutting may leave white space or a dot at the end again.
+  while (!stem.empty() && (is_space(stem.back()) || stem.back() == U'.')) stem.pop_back();
+  if (stem.empty()) stem = U"kernwell";
+  return stem + tail;
+}
+
+}  // namespace
+
+std::string clean_file_name(const std::optional<std::string>& header, size_t max_bytes) {
   std::u32string name;
   if (header) {
     bool printable = std::all_of(header->begin(), header->end(), [](char c) {
@@ -185,26 +257,23 @@ std::string clean_file_name(const std::optional<std::string>& header) {
   if (cut != std::u32string::npos) name = name.substr(cut + 1);
   std::u32string kept;
   for (char32_t c : name) {
-    if (c < 0x20 || (c >= 0x7f && c <= 0x9f) || is_bidi_control(c)) continue;
+    if (c < 0x20 || (c >= 0x7f && c <= 0x9f) || is_default_ignorable(c)) continue;
     if (std::u32string_view(U"\"*:<>?|").find(c) != std::u32string_view::npos) continue;
     kept.push_back(c);
   }
-  trim_space(kept);
-  while (!kept.empty() && kept.front() == U'.') kept.erase(kept.begin());
-  while (!kept.empty() && kept.back() == U'.') kept.pop_back();
-  trim_space(kept);
+  trim_name(kept);
   if (kept.empty()) return "kernwell";
-  if (kept.size() > 120) kept.resize(120);
-  // Within 255 bytes of UTF-8, the most a file system allows in one name.
-  while (utf8_encode(kept).size() > 255) kept.pop_back();
-  // Cutting may leave white space or a dot at the end again.
-  while (!kept.empty() && (is_space(kept.back()) || kept.back() == U'.')) kept.pop_back();
-  if (kept.empty()) return "kernwell";
-  std::string result = utf8_encode(kept);
+  std::string result = utf8_encode(fit(kept, max_bytes));
 #ifdef _WIN32
   if (is_reserved_device_name(result)) result = "_" + result;
 #endif
   return result;
+}
+
+std::string fit_file_name(const std::string& name, size_t max_bytes) {
+  auto text = utf8_decode(name);
+  if (!text) return name.size() <= max_bytes ? name : name.substr(0, max_bytes);
+  return utf8_encode(fit(*text, max_bytes));
 }
 
 bool is_reserved_device_name(const std::string& name) {
@@ -231,6 +300,10 @@ std::optional<std::string> url_scheme(std::string_view url) {
   return lower(url.substr(0, colon));
 }
 
+bool is_own_address(std::string_view url) {
+  return url_scheme(url) == config::kScheme && own_address_path(url).has_value();
+}
+
 Navigation navigation_policy(std::string_view url) {
   auto scheme = url_scheme(url);
   if (!scheme) return Navigation::cancel;
@@ -247,10 +320,10 @@ Navigation navigation_policy(std::string_view url) {
 
 Navigation decide_navigation(std::string_view url, bool top_page, bool user_gesture) {
   Navigation policy = navigation_policy(url);
-  // A picture or page made from a blob may show in a frame, never in place of
-  // the window's own page: an SVG opened there would run with all of the
-  // application's storage.
-  if (top_page && url_scheme(url) == "blob") return Navigation::cancel;
+  // The window's own page is only ever one of the application's pages: an
+  // empty page, a data: page or a blob (an SVG opened there would run with
+  // all of the application's storage) may show in a frame, never in its place.
+  if (top_page && policy == Navigation::allow && !is_own_address(url)) return Navigation::cancel;
   if (policy == Navigation::open_outside && !(top_page && user_gesture)) return Navigation::cancel;
   return policy;
 }

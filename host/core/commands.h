@@ -119,9 +119,15 @@ bool is_own_sender(const std::optional<std::string>& origin, const std::optional
 
 /// The name `save_file` writes under: the "x-filename" header percent-decoded,
 /// its last path part, control and reserved characters dropped, white space
-/// and dots trimmed, at most 120 characters and 255 bytes; "kernwell" when
-/// nothing is left.
-std::string clean_file_name(const std::optional<std::string>& header);
+/// and dots trimmed, at most 120 characters and `max_bytes` bytes (the
+/// folder's own limit); "kernwell" when nothing is left. A longer name keeps
+/// its extension and gives up the end of its stem for "-" and a short hash of
+/// the whole name, so two long names never save into one file.
+std::string clean_file_name(const std::optional<std::string>& header, size_t max_bytes = 255);
+
+/// A cleaned name shortened the same way to fit a folder whose limit is
+/// `max_bytes`; a name that fits stays as it is.
+std::string fit_file_name(const std::string& name, size_t max_bytes);
 
 /// CON, PRN, AUX, NUL, COM1-9 and LPT1-9, in any case, with or without an
 /// extension: names Windows keeps for devices (they get a leading "_" there).
@@ -142,11 +148,14 @@ enum class Navigation { allow, open_outside, cancel };
 /// addresses belong outside; anything else is cancelled.
 Navigation navigation_policy(std::string_view url);
 
+/// True for an address of the application's own origin, exactly as written.
+bool is_own_address(std::string_view url);
+
 /// The decision for one navigation. An address that belongs outside opens
 /// there only when the window's top page navigates and the person made it
 /// (a click, not a script on its own); otherwise it is cancelled silently, and
-/// a frame never opens anything outside. A blob: address never replaces the
-/// top page (frames keep them).
+/// a frame never opens anything outside. The top page never leaves the own
+/// origin in the window: about:, data: and blob: addresses load only in frames.
 Navigation decide_navigation(std::string_view url, bool top_page, bool user_gesture);
 
 }  // namespace kernwell

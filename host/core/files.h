@@ -1,6 +1,8 @@
 // Writing a file the person chose, without ever destroying what was there.
 #pragma once
 
+#include <sys/stat.h>
+
 #include <atomic>
 #include <cstdint>
 #include <optional>
@@ -9,16 +11,35 @@
 
 namespace kernwell {
 
+/// The longest name, in bytes, that the file system holding `folder` allows
+/// (255 when it cannot tell).
+size_t folder_name_limit(const std::string& folder);
+
 /// The temporary file's name for a file called `name`: "." + name +
 /// ".XXXXXX", with the name shortened (on a character boundary) so that the
 /// whole stays within `limit` bytes, the longest name the folder allows.
 std::string temporary_name(const std::string& name, size_t limit);
 
+/// What a save answers when the file there is read-only and the person has
+/// not chosen to replace it.
+inline constexpr const char* kReadOnly = "the file there is read-only";
+
+/// True when the file (as `stat` tells it) is read-only for this process.
+bool is_read_only(const struct stat& st);
+
 /// Writes `bytes` to a temporary file beside `path`, flushes it and renames
 /// it over `path`. On failure nothing at `path` changes, the temporary file
 /// is removed, and the system's text for the error is returned. When
 /// `abandoned` turns true before the rename, nothing is written either.
+///
+/// A new file gets the modes the process's umask leaves; a file written over
+/// keeps its mode and owner. A read-only file is refused with kReadOnly
+/// unless `replace_read_only` (the person said so); it then stays read-only.
+/// A file with other hard links, or whose owner this process cannot give a
+/// new file, is written in place, so its links and owner stay. A symbolic
+/// link is written through.
 std::optional<std::string> write_file_atomically(const std::string& path, const std::vector<uint8_t>& bytes,
-                                                 const std::atomic<bool>* abandoned = nullptr);
+                                                 const std::atomic<bool>* abandoned = nullptr,
+                                                 bool replace_read_only = false);
 
 }  // namespace kernwell

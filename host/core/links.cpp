@@ -57,6 +57,10 @@ std::string encode(std::string_view s, std::string_view extra) {
 std::optional<std::string> web_host(std::string_view raw) {
   std::string host = percent_decode(raw);
   if (host.empty()) return std::nullopt;
+  // A control character (NUL above all, which would end the host early when
+  // it is converted) is in no host.
+  if (std::any_of(host.begin(), host.end(), [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7f; }))
+    return std::nullopt;
   if (host.front() == '[') {
     if (host.back() != ']' || host.size() < 4) return std::nullopt;
     for (size_t i = 1; i + 1 < host.size(); ++i)
@@ -157,22 +161,22 @@ ExternalLink normalize_web(const std::string& scheme, std::string_view rest) {
   return {true, out};
 }
 
+// A mail or phone address has no fragment: a "#" is part of its text and is
+// sent as "%23", so no field can hide behind one. Mail links lose their
+// "attach" and "attachment" fields (also written with escapes, controls or
+// white space in the name), which some mail programs read as a file to attach.
 ExternalLink normalize_opaque(const std::string& scheme, std::string_view rest) {
-  size_t fragment_at = rest.find('#');
-  std::string_view fragment = fragment_at == std::string_view::npos ? std::string_view() : rest.substr(fragment_at + 1);
-  rest = rest.substr(0, fragment_at);
   size_t query_at = rest.find('?');
-  std::string out = scheme + ":" + encode(rest.substr(0, query_at), "\"<>`");
+  std::string out = scheme + ":" + encode(rest.substr(0, query_at), "\"<>`#");
   if (query_at != std::string_view::npos) {
     std::string kept;
     std::string_view query = rest.substr(query_at + 1);
     while (true) {
       size_t amp = query.find('&');
       std::string_view field = query.substr(0, amp);
-      std::string name = lower(percent_decode(field.substr(0, field.find('='))));
-      while (!name.empty() && (name.back() == ' ' || name.back() == '\t')) name.pop_back();
-      while (!name.empty() && (name.front() == ' ' || name.front() == '\t')) name.erase(0, 1);
-      // Some mail programs attach the file such a field names.
+      std::string name;
+      for (char c : percent_decode(field.substr(0, field.find('='))))
+        if (static_cast<unsigned char>(c) > 0x20 && c != 0x7f) name.push_back(static_cast<char>(std::tolower(static_cast<unsigned char>(c))));
       if (!field.empty() && name != "attach" && name != "attachment")
         kept += (kept.empty() ? "" : "&") + encode(field, "\"<>`#");
       if (amp == std::string_view::npos) break;
@@ -180,7 +184,6 @@ ExternalLink normalize_opaque(const std::string& scheme, std::string_view rest) 
     }
     if (!kept.empty()) out += "?" + kept;
   }
-  if (fragment_at != std::string_view::npos) out += "#" + encode(fragment, "\"<>`");
   return {true, out};
 }
 
@@ -214,6 +217,12 @@ bool LinkRateLimiter::admit(Clock::time_point now) {
   while (!recent_.empty() && now - recent_.front() >= std::chrono::seconds(1)) recent_.pop_front();
   if (recent_.size() >= kLinksPerSecond) return false;
   recent_.push_back(now);
+  return true;
+}
+
+bool UserActivation::consume(Clock::time_point now) {
+  if (!last_ || now < *last_ || now - *last_ > kActivationWindow) return false;
+  last_.reset();
   return true;
 }
 

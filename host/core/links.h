@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <deque>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -39,6 +40,26 @@ class LinkRateLimiter {
 
  private:
   std::deque<Clock::time_point> recent_;
+};
+
+/// How long a person's press or key in the window lets a page open one link
+/// outside: the engine's own transient activation.
+inline constexpr std::chrono::seconds kActivationWindow{5};
+
+/// The person's last real input in the window (a press of a mouse button, a
+/// key other than Esc or a modifier, a touch). Each input lets at most one
+/// link open outside, within kActivationWindow: a page script on its own (a
+/// click it makes, a timer, a frame) never opens the person's browser.
+class UserActivation {
+ public:
+  using Clock = std::chrono::steady_clock;
+  void note_input(Clock::time_point now) { last_ = now; }
+  /// True (and used up) when an input came within the window before `now`
+  /// and nothing has opened since.
+  bool consume(Clock::time_point now);
+
+ private:
+  std::optional<Clock::time_point> last_;
 };
 
 }  // namespace kernwell

@@ -50,9 +50,12 @@ struct App {
   CommandTable commands;
   ChannelKey channel_key = ChannelKey::random();
   LinkRateLimiter links;
+  UserActivation activation;
   /// Addresses the window's top page began to navigate to, as its own
   /// navigate events tell, with when (monotonic microseconds).
   std::deque<std::pair<std::string, gint64>> top_navigations;
+  /// The own page the window's top page last showed.
+  std::string shown_page;
   /// Run once the event loop has ended, before the process exits.
   std::vector<std::function<void(App&)>> at_exit;
 };
@@ -85,8 +88,9 @@ void connect_page_policies(App& app);
 std::string own_url(const std::string& path);
 
 /// Hands a web or mail link (or a phone link, with `phone`) to the system's
-/// opener in its normalised form, a few a second at most; the message for
-/// people when it does not open.
+/// opener in its normalised form, once per real input of the person in the
+/// window and a few a second at most; the message for people when it does not
+/// open.
 std::optional<std::string> open_link_outside(App& app, const std::string& url, bool phone = false);
 
 /// Finishes a request of the own scheme with a status, a content type and a body.

@@ -1,5 +1,7 @@
 // The command channel's GTK half: reading a command from a page's request,
 // answering it, and the four page commands.
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
@@ -165,8 +167,11 @@ struct Save {
   std::vector<uint8_t> bytes;
   Reply reply;
   std::shared_ptr<Abandonment> abandonment;
+  GtkWindow* parent = nullptr;
   GtkFileChooserNative* dialog = nullptr;  // while the Save dialog is up
+  GtkWidget* question = nullptr;           // while the person is asked about a read-only file
   std::string path;
+  bool replace_read_only = false;
   std::optional<std::string> error;
   bool answered = false;
 
@@ -176,17 +181,28 @@ struct Save {
     reply(std::move(result));
   }
   void close_dialog() {
-    if (!dialog) return;
-    GtkFileChooserNative* d = dialog;
-    dialog = nullptr;
-    gtk_native_dialog_destroy(GTK_NATIVE_DIALOG(d));
-    g_object_unref(d);
+    if (dialog) {
+      GtkFileChooserNative* d = dialog;
+      dialog = nullptr;
+      gtk_native_dialog_destroy(GTK_NATIVE_DIALOG(d));
+      g_object_unref(d);
+    }
+    if (question) {
+      GtkWidget* q = question;
+      question = nullptr;
+      gtk_widget_destroy(q);
+    }
   }
 };
 
+void connect_response(gpointer dialog, GCallback callback, const std::shared_ptr<Save>& save) {
+  g_signal_connect_data(dialog, "response", callback, new std::shared_ptr<Save>(save),
+                        [](gpointer d, GClosure*) { delete static_cast<std::shared_ptr<Save>*>(d); }, GConnectFlags(0));
+}
+
 void write_file(GTask* task, gpointer, gpointer data, GCancellable*) {
   auto& save = **static_cast<std::shared_ptr<Save>*>(data);
-  if (auto failure = write_file_atomically(save.path, save.bytes, save.abandonment->flag())) {
+  if (auto failure = write_file_atomically(save.path, save.bytes, save.abandonment->flag(), save.replace_read_only)) {
     gchar* shown = g_filename_display_name(save.path.c_str());
     save.error = std::string("couldn't save ") + shown + ": " + *failure;
     g_free(shown);
@@ -208,6 +224,31 @@ void write_now(const std::shared_ptr<Save>& save) {
   g_object_unref(task);
 }
 
+void on_read_only_response(GtkDialog* box, gint response, gpointer data) {
+  std::shared_ptr<Save> save = *static_cast<std::shared_ptr<Save>*>(data);
+  if (save->question != GTK_WIDGET(box)) return;
+  save->close_dialog();
+  if (response != GTK_RESPONSE_ACCEPT) return save->answer(CommandResult::value("null"));
+  save->replace_read_only = true;
+  write_now(save);
+}
+
+// A read-only file is replaced only when the person says so, in a question
+// of its own after the Save dialog's.
+void ask_about_read_only(const std::shared_ptr<Save>& save) {
+  gchar* name = g_filename_display_basename(save->path.c_str());
+  GtkWidget* box = gtk_message_dialog_new(save->parent, static_cast<GtkDialogFlags>(GTK_DIALOG_MODAL | GTK_DIALOG_DESTROY_WITH_PARENT),
+                                          GTK_MESSAGE_WARNING, GTK_BUTTONS_NONE, "\u201c%s\u201d is read-only.", name);
+  g_free(name);
+  gtk_message_dialog_format_secondary_text(GTK_MESSAGE_DIALOG(box), "Replace it anyway? The new file stays read-only.");
+  gtk_dialog_add_buttons(GTK_DIALOG(box), "_Cancel", GTK_RESPONSE_CANCEL, "_Replace", GTK_RESPONSE_ACCEPT, nullptr);
+  gtk_dialog_set_default_response(GTK_DIALOG(box), GTK_RESPONSE_CANCEL);
+  gtk_window_set_title(GTK_WINDOW(box), "kernwell");
+  save->question = box;
+  connect_response(box, G_CALLBACK(on_read_only_response), save);
+  gtk_widget_show(box);
+}
+
 void on_save_response(GtkNativeDialog* dialog, gint response, gpointer data) {
   std::shared_ptr<Save> save = *static_cast<std::shared_ptr<Save>*>(data);
   if (save->dialog != GTK_FILE_CHOOSER_NATIVE(dialog)) return;
@@ -215,15 +256,24 @@ void on_save_response(GtkNativeDialog* dialog, gint response, gpointer data) {
   save->close_dialog();
   // The person closed the dialog: nothing is written.
   if (!file) return save->answer(CommandResult::value("null"));
-  save->path = file;
+  std::filesystem::path chosen(file);
   g_free(file);
+  // The folder chosen may allow shorter names than the one the dialog opened in.
+  std::string name = chosen.filename().string();
+  size_t limit = folder_name_limit(chosen.parent_path().string());
+  if (name.size() > limit) chosen.replace_filename(fit_file_name(name, limit));
+  save->path = chosen.string();
+  struct stat there {};
+  if (::stat(save->path.c_str(), &there) == 0 && S_ISREG(there.st_mode) && is_read_only(there))
+    return ask_about_read_only(save);
   write_now(save);
 }
 
 void save_file(App& app, CommandCall call, Reply reply) {
   if (!call.raw) return reply(CommandResult::error("save_file takes the file's bytes"));
-  std::string name = clean_file_name(call.has_header("x-filename") ? std::optional(call.header("x-filename")) : std::nullopt);
+  std::optional<std::string> header = call.has_header("x-filename") ? std::optional(call.header("x-filename")) : std::nullopt;
   auto save = std::make_shared<Save>();
+  save->parent = app.window;
   save->bytes = std::move(call.body);
   save->reply = std::move(reply);
   save->abandonment = call.abandonment;
@@ -234,16 +284,19 @@ void save_file(App& app, CommandCall call, Reply reply) {
     }
   });
   if (const char* folder = g_getenv("KERNWELL_SAVE_DIR")) {
-    save->path = (std::filesystem::path(folder) / name).string();
+    save->path = (std::filesystem::path(folder) / clean_file_name(header, folder_name_limit(folder))).string();
     return write_now(save);
   }
+  // The dialog suggests a name that fits the folder it opens in.
+  const char* downloads = g_get_user_special_dir(G_USER_DIRECTORY_DOWNLOAD);
+  if (downloads && !g_file_test(downloads, G_FILE_TEST_IS_DIR)) downloads = nullptr;
+  std::string name = clean_file_name(header, downloads ? folder_name_limit(downloads) : 255);
 
   GtkFileChooserNative* dialog =
       gtk_file_chooser_native_new(nullptr, app.window, GTK_FILE_CHOOSER_ACTION_SAVE, nullptr, nullptr);
   GtkFileChooser* chooser = GTK_FILE_CHOOSER(dialog);
   gtk_file_chooser_set_do_overwrite_confirmation(chooser, TRUE);
-  if (const char* downloads = g_get_user_special_dir(G_USER_DIRECTORY_DOWNLOAD))
-    if (g_file_test(downloads, G_FILE_TEST_IS_DIR)) gtk_file_chooser_set_current_folder(chooser, downloads);
+  if (downloads) gtk_file_chooser_set_current_folder(chooser, downloads);
   gtk_file_chooser_set_current_name(chooser, name.c_str());
   if (auto ext = file_extension(name); ext && g_utf8_validate(ext->c_str(), -1, nullptr)) {
     GtkFileFilter* filter = gtk_file_filter_new();
@@ -252,8 +305,7 @@ void save_file(App& app, CommandCall call, Reply reply) {
     gtk_file_chooser_add_filter(chooser, filter);
   }
   save->dialog = dialog;
-  g_signal_connect_data(dialog, "response", G_CALLBACK(on_save_response), new std::shared_ptr<Save>(save),
-                        [](gpointer d, GClosure*) { delete static_cast<std::shared_ptr<Save>*>(d); }, GConnectFlags(0));
+  connect_response(dialog, G_CALLBACK(on_save_response), save);
   gtk_native_dialog_show(GTK_NATIVE_DIALOG(dialog));
 }
 
@@ -262,6 +314,8 @@ void save_file(App& app, CommandCall call, Reply reply) {
 std::optional<std::string> open_link_outside(App& app, const std::string& url, bool phone) {
   ExternalLink link = normalize_external_link(url, phone);
   if (!link.ok) return link.text;
+  if (!app.activation.consume(UserActivation::Clock::now()))
+    return std::string("kernwell opens a link outside only when you click it");
   if (!app.links.admit(LinkRateLimiter::Clock::now())) return std::string("kernwell opens only a few links a second");
   GError* error = nullptr;
   if (gtk_show_uri_on_window(app.window, link.text.c_str(), GDK_CURRENT_TIME, &error)) return std::nullopt;

@@ -1,6 +1,7 @@
 // What the window allows its pages: native boxes for alert and confirm, the
 // navigation policy, and no new windows.
 #include "app.h"
+#include "app_config.h"
 
 namespace kernwell {
 
@@ -109,11 +110,11 @@ gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKit
   }
 
   Navigation policy = navigation_policy(url);
-  bool blob = url_scheme(url) == "blob";
-  if (policy == Navigation::allow && !blob) return FALSE;
+  if (policy == Navigation::allow && is_own_address(url)) return FALSE;
   // Only the person's own navigation of the top page opens outside; a frame's
-  // never does, and neither does a script's on its own. A blob address loads
-  // in a frame, never in the top page. A failure to open is ignored.
+  // never does, and neither does a script's on its own. An empty page, a
+  // data: page or a blob loads in a frame, never in the top page. A failure
+  // to open is ignored.
   bool top = policy != Navigation::cancel && is_top_navigation(app, url);
   Navigation decided = decide_navigation(url, top, webkit_navigation_action_is_user_gesture(action));
   if (decided == Navigation::allow) return FALSE;
@@ -122,18 +123,32 @@ gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKit
   return TRUE;
 }
 
-// The view's own load is the top page's. A blob address that got this far
-// (its navigation not reported in time) is stopped before it commits, so the
-// page in the window stays.
-void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer) {
-  if (event != WEBKIT_LOAD_STARTED) return;
+// The view's own load is the top page's. An address of no own page that got
+// this far (a navigation no own page reported: one a foreign frame started
+// with the person's click in it) is stopped before it commits when the engine
+// tells its address in time; when it commits all the same, the window goes
+// back to the own page it showed, so it is never left empty or foreign.
+void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer data) {
+  App& app = *static_cast<App*>(data);
   const char* uri = webkit_web_view_get_uri(view);
-  if (uri && url_scheme(uri) == "blob") webkit_web_view_stop_loading(view);
+  if (!uri) return;
+  bool own = is_own_address(uri);
+  if (event == WEBKIT_LOAD_STARTED && !own) webkit_web_view_stop_loading(view);
+  if (event != WEBKIT_LOAD_COMMITTED) return;
+  if (own) {
+    app.shown_page = uri;
+    return;
+  }
+  g_idle_add(+[](gpointer data) -> gboolean {
+    App& app = *static_cast<App*>(data);
+    if (app.view) webkit_web_view_load_uri(app.view, (app.shown_page.empty() ? own_url(config::kFirstPage) : app.shown_page).c_str());
+    return G_SOURCE_REMOVE;
+  }, &app);
 }
 
-// The stopped blob load fails as cancelled: no error page replaces the app's.
+// The stopped load fails as cancelled: no error page replaces the app's.
 gboolean on_load_failed(WebKitWebView*, WebKitLoadEvent, gchar* uri, GError*, gpointer) {
-  return uri && url_scheme(uri) == "blob" ? TRUE : FALSE;
+  return uri && !is_own_address(uri) ? TRUE : FALSE;
 }
 
 GtkWidget* on_create(WebKitWebView*, WebKitNavigationAction* action, gpointer data) {
@@ -159,7 +174,7 @@ void connect_page_policies(App& app) {
   g_signal_connect(app.view, "script-dialog", G_CALLBACK(on_script_dialog), &app);
   g_signal_connect(app.view, "decide-policy", G_CALLBACK(on_decide_policy), &app);
   g_signal_connect(app.view, "create", G_CALLBACK(on_create), &app);
-  g_signal_connect(app.view, "load-changed", G_CALLBACK(on_load_changed), nullptr);
+  g_signal_connect(app.view, "load-changed", G_CALLBACK(on_load_changed), &app);
   g_signal_connect(app.view, "load-failed", G_CALLBACK(on_load_failed), nullptr);
 }
 

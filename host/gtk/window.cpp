@@ -62,6 +62,22 @@ gboolean on_window_state(GtkWidget*, GdkEventWindowState* event, gpointer data) 
   return FALSE;
 }
 
+// The person's own input in the window: what lets a page open a link outside.
+gboolean on_press(GtkWidget*, GdkEvent*, gpointer data) {
+  static_cast<App*>(data)->activation.note_input(UserActivation::Clock::now());
+  return FALSE;
+}
+
+gboolean on_key(GtkWidget*, GdkEventKey* event, gpointer data) {
+  if (!event->is_modifier && event->keyval != GDK_KEY_Escape) on_press(nullptr, nullptr, data);
+  return FALSE;
+}
+
+gboolean on_touch(GtkWidget*, GdkEventTouch* event, gpointer data) {
+  if (event->type == GDK_TOUCH_END) on_press(nullptr, nullptr, data);
+  return FALSE;
+}
+
 void on_web_process_terminated(WebKitWebView* view, WebKitWebProcessTerminationReason, gpointer) {
   webkit_web_view_reload(view);
 }
@@ -155,6 +171,10 @@ void create_window(App& app) {
                                           app.options.automation ? TRUE : FALSE, nullptr));
   g_object_unref(settings);
   g_signal_connect(app.view, "web-process-terminated", G_CALLBACK(on_web_process_terminated), &app);
+  g_signal_connect(app.view, "button-press-event", G_CALLBACK(on_press), &app);
+  g_signal_connect(app.view, "button-release-event", G_CALLBACK(on_press), &app);
+  g_signal_connect(app.view, "key-press-event", G_CALLBACK(on_key), &app);
+  g_signal_connect(app.view, "touch-event", G_CALLBACK(on_touch), &app);
   if (app.options.report_start) report_start(app.view);
   if (app.options.automation) {
     // A driver that ends its session closes the browsing context: the

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "commands.h"
 
 using namespace kernwell;
@@ -30,30 +32,95 @@ TEST(CleanFileName, FollowsTheNamingRules) {
       {"photo%E2%80%AEgnp.exe", "photognp.exe"},                    // U+202E: no name shows backwards
       {"%E2%80%8Fa%E2%80%8Eb%D8%9Cc%E2%81%A6d%E2%81%A9e%E2%80%AAf.txt", "abcdef.txt"},  // the other bidi marks
       {"%E2%80%AE .otf", "otf"},                                    // trimmed once the mark is gone
+      // Characters that show nothing never reach a name.
+      {"a%E2%80%8Bb.txt", "ab.txt"},                                // U+200B zero-width space
+      {"a%E2%81%A0b.txt", "ab.txt"},                                // U+2060 word joiner
+      {"%E3%85%A4.txt", "txt"},                                     // U+3164 Hangul filler, then the dot goes
+      {"%E3%85%A4%E3%85%A4", "kernwell"},
+      {"a%C2%ADb%EF%BB%BFc%E1%85%9Fd%EF%BE%A0e.txt", "abcde.txt"},  // soft hyphen, BOM, fillers
+      {"a%E2%80%8C%E2%80%8Db%EF%B8%8Fc.txt", "abc.txt"},            // joiners, a variation selector
+      {"a%F3%A0%80%81%F3%A0%81%B4b.txt", "ab.txt"},                 // tags
+      {"%E2%80%8B.bashrc", "bashrc"},                               // hidden behind an invisible character
+      // Dots and spaces are trimmed until none is left at either end.
+      {". .bashrc", "bashrc"},
+      {". . .profile", "profile"},
+      {" . . x . . ", "x"},
+      {"..%20..hidden", "hidden"},
   };
   for (const Case& c : cases) EXPECT_EQ(clean_file_name(c.header), c.name) << c.header.value_or("<absent>");
 }
 
-TEST(CleanFileName, CutsAt120CharactersNotBytes) {
-  std::string letters(300, 'a');
-  EXPECT_EQ(clean_file_name(letters), std::string(120, 'a'));
-  std::string accented;
-  for (int i = 0; i < 130; ++i) accented += "%C3%A9";  // é, two bytes each
-  std::string kept = clean_file_name(accented);
-  EXPECT_EQ(kept.size(), 240u);
-  EXPECT_EQ(kept.substr(0, 2), "\xC3\xA9");
+namespace {
+std::string repeat(const std::string& piece, int times) {
+  std::string out;
+  for (int i = 0; i < times; ++i) out += piece;
+  return out;
+}
+size_t characters(const std::string& utf8) {
+  return static_cast<size_t>(std::count_if(utf8.begin(), utf8.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xc0) != 0x80; }));
+}
+}  // namespace
+
+TEST(CleanFileName, ALongNameKeepsItsExtensionAndAMarkOfTheWholeName) {
+  const std::string wen = "\xE6\x96\x87", sent = "%E6%96%87";  // 文, three bytes, as the header carries it
+  struct Case {
+    std::string header;
+    size_t limit;
+    std::string name;
+  } cases[] = {
+      // Cut to 120 characters, counted as characters: the end of the stem gives way to a hash of the whole name.
+      {std::string(300, 'a'), 255, std::string(111, 'a') + "-279e8f01"},
+      {std::string(296, 'a') + ".otf", 255, std::string(107, 'a') + "-455859ac.otf"},
+      {std::string(120, 'a'), 255, std::string(120, 'a')},                        // 120 fit: unchanged
+      {std::string(116, 'a') + ".otf", 255, std::string(116, 'a') + ".otf"},
+      // Within the folder's byte limit, on whole characters.
+      {repeat(sent, 100) + ".otf", 255, repeat(wen, 80) + "-" + "*" + ".otf"},     // 304 bytes: 253 kept
+      {repeat(sent, 60) + ".otf", 143, repeat(wen, 43) + "-" + "*" + ".otf"},      // an encrypted home: 143 bytes
+      {repeat(sent, 85), 255, repeat(wen, 85)},                                     // 255 bytes fit
+      // Two dotted parts of an extension stay together; a cut never ends in a space or a dot.
+      {std::string(200, 'x') + ".tar.gz", 255, std::string(104, 'x') + "-" + "*" + ".tar.gz"},
+      {std::string(106, 'a') + " " + std::string(300, 'b') + ".otf", 255, std::string(106, 'a') + "-" + "*" + ".otf"},
+      {std::string(106, 'a') + "." + std::string(300, 'b') + ".pdf", 255, std::string(106, 'a') + "-" + "*" + ".pdf"},
+      // What follows the last dot is no extension when it is long or holds a space.
+      {std::string(200, 'a') + ".this is not one", 255, std::string(111, 'a') + "-" + "*"},
+  };
+  for (const Case& c : cases) {
+    std::string got = clean_file_name(c.header, c.limit);
+    std::string want = c.name;
+    if (size_t star = want.find('*'); star != std::string::npos) {
+      // The mark is eight hexadecimal digits.
+      ASSERT_GE(got.size(), star + 8) << got;
+      std::string mark = got.substr(star, 8);
+      EXPECT_EQ(mark.find_first_not_of("0123456789abcdef"), std::string::npos) << got;
+      want.replace(star, 1, mark);
+    }
+    EXPECT_EQ(got, want) << c.header.size() << " bytes, limit " << c.limit;
+    EXPECT_LE(got.size(), c.limit);
+    EXPECT_LE(characters(got), 120u);
+    EXPECT_EQ(fit_file_name(got, c.limit), got);  // a shortened name fits as it is
+  }
 }
 
-TEST(CleanFileName, StaysWithin255BytesOnACharacterBoundary) {
-  std::string cjk;
-  for (int i = 0; i < 110; ++i) cjk += "%E6%96%87";  // 文, three bytes each: 330 bytes
-  std::string kept = clean_file_name(cjk + ".otf");
-  EXPECT_LE(kept.size(), 255u);
-  EXPECT_EQ(kept.size() % 3, 0u);  // whole characters only
-  EXPECT_EQ(kept, clean_file_name(cjk).substr(0, kept.size()));
-  // A cut that lands on a space or a dot trims again.
-  EXPECT_EQ(clean_file_name(std::string(119, 'a') + " b"), std::string(119, 'a'));
-  EXPECT_EQ(clean_file_name(std::string(119, 'a') + ".b"), std::string(119, 'a'));
+TEST(CleanFileName, TwoLongNamesNeverSaveIntoOneFile) {
+  std::string common(150, 'n');
+  std::string a = common + std::string(146, 'a') + ".otf";  // 300 bytes
+  std::string b = common + std::string(246, 'b') + ".otf";  // 400 bytes
+  std::string c = common + std::string(146, 'c') + ".otf";
+  std::string names[] = {clean_file_name(a), clean_file_name(b), clean_file_name(c)};
+  EXPECT_NE(names[0], names[1]);
+  EXPECT_NE(names[0], names[2]);
+  EXPECT_NE(names[1], names[2]);
+  for (const std::string& name : names) EXPECT_EQ(name.substr(name.size() - 4), ".otf") << name;
+  EXPECT_EQ(clean_file_name(a), names[0]);  // the same name, the same file
+}
+
+TEST(CleanFileName, FitsAFolderWithASmallerLimit) {
+  std::string name = std::string(140, 'z') + ".woff2";  // 146 bytes: too long for 143
+  std::string fitted = fit_file_name(name, 143);
+  EXPECT_LE(fitted.size(), 143u);
+  EXPECT_EQ(fitted.substr(fitted.size() - 6), ".woff2");
+  EXPECT_EQ(fit_file_name("Pim Regular.otf", 143), "Pim Regular.otf");
+  EXPECT_EQ(fit_file_name(fitted, 143), fitted);
 }
 
 TEST(CleanFileName, KnowsTheNamesWindowsKeepsForDevices) {
@@ -140,9 +207,20 @@ TEST(NavigationDecision, OnlyThePersonsTopPageNavigationsOpenOutside) {
       {"blob:kernwell://localhost/5f0e", true, true, Navigation::cancel},
       {"BLOB:kernwell://localhost/5f0e", true, true, Navigation::cancel},
       {"blob:https://evil.example/5f0e", false, false, Navigation::cancel},
+      {"about:blank", false, false, Navigation::allow},  // a frame may be emptied
+      {"about:blank", true, false, Navigation::cancel},  // the window's page never is
+      {"about:blank", true, true, Navigation::cancel},
+      {"ABOUT:blank", true, true, Navigation::cancel},
+      {"about:srcdoc", true, false, Navigation::cancel},
+      {"data:text/html,x", true, true, Navigation::cancel},
+      {"kernwell://localhost/app/shell.html", true, false, Navigation::allow},
   };
   for (const Case& c : cases)
     EXPECT_EQ(decide_navigation(c.url, c.top, c.gesture), c.decision) << c.url << " top " << c.top << " gesture " << c.gesture;
+  for (const char* own : {"kernwell://localhost/", "kernwell://localhost/app/doc.html?d=1#x"}) EXPECT_TRUE(is_own_address(own)) << own;
+  for (const char* other : {"kernwell://LOCALHOST/", "kernwell://localhost:1/", "about:blank", "blob:kernwell://localhost/5f0e",
+                            "data:,kernwell://localhost/", "https://localhost/"})
+    EXPECT_FALSE(is_own_address(other)) << other;
 }
 
 TEST(CommandTable, UnknownNamesAreRefusedAndHandlersAnswerOnce) {

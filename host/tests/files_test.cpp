@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <csignal>
 #include <filesystem>
@@ -100,5 +102,99 @@ TEST(AtomicWrite, AnAbandonedSaveWritesNothing) {
   abandoned = false;
   EXPECT_FALSE(write_file_atomically((dir / "new.txt").string(), {'x'}, &abandoned));
   EXPECT_EQ(read(dir / "new.txt"), "x");
+  fs::remove_all(dir);
+}
+
+namespace {
+mode_t mode_of(const fs::path& p) {
+  struct stat st {};
+  ::stat(p.c_str(), &st);
+  return st.st_mode & 07777;
+}
+struct Umask {
+  mode_t old;
+  explicit Umask(mode_t mask) : old(::umask(mask)) {}
+  ~Umask() { ::umask(old); }
+};
+}  // namespace
+
+TEST(AtomicWrite, ANewFileFollowsTheUmaskAnOverwriteKeepsTheOldMode) {
+  fs::path dir = fresh_dir("modes");
+  struct Case {
+    mode_t umask;
+    std::optional<mode_t> before;  // the mode of a file already there
+    mode_t after;
+  } cases[] = {
+      {022, std::nullopt, 0644},
+      {077, std::nullopt, 0600},
+      {002, std::nullopt, 0664},
+      {022, 0600, 0600},  // a private file stays private
+      {077, 0640, 0640},
+      {022, 0755, 0755},
+      {000, 0600, 0600},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    fs::path file = dir / ("f" + std::to_string(n++));
+    if (c.before) {
+      std::ofstream(file) << "old";
+      ::chmod(file.c_str(), *c.before);
+    }
+    Umask mask(c.umask);
+    ASSERT_FALSE(write_file_atomically(file.string(), {'n', 'e', 'w'}));
+    EXPECT_EQ(mode_of(file), c.after) << "umask " << std::oct << c.umask << " before " << c.before.value_or(0);
+    EXPECT_EQ(read(file), "new");
+  }
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), n);  // no temporary left
+  fs::remove_all(dir);
+}
+
+TEST(AtomicWrite, AReadOnlyFileIsReplacedOnlyWhenThePersonSaysSo) {
+  fs::path dir = fresh_dir("readonly");
+  fs::path file = dir / "kept.otf";
+  std::ofstream(file) << "the old font";
+  ::chmod(file.c_str(), 0444);
+  auto refused = write_file_atomically(file.string(), {'x'});
+  ASSERT_TRUE(refused);
+  EXPECT_EQ(*refused, kReadOnly);
+  EXPECT_EQ(read(file), "the old font");
+  EXPECT_FALSE(write_file_atomically(file.string(), {'x'}, nullptr, true));
+  EXPECT_EQ(read(file), "x");
+  EXPECT_EQ(mode_of(file), 0444u);  // and it stays read-only
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1);
+  fs::remove_all(dir);
+}
+
+TEST(AtomicWrite, HardLinksAndSymbolicLinksKeepNamingTheSavedFile) {
+  fs::path dir = fresh_dir("links");
+  std::ofstream(dir / "a.txt") << "old";
+  fs::create_hard_link(dir / "a.txt", dir / "b.txt");
+  ::chmod((dir / "a.txt").c_str(), 0600);
+  ASSERT_FALSE(write_file_atomically((dir / "a.txt").string(), {'n', 'e', 'w', '!'}));
+  EXPECT_EQ(read(dir / "b.txt"), "new!");
+  EXPECT_EQ(fs::hard_link_count(dir / "a.txt"), 2u);
+  EXPECT_EQ(mode_of(dir / "b.txt"), 0600u);
+  ASSERT_FALSE(write_file_atomically((dir / "b.txt").string(), {'s'}));  // shorter: the rest is cut off
+  EXPECT_EQ(read(dir / "a.txt"), "s");
+
+  std::ofstream(dir / "target.txt") << "old";
+  fs::create_symlink("target.txt", dir / "link.txt");
+  ASSERT_FALSE(write_file_atomically((dir / "link.txt").string(), {'t'}));
+  EXPECT_TRUE(fs::is_symlink(dir / "link.txt"));
+  EXPECT_EQ(read(dir / "target.txt"), "t");
+  fs::remove_all(dir);
+}
+
+TEST(AtomicWrite, AnOverwriteKeepsTheOldOwner) {
+  if (::geteuid() != 0) GTEST_SKIP() << "giving a file to another owner takes the superuser";
+  fs::path dir = fresh_dir("owner");
+  fs::path file = dir / "theirs.txt";
+  std::ofstream(file) << "old";
+  ASSERT_EQ(::chown(file.c_str(), 4321, 4321), 0);
+  ASSERT_FALSE(write_file_atomically(file.string(), {'x'}));
+  struct stat st {};
+  ::stat(file.c_str(), &st);
+  EXPECT_EQ(st.st_uid, 4321u);
+  EXPECT_EQ(st.st_gid, 4321u);
   fs::remove_all(dir);
 }

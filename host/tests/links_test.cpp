@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "links.h"
 
 using namespace kernwell;
@@ -34,6 +36,16 @@ TEST(ExternalLinks, AreHandedOnParsedAndNormalised) {
       {"mailto:a@b.c?subject=x&Attachment=%2Fhome%2Fme%2F.ssh%2Fid_rsa&body=y", "mailto:a@b.c?subject=x&body=y"},
       {"mailto:a@b.c?%61ttach=/etc/passwd&ATTACH=~/x&cc=d@e.f", "mailto:a@b.c?cc=d@e.f"},
       {"mailto:a@b.c?attachments=kept", "mailto:a@b.c?attachments=kept"},
+      // A mail link has no fragment: nothing hides behind a "#".
+      {"mailto:a@b.c#&attach=/etc/passwd", "mailto:a@b.c%23&attach=/etc/passwd"},
+      {"mailto:a@b.c?subject=x#&attach=/etc/passwd", "mailto:a@b.c?subject=x%23"},
+      {"mailto:a@b.c?subject=x#y&body=z", "mailto:a@b.c?subject=x%23y&body=z"},
+      {"mailto:?to=a@b.c#&attachment=~/.ssh/id_rsa", "mailto:?to=a@b.c%23"},
+      // Nor behind a control or a space in the field's name.
+      {"mailto:a@b.c?attach%00=/etc/passwd&subject=s", "mailto:a@b.c?subject=s"},
+      {"mailto:a@b.c?%00attach=/etc/passwd", "mailto:a@b.c"},
+      {"mailto:a@b.c?at%09tach=/etc/passwd", "mailto:a@b.c"},
+      {"mailto:a@b.c?attach%20%0A=x&ATTACH%7F=y", "mailto:a@b.c"},
   };
   for (const Case& c : cases) {
     ExternalLink link = normalize_external_link(c.url);
@@ -63,6 +75,11 @@ TEST(ExternalLinks, OnlyWebAndMailLinksLeave) {
       {"https://example.com:99999/", "not a link"},
       {"https://example.com:8o/", "not a link"},
       {"https://[::1/", "not a link"},
+      // A NUL would end an international host early when it is converted.
+      {"https://b\xC3\xBC%00.evil.example/", "not a link"},
+      {"https://b\xC3\xBC" "cher%00x.example/", "not a link"},
+      {"https://b\xC3\xBC" "cher%0A.example/", "not a link"},
+      {"https://example%00.com/", "not a link"},
   };
   for (const Case& c : cases) {
     ExternalLink link = normalize_external_link(c.url);
@@ -85,4 +102,32 @@ TEST(LinkRateLimiter, OpensAFewLinksASecondWhoeverAsks) {
   EXPECT_FALSE(limiter.admit(t + 1050ms));
   // Links spread out all open.
   for (int i = 0; i < 10; ++i) EXPECT_TRUE(limiter.admit(t + 10s + i * 400ms)) << i;
+}
+
+TEST(UserActivation, OneInputOpensOneLinkWithinTheEnginesWindow) {
+  using namespace std::chrono_literals;
+  auto t = UserActivation::Clock::time_point{} + 100s;
+  struct Case {
+    const char* what;
+    std::vector<std::chrono::milliseconds> inputs;  // after t
+    std::vector<std::chrono::milliseconds> asks;    // after t
+    std::vector<bool> opened;
+  } cases[] = {
+      {"no input at all", {}, {0ms, 10s}, {false, false}},
+      {"a click, then the link", {0ms}, {20ms}, {true}},
+      {"one click, three links", {0ms}, {20ms, 30ms, 40ms}, {true, false, false}},
+      {"the engine's five seconds", {0ms}, {5000ms}, {true}},
+      {"too late", {0ms}, {5001ms}, {false}},
+      {"a second click, a second link", {0ms, 100ms}, {50ms, 150ms}, {true, true}},
+  };
+  for (const Case& c : cases) {
+    UserActivation activation;
+    std::vector<bool> opened;
+    size_t next_input = 0;
+    for (auto ask : c.asks) {
+      while (next_input < c.inputs.size() && c.inputs[next_input] <= ask) activation.note_input(t + c.inputs[next_input++]);
+      opened.push_back(activation.consume(t + ask));
+    }
+    EXPECT_EQ(opened, c.opened) << c.what;
+  }
 }

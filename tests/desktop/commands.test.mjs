@@ -5,6 +5,7 @@ import { existsSync, mkdirSync, readFileSync, readdirSync } from 'node:fs';
 import { execFileSync } from 'node:child_process';
 import { join } from 'node:path';
 import { launch, dataDir, until, fakeLinkOpener, ORIGIN } from './harness.mjs';
+import { realClick } from './input.mjs';
 
 const invoke = `
   const [name, args, options, done] = arguments;
@@ -43,8 +44,18 @@ test('commands: version, saving with the save folder, leaving links, full screen
     assert.deepEqual([...readFileSync(file)], [7]);
     assert.equal((await driver.executeAsyncScript(invoke, 'save_file', { name: 'x' }, {})).error, "save_file takes the file's bytes");
 
-    // Leaving links go to the system's opener; others are refused.
-    assert.deepEqual(await driver.executeAsyncScript(invoke, 'open_external', { url: 'https://example.com/a b' }, {}), { ok: null });
+    // Leaving links go to the system's opener when the person clicks; others are refused.
+    assert.deepEqual(await driver.executeAsyncScript(invoke, 'open_external', { url: 'https://example.com/a b' }, {}),
+      { error: 'kernwell opens a link outside only when you click it' });
+    await driver.executeScript(`
+      const b = document.createElement('button');
+      b.id = 'open'; b.textContent = 'open';
+      b.style.cssText = 'position:fixed;left:300px;top:400px;z-index:99;font-size:40px';
+      b.onclick = () => window.__KERNWELL__.core.invoke('open_external', { url: 'https://example.com/a b' })
+        .then((v) => { window.__opened = { ok: v }; }, (e) => { window.__opened = { error: e.message }; });
+      document.body.append(b);`);
+    await realClick(driver, '#open');
+    assert.deepEqual(await until(driver, 'return window.__opened'), { ok: null });
     assert.equal((await driver.executeAsyncScript(invoke, 'open_external', { url: 'javascript:alert(1)' }, {})).error,
       'only web and mail links open outside kernwell');
     assert.equal((await driver.executeAsyncScript(invoke, 'open_external', { url: 'file:///etc/passwd' }, {})).error,

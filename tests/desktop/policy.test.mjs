@@ -7,6 +7,7 @@ import { mkdirSync, readFileSync, readdirSync } from 'node:fs';
 import { join } from 'node:path';
 import { By } from 'selenium-webdriver';
 import { launch, dataDir, until, fakeLinkOpener, ORIGIN } from './harness.mjs';
+import { realClick } from './input.mjs';
 
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
@@ -98,7 +99,7 @@ test('frames, objects and scripts open nothing outside; a click on a leaving lin
       b.style.cssText = 'position:fixed;left:200px;top:300px;z-index:99;font-size:40px';
       b.onclick = () => { location.href = 'https://button.example/top'; };
       document.body.append(b);`);
-    await driver.findElement(By.id('away-top')).click();
+    await realClick(driver, '#away-top');
     assert.deepEqual(await openedAfter(opener, 1), ['https://button.example/top']);
     assert.equal(await driver.executeScript('return location.href'), `${ORIGIN}/app/shell.html`);
     await sleep(1100);
@@ -109,7 +110,7 @@ test('frames, objects and scripts open nothing outside; a click on a leaving lin
       a.id = 'leave'; a.href = 'https://example.com/clicked'; a.textContent = 'leave';
       a.style.cssText = 'position:fixed;left:200px;top:200px;z-index:99;font-size:40px;background:#fff';
       document.body.append(a);`);
-    await driver.findElement(By.id('leave')).click();
+    await realClick(driver, '#leave');
     assert.deepEqual(await openedAfter(opener, 2), ['https://button.example/top', 'https://example.com/clicked']);
     await sleep(1500);
     assert.deepEqual(opener.opened(), ['https://button.example/top', 'https://example.com/clicked']);
@@ -119,7 +120,20 @@ test('frames, objects and scripts open nothing outside; a click on a leaving lin
   }
 });
 
-test('open_external hands on the normalised address, without attachments, a few a second', async () => {
+/** A button in the window's page that invokes `open_external` with each address when clicked, keeping the answers. */
+const addOpeningButton = `
+  const [id, urls] = arguments;
+  const b = document.createElement('button');
+  b.id = id; b.textContent = id;
+  b.style.cssText = 'position:fixed;left:300px;top:400px;z-index:99;font-size:40px';
+  b.onclick = () => {
+    window.__answers = null;
+    Promise.all(urls.map((url) => window.__KERNWELL__.core.invoke('open_external', { url }).then(() => 'opened', (e) => e.message)))
+      .then((a) => { window.__answers = a; b.remove(); });
+  };
+  document.body.append(b);`;
+
+test('a script never opens the browser on its own: a click it makes, a _blank link, a frame, a timer; the person\'s click opens once', async () => {
   const root = dataDir();
   const opener = fakeLinkOpener(root);
   const app = await launch({ data: join(root, 'app'), env: opener.env });
@@ -129,28 +143,62 @@ test('open_external hands on the normalised address, without attachments, a few 
   try {
     const { driver } = app;
     await openShell(driver);
-    assert.deepEqual(await driver.executeAsyncScript(invoke, 'open_external', { url: 'https://exa mple.com' }), { error: 'not a link' });
-    assert.deepEqual(await driver.executeAsyncScript(invoke, 'open_external', { url: 'mailto:a@b.c?attach=/etc/passwd&subject=Hi there' }), { ok: null });
-    assert.deepEqual(await driver.executeAsyncScript(invoke, 'open_external', { url: 'HTTPS://Example.com:443/a/../b c' }), { ok: null });
-    assert.deepEqual(await openedAfter(opener, 2), ['mailto:a@b.c?subject=Hi%20there', 'https://example.com/b%20c']);
+    // Five ways a script clicks a leaving link, with no press or key of the person's.
+    await driver.executeAsyncScript(`
+      const done = arguments[0];
+      const link = (href) => { const a = document.createElement('a'); a.href = href; a.textContent = href; document.body.append(a); return a; };
+      link('https://script.example/click').click();
+      link('https://script.example/dispatched').dispatchEvent(new MouseEvent('click', { bubbles: true, cancelable: true, button: 0 }));
+      const blank = link('https://script.example/blank'); blank.target = '_blank'; blank.click();
+      window.open('https://script.example/open');
+      const frame = document.createElement('iframe');
+      frame.srcdoc = '<a id="x" href="https://script.example/frame" target="_blank">x</a><script>document.getElementById("x").click()<\\/script>';
+      document.body.append(frame);
+      let n = 0;
+      const timer = setInterval(() => {
+        link('https://script.example/timer-' + n).click();
+        if (++n === 5) { clearInterval(timer); setTimeout(done, 200); }
+      }, 100);`);
+    assert.deepEqual(await driver.executeAsyncScript(invoke, 'open_external', { url: 'https://script.example/invoked' }),
+      { error: 'kernwell opens a link outside only when you click it' });
+
+    // The person clicks a leaving link: it opens, and a script clicking right
+    // after gets nothing more out of that one click.
+    await driver.executeScript(`
+      const a = document.createElement('a');
+      a.id = 'leave'; a.href = 'https://example.com/clicked'; a.textContent = 'leave';
+      a.style.cssText = 'position:fixed;left:200px;top:200px;z-index:99;font-size:40px;background:#fff';
+      a.addEventListener('click', () => setTimeout(() => { const b = document.createElement('a'); b.href = 'https://script.example/after'; document.body.append(b); b.click(); }, 0));
+      document.body.append(a);`);
+    await realClick(driver, '#leave');
+    assert.deepEqual(await openedAfter(opener, 1), ['https://example.com/clicked']);
+    await sleep(1500);
+    assert.deepEqual(opener.opened(), ['https://example.com/clicked']);
+
+    // What a click hands on is normalised, without attachments.
+    await driver.executeScript(addOpeningButton, 'mail', ['mailto:a@b.c?attach=/etc/passwd&subject=Hi there']);
+    await realClick(driver, '#mail');
+    assert.deepEqual(await until(driver, 'return window.__answers'), ['opened']);
+    await driver.executeScript(addOpeningButton, 'web', ['https://exa mple.com', 'HTTPS://Example.com:443/a/../b c']);
+    await realClick(driver, '#web');
+    assert.deepEqual(await until(driver, 'return window.__answers'), ['not a link', 'opened']);
+    assert.deepEqual(await openedAfter(opener, 3), ['https://example.com/clicked', 'mailto:a@b.c?subject=Hi%20there', 'https://example.com/b%20c']);
     await sleep(1100);
 
-    // Ten at once: a few open, the rest are refused with a message.
-    const answers = await driver.executeAsyncScript(`
-      const done = arguments[0];
-      Promise.all(Array.from({ length: 10 }, (_, i) => window.__KERNWELL__.core.invoke('open_external', { url: 'https://flood.example/' + i })
-        .then(() => 'opened', (e) => e.message))).then(done);`);
-    const opened = answers.filter((a) => a === 'opened').length;
-    assert.equal(opened, 3);
-    assert.deepEqual([...new Set(answers.filter((a) => a !== 'opened'))], ['kernwell opens only a few links a second']);
+    // Ten at once from one click: one opens, the rest are refused with a message.
+    await driver.executeScript(addOpeningButton, 'flood', Array.from({ length: 10 }, (_, i) => 'https://flood.example/' + i));
+    await realClick(driver, '#flood');
+    const answers = await until(driver, 'return window.__answers');
+    assert.equal(answers.filter((a) => a === 'opened').length, 1);
+    assert.deepEqual([...new Set(answers.filter((a) => a !== 'opened'))], ['kernwell opens a link outside only when you click it']);
     await sleep(1500);
-    assert.equal(opener.opened().length, 2 + opened);
+    assert.equal(opener.opened().length, 4);
   } finally {
     await app.quit();
   }
 });
 
-test('the own origin is exactly kernwell://localhost: other cases and ports are cancelled and the shell stays', async () => {
+test('the own origin is exactly kernwell://localhost: other cases, ports, empty, data: and blob pages never replace the shell', async () => {
   const app = await launch();
   try {
     const { driver } = app;
@@ -161,6 +209,38 @@ test('the own origin is exactly kernwell://localhost: other cases and ports are 
       assert.equal(await driver.executeScript('return location.href'), `${ORIGIN}/app/shell.html`, address);
       assert.equal(await driver.executeScript('return document.documentElement.dataset.page'), 'shell', address);
     }
+    // Nor does any script replace the window's page with an empty, data: or
+    // blob page, whether from the page itself or from a frame of its own.
+    const ways = [
+      'location.href = "about:blank"',
+      'location.replace("about:blank")',
+      'location.href = "about:srcdoc"',
+      'window.open("about:blank", "_top")',
+      'location.href = "data:text/html,<p>elsewhere</p>"',
+      'location.href = URL.createObjectURL(new Blob(["<p>elsewhere</p>"], { type: "text/html" }))',
+      'const f = document.createElement("iframe"); f.srcdoc = "<script>top.location.href = \'about:blank\'<\\/script>"; document.body.append(f);',
+      'const a = document.createElement("a"); a.href = "about:blank"; a.target = "_top"; document.body.append(a); a.click();',
+    ];
+    for (const way of ways) {
+      await driver.executeScript(way);
+      await sleep(700);
+      await until(driver, 'return document.readyState === "complete" && !!window.__KERNWELL__');
+      assert.equal(await driver.executeScript('return location.href'), `${ORIGIN}/app/shell.html`, way);
+      assert.equal(await driver.executeScript('return document.documentElement.dataset.page'), 'shell', way);
+    }
+    // A foreign (data:) frame the person clicks in may send the top page away
+    // without any own page knowing: the window comes back to its own page.
+    await driver.executeScript(`
+      const f = document.createElement('iframe');
+      f.id = 'foreign';
+      f.style.cssText = 'position:fixed;left:100px;top:100px;width:300px;height:200px;z-index:99;border:0';
+      f.src = 'data:text/html,' + encodeURIComponent('<body style="margin:0"><button style="width:300px;height:200px" onclick="top.location.href = \\'about:blank\\'">away</button></body>');
+      document.body.append(f);`);
+    await sleep(700);
+    await realClick(driver, '#foreign');
+    await sleep(700);
+    await until(driver, 'return location.href === arguments[0] && document.readyState === "complete" && !!window.__KERNWELL__', 10000, `${ORIGIN}/app/shell.html`);
+
     // A frame is not sent there either, and the scheme answers no other origin.
     const probe = await driver.executeAsyncScript(`
       const done = arguments[0];
