@@ -75,6 +75,8 @@ export interface MediaItem {
   opacity: number;
   /** A video's length in seconds. */
   dur?: number;
+  /** The file's name, to say which picture was left out. */
+  name?: string;
 }
 
 export type CaptureItem = TextItem | ShapeItem | MediaItem;
@@ -173,10 +175,12 @@ export interface PrepareOptions {
 /** `PimDocExport`, published by the document page. */
 export interface PimDocExportApi {
   capture(o: CaptureOptions): Capture;
-  prepare(pages: CapturedPage[], opts: PrepareOptions): Promise<void>;
+  /** Gives the names of the pictures that could not be drawn, each once. */
+  prepare(pages: CapturedPage[], opts: PrepareOptions): Promise<string[]>;
   svg(page: CapturedPage, o: PageOptions, px?: number): string;
   png(page: CapturedPage, o: PageOptions, scale: number, asData?: boolean): Promise<Blob | string>;
-  pdf(pages: CapturedPage[], o: PageOptions): Promise<Uint8Array>;
+  /** With `outlines`, every word as outlines (how the writer set words before it embedded fonts). */
+  pdf(pages: CapturedPage[], o: PageOptions, opts?: { outlines?: boolean }): Promise<Uint8Array>;
   save(name: string, data: Blob | Uint8Array | ArrayBuffer): Promise<boolean>;
   baseline(font: DocFont): number;
   shapePath(d: ShapeGeometry): PathCommand[];
