@@ -1,7 +1,7 @@
 // The editor's side of exporting: reading its pages for drawing (captureAll),
 // the Export menu, and the PDF, PNG and SVG exports with their file names.
 import type { DocRecord, PageKind, PimDocsApi, TextLayer, ShapeLayer, MediaLayer, StyleKind } from '../docs-store/types';
-import type { DocFont } from '../docfonts/types';
+import type { DocFont, PimDocFontsApi } from '../docfonts/types';
 import type { Capture, CaptureItem, CaptureOptions, CapturedPage, PageOptions, PimDocExportApi } from '../docexport/types';
 import type { PimFontCoreApi } from '../fontcore/types';
 import { menu } from '../ui/menu';
@@ -66,6 +66,8 @@ export function createExporting(deps: ExportingDeps) {
     return new Blob([rec.bytes], { type: rec.type });
   }
 
+  const fontsApi = () => (win as unknown as { PimDocFonts?: PimDocFontsApi }).PimDocFonts ?? null;
+
   function pageOptions(): PageOptions {
     const doc = deps.doc()!;
     const row = deps.row()!;
@@ -129,7 +131,7 @@ export function createExporting(deps: ExportingDeps) {
         items.push({ kind: m.kind, id: m.id, motion, media: m.media, page: m.p, x: m.x, y: m.y, w: m.w, h: m.h, opacity: m.opacity, box: { x: m.x, y: m.y, w: m.w, h: m.h }, name: m.name });
       }
     }
-    return { spread: el.spread, zoom: z, step, pages: firstPage ? 1 : layout.pages, items };
+    return { spread: el.spread, zoom: z, step, pages: firstPage ? 1 : layout.pages, items, standIns: fontsApi()?.standInsLoaded() ?? [] };
   }
 
   /** Reads the pages for drawing: the whole document, or the first page only. */
@@ -244,6 +246,8 @@ export function createExporting(deps: ExportingDeps) {
     try {
       deps.say(EXPORT_MSG.busy, { stay: true });
       deps.progress(0);
+      // The faces that show what the fonts have no drawing for, so the file shows it too.
+      await fontsApi()?.standIns().catch(() => null);
       const cap = await captureInSlices((done) => deps.progress(done));
       deps.progress(null);
       if (!cap) throw new Error(EXPORT_MSG.failed);

@@ -93,6 +93,8 @@ export interface CaptureOptions {
   items: CaptureItem[];
   /** Reads every letter's own box rather than a word's at once: slower, and what the word reading agrees with. */
   byChar?: boolean;
+  /** Faces that show the characters a font has no drawing for, in the order they are tried. */
+  standIns?: readonly DocFont[];
 }
 
 /** One word on one page. */
@@ -104,8 +106,10 @@ export interface Run {
   y: number;
   font: DocFont;
   size: number;
-  /** As typed, before the font's case rule. */
+  /** As typed, before the font's case rule (in a stand-in face: as the page shows it). */
   text: string;
+  /** A word of a script written right to left, set whole: its font gives its glyphs left to right as shown. */
+  rtl?: boolean;
 }
 
 export interface TextDraw {
