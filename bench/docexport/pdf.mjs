@@ -21,8 +21,8 @@ function paragraphs(pages) {
   for (let i = 0; i < pages * 5; i++) {
     let t = '';
     while (t.length < 560) {
-      seed = (seed * 1103515245 + 12345) % 2147483648;
-      t += WORDS[seed % WORDS.length] + ' ';
+      seed = (Math.imul(seed, 1103515245) + 12345) >>> 0;
+      t += WORDS[(seed >>> 16) % WORDS.length] + ' ';
     }
     out.push({ s: i % 12 === 0 ? 'heading' : 'body', a: 'left', t: t.trim() });
   }

@@ -67,6 +67,8 @@ export function createExporting(deps: ExportingDeps) {
   }
 
   const fontsApi = () => (win as unknown as { PimDocFonts?: PimDocFontsApi }).PimDocFonts ?? null;
+  // The stand-in faces, ready for the thumbnail's first page as for every export.
+  void fontsApi()?.standIns().catch(() => null);
 
   function pageOptions(): PageOptions {
     const doc = deps.doc()!;
