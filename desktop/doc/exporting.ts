@@ -1,7 +1,7 @@
 // The editor's side of exporting: reading its pages for drawing (captureAll),
 // the Export menu, and the PDF, PNG and SVG exports with their file names.
 import type { DocRecord, PageKind, PimDocsApi, TextLayer, ShapeLayer, MediaLayer, StyleKind } from '../docs-store/types';
-import type { DocFont } from '../docfonts/types';
+import type { DocFont, PimDocFontsApi } from '../docfonts/types';
 import type { Capture, CaptureItem, CaptureOptions, CapturedPage, PageOptions, PimDocExportApi } from '../docexport/types';
 import type { PimFontCoreApi } from '../fontcore/types';
 import { menu } from '../ui/menu';
@@ -17,16 +17,18 @@ export function pngScale(row: Pick<PageKind, 'w' | 'h' | 'kind'>): number {
   return row.kind === 'print' ? Math.min(300 / 72, Math.sqrt(16_000_000 / (row.w * row.h))) : 1;
 }
 
-/** The toast after a saved export. */
-export function savedText(file: string, left: number): string {
+/** The toast after a saved export: what was left out, characters with no drawing and pictures that could not be drawn. */
+export function savedText(file: string, left: number, pictures: readonly string[] = []): string {
   let text = `Saved ${file}.`;
   if (left === 1) text += ' 1 character with no drawing was left out.';
   else if (left > 1) text += ` ${left} characters with no drawing were left out.`;
+  if (pictures.length === 1) text += ` The picture ${pictures[0]} could not be drawn and was left out.`;
+  else if (pictures.length > 1) text += ` ${pictures.length} pictures could not be drawn and were left out: ${pictures.join(', ')}.`;
   return text;
 }
 
 /** Makes the file of an export kind the Export menu gains from another part (the moving ones). */
-export type ExportMaker = (cap: Capture, base: string) => Promise<{ file: string; data: Blob | Uint8Array }>;
+export type ExportMaker = (cap: Capture, base: string) => Promise<{ file: string; data: Blob | Uint8Array; pictures?: string[] }>;
 
 export interface ExportingDeps {
   win: Window;
@@ -63,6 +65,10 @@ export function createExporting(deps: ExportingDeps) {
     if (poster && rec.poster) return new Blob([rec.poster], { type: rec.posterType ?? 'image/jpeg' });
     return new Blob([rec.bytes], { type: rec.type });
   }
+
+  const fontsApi = () => (win as unknown as { PimDocFonts?: PimDocFontsApi }).PimDocFonts ?? null;
+  // The stand-in faces, ready for the thumbnail's first page as for every export.
+  void fontsApi()?.standIns().catch(() => null);
 
   function pageOptions(): PageOptions {
     const doc = deps.doc()!;
@@ -124,10 +130,10 @@ export function createExporting(deps: ExportingDeps) {
         });
       } else {
         const m = layer as MediaLayer;
-        items.push({ kind: m.kind, id: m.id, motion, media: m.media, page: m.p, x: m.x, y: m.y, w: m.w, h: m.h, opacity: m.opacity, box: { x: m.x, y: m.y, w: m.w, h: m.h } });
+        items.push({ kind: m.kind, id: m.id, motion, media: m.media, page: m.p, x: m.x, y: m.y, w: m.w, h: m.h, opacity: m.opacity, box: { x: m.x, y: m.y, w: m.w, h: m.h }, name: m.name });
       }
     }
-    return { spread: el.spread, zoom: z, step, pages: firstPage ? 1 : layout.pages, items };
+    return { spread: el.spread, zoom: z, step, pages: firstPage ? 1 : layout.pages, items, standIns: fontsApi()?.standInsLoaded() ?? [] };
   }
 
   /** Reads the pages for drawing: the whole document, or the first page only. */
@@ -204,7 +210,7 @@ export function createExporting(deps: ExportingDeps) {
     return core && typeof core.zip === 'function' ? core : null;
   }
 
-  async function make(kind: string, cap: Capture, base: string): Promise<{ file: string; data: Blob | Uint8Array }> {
+  async function make(kind: string, cap: Capture, base: string): Promise<{ file: string; data: Blob | Uint8Array; pictures?: string[] }> {
     const dx = deps.dx()!;
     const row = deps.row()!;
     const opts = pageOptions();
@@ -212,24 +218,24 @@ export function createExporting(deps: ExportingDeps) {
     const several = pages.length > 1;
     const zip = zipOf();
     if (kind === 'pdf') {
-      await dx.prepare(pages, { load: loadMedia, scale: row.kind === 'print' ? 300 / 72 : 2, pdf: true });
-      return { file: base + '.pdf', data: new Blob([(await dx.pdf(pages, opts)) as BlobPart], { type: 'application/pdf' }) };
+      const pictures = await dx.prepare(pages, { load: loadMedia, scale: row.kind === 'print' ? 300 / 72 : 2, pdf: true });
+      return { file: base + '.pdf', data: new Blob([(await dx.pdf(pages, opts)) as BlobPart], { type: 'application/pdf' }), pictures };
     }
     if (kind === 'svg') {
-      await dx.prepare(pages, { load: loadMedia, scale: 0 });
+      const pictures = await dx.prepare(pages, { load: loadMedia, scale: 0 });
       const svgOf = (p: CapturedPage) => new Blob([dx.svg(p, opts)], { type: 'image/svg+xml' });
-      if (!several) return { file: base + '.svg', data: svgOf(pages[0]) };
-      if (!zip) return { file: `${base} 1.svg`, data: svgOf(pages[0]) };
+      if (!several) return { file: base + '.svg', data: svgOf(pages[0]), pictures };
+      if (!zip) return { file: `${base} 1.svg`, data: svgOf(pages[0]), pictures };
       const files = pages.map((p, i) => ({ name: `${base} ${i + 1}.svg`, data: dx.svg(p, opts) }));
-      return { file: `${base} (SVG).zip`, data: zip.zip(files) };
+      return { file: `${base} (SVG).zip`, data: zip.zip(files), pictures };
     }
     const scale = pngScale(row);
-    await dx.prepare(pages, { load: loadMedia, scale });
+    const pictures = await dx.prepare(pages, { load: loadMedia, scale });
     const pngOf = async (p: CapturedPage) => (await dx.png(p, opts, scale)) as Blob;
-    if (!several || !zip) return { file: base + '.png', data: await pngOf(pages[0]) };
+    if (!several || !zip) return { file: base + '.png', data: await pngOf(pages[0]), pictures };
     const files: { name: string; data: Uint8Array }[] = [];
     for (let i = 0; i < pages.length; i++) files.push({ name: `${base} ${i + 1}.png`, data: new Uint8Array(await (await pngOf(pages[i])).arrayBuffer()) });
-    return { file: `${base} (PNG).zip`, data: zip.zip(files) };
+    return { file: `${base} (PNG).zip`, data: zip.zip(files), pictures };
   }
 
   async function exportAs(kind: string): Promise<void> {
@@ -242,15 +248,17 @@ export function createExporting(deps: ExportingDeps) {
     try {
       deps.say(EXPORT_MSG.busy, { stay: true });
       deps.progress(0);
+      // The faces that show what the fonts have no drawing for, so the file shows it too.
+      await fontsApi()?.standIns().catch(() => null);
       const cap = await captureInSlices((done) => deps.progress(done));
       deps.progress(null);
       if (!cap) throw new Error(EXPORT_MSG.failed);
       const left = leftOut(cap);
-      const { file, data } = await (more.get(kind) ?? ((c: Capture, b: string) => make(kind, c, b)))(cap, base);
+      const { file, data, pictures = [] } = await (more.get(kind) ?? ((c: Capture, b: string) => make(kind, c, b)))(cap, base);
       const saved = await dx.save(file, data);
       if (saved) {
-        deps.say(savedText(file, left));
-        win.dispatchEvent(new CustomEvent('kernwell:exported', { detail: { file, kind, pages: cap.pages.length, left } }));
+        deps.say(savedText(file, left, pictures));
+        win.dispatchEvent(new CustomEvent('kernwell:exported', { detail: { file, kind, pages: cap.pages.length, left, pictures } }));
       } else deps.hideToast();
     } catch (err) {
       deps.progress(null);

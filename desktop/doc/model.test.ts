@@ -187,6 +187,8 @@ describe('names, emptiness and files', () => {
     expect(savedText('a.pdf', 0)).toBe('Saved a.pdf.');
     expect(savedText('a.pdf', 1)).toBe('Saved a.pdf. 1 character with no drawing was left out.');
     expect(savedText('a.pdf', 3)).toBe('Saved a.pdf. 3 characters with no drawing were left out.');
+    expect(savedText('a.pdf', 1, ['photo.png'])).toBe('Saved a.pdf. 1 character with no drawing was left out. The picture photo.png could not be drawn and was left out.');
+    expect(savedText('a.pdf', 0, ['a.svg', 'Image'])).toBe('Saved a.pdf. 2 pictures could not be drawn and were left out: a.svg, Image.');
   });
 });
 

@@ -55,6 +55,8 @@ export function createBaseline(doc: () => Document | null) {
 
 /** Letters of scripts written right to left: a word of them is read letter by letter. */
 const RTL = /[\u0590-\u08ff\ufb1d-\ufdff\ufe70-\ufefc\u{10800}-\u{10fff}\u{1e800}-\u{1efff}]/u;
+/** A word wholly in Arabic letters: they join, so it is set whole in a stand-in face. */
+const JOINED = /^[\u0600-\u06ff\u0750-\u077f\ufb50-\ufdff\ufe70-\ufefc]+$/u;
 
 /**
  * The words of one block of text, one run per word per line. A word that lies
@@ -73,20 +75,28 @@ export function readRuns(item: TextItem, o: CaptureOptions, baseline: (f: DocFon
   const spread = o.spread.getBoundingClientRect();
   const drop = baseline(font) * size;
   const byChar = o.byChar === true;
+  const standIns = o.standIns ?? [];
+  /** The stand-in face that shows a character as the page shows it (in the font's case), or null. */
+  const standInOf = (shown: string) => standIns.find((s) => s.has(shown)) ?? null;
   const runs: Run[] = [];
   let run: Run | null = null;
   const walker = doc.createTreeWalker(el, 4 /* NodeFilter.SHOW_TEXT */);
   const range = doc.createRange();
 
+  /** Where a box on the page puts text: its page (by its middle), its left edge and its baseline, in page units. */
+  function spot(box: DOMRect): { page: number; x: number; y: number } {
+    const left = (box.left - spread.left) / zoom;
+    const page = item.page ?? Math.max(0, Math.floor((left + box.width / zoom / 2) / step));
+    return { page, x: left - page * step, y: (box.top - spread.top) / zoom + drop };
+  }
+
   /** Adds text whose first letter's box is `box` to the current run or a new one. */
-  function place(text: string, box: DOMRect, pageOf: number): void {
-    const x = (box.left - spread.left) / zoom;
-    const y = (box.top - spread.top) / zoom + drop;
-    const page = item.page ?? Math.max(0, Math.floor(pageOf));
-    if (run && run.page === page && Math.abs(y - run.y) <= 0.05 * size) {
+  function place(text: string, box: DOMRect): void {
+    const at = spot(box);
+    if (run && run.page === at.page && Math.abs(at.y - run.y) <= 0.05 * size) {
       run.text += text;
     } else {
-      run = { page, x: x - page * step, y, font, size, text };
+      run = { ...at, font, size, text };
       runs.push(run);
     }
   }
@@ -116,12 +126,19 @@ export function readRuns(item: TextItem, o: CaptureOptions, baseline: (f: DocFon
       if (ch === SOFT_HYPHEN && !font.has(ch) && font.has('-')) ch = '-';
       if (!font.has(ch)) {
         run = null;
+        // Shown in a stand-in face: drawn from it, where the page put it, on the line's baseline.
+        const shown = font.cased(ch);
+        const stand = standInOf(shown);
+        if (stand) {
+          runs.push({ ...spot(box), font: stand, size, text: shown });
+          continue;
+        }
         let set = missing.get(font.name);
         if (!set) missing.set(font.name, (set = new Set()));
         set.add(ch);
         continue;
       }
-      place(ch, box, ((box.left - spread.left) / zoom + box.width / zoom / 2) / step);
+      place(ch, box);
     }
   }
 
@@ -158,7 +175,19 @@ export function readRuns(item: TextItem, o: CaptureOptions, baseline: (f: DocFon
         // Left to right on one line, the word's box starts where its first letter's does.
         if (rects.length === 1 && rects[0].width > 0) {
           const whole = rects[0];
-          place(word, whole, ((whole.left + whole.width / 2 - spread.left) / zoom) / step);
+          place(word, whole);
+          done = true;
+        }
+      }
+      if (!done && JOINED.test(word) && ![...word].some((c) => font.has(c))) {
+        // Arabic letters join: a word of them on one line is set whole in the face that shows it.
+        const stand = standIns.find((f) => [...font.cased(word)].every((c) => f.has(c)));
+        range.setStart(node, i);
+        range.setEnd(node, j);
+        const rects = range.getClientRects();
+        if (stand && rects.length === 1 && rects[0].width > 0) {
+          runs.push({ ...spot(rects[0]), font: stand, size, text: font.cased(word), rtl: true });
+          run = null;
           done = true;
         }
       }

@@ -21,7 +21,7 @@ export function createDocExport(options: DocExportOptions = {}): PimDocExportApi
     prepare: (pages, opts) => preparePictures(pages, opts),
     svg: (page, o, px) => pageSvg(page, o, px),
     png: (page, o, scale, asData = false) => pagePng(pageSvg(page, o, scale), o, scale, asData),
-    pdf: (pages, o) => writePdf(pages, o, deflate()),
+    pdf: (pages, o, opts) => writePdf(pages, o, deflate(), opts),
     save: (name, data) => saveFile(name, data),
     baseline,
     shapePath,

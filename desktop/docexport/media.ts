@@ -33,6 +33,49 @@ export function dataUrl(blob: Blob): Promise<string> {
   });
 }
 
+/** A drawing (SVG) is drawn at the size it is shown, up to this many pixels. */
+export const DRAWING_LIMIT = 16_000_000;
+
+/** Whether a file is an SVG drawing: by its type, or by how its text begins. */
+export async function isDrawing(blob: Blob): Promise<boolean> {
+  if (/^image\/svg\+xml\b/i.test(blob.type)) return true;
+  if (blob.type && !/^(text\/|application\/(xml|octet-stream))/i.test(blob.type)) return false;
+  const head = (await blob.slice(0, 512).text()).replace(/^\ufeff/, '').trimStart();
+  return /^<(\?xml|svg|!--|!doctype svg)/i.test(head) && /<svg[\s>]/i.test(head);
+}
+
+/**
+ * An SVG drawing as a picture to draw from: loaded through an image element,
+ * where none of its scripts, event handlers or outside references run or load.
+ */
+async function drawingPicture(blob: Blob): Promise<HTMLImageElement | null> {
+  const url = URL.createObjectURL(new Blob([blob], { type: 'image/svg+xml' }));
+  const img = new Image();
+  img.decoding = 'async';
+  img.src = url;
+  try {
+    await img.decode();
+    return img;
+  } catch {
+    return null;
+  } finally {
+    URL.revokeObjectURL(url);
+  }
+}
+
+/** The pixel size a drawing is drawn at: its drawn size at the scale, rounded up, at least 1, within the limit. */
+export function drawingSize(drawW: number, drawH: number, scale: number): [number, number] {
+  const s = scale > 0 ? scale : PDF_SCALE;
+  let w = Math.max(1, Math.ceil(drawW * s - 1e-9));
+  let h = Math.max(1, Math.ceil(drawH * s - 1e-9));
+  if (w * h > DRAWING_LIMIT) {
+    const k = Math.sqrt(DRAWING_LIMIT / (w * h));
+    w = Math.max(1, Math.floor(w * k));
+    h = Math.max(1, Math.floor(h * k));
+  }
+  return [w, h];
+}
+
 /** The target size of a picture: its drawn size at the scale, rounded up, within its own size, at least 1. */
 export function targetSize(drawW: number, drawH: number, scale: number, ownW: number, ownH: number): [number, number] {
   const s = scale > 0 ? scale : PDF_SCALE;
@@ -41,10 +84,15 @@ export function targetSize(drawW: number, drawH: number, scale: number, ownW: nu
   return [w, h];
 }
 
-export async function preparePictures(pages: CapturedPage[], opts: PrepareOptions): Promise<void> {
+/** What a draw is called when a picture of it is left out: its file's name, or its kind. */
+const nameOf = (d: MediaDraw) => (typeof d.name === 'string' && d.name.trim() ? d.name.trim() : d.type === 'video' ? 'Video' : 'Image');
+
+/** Reads the pictures the pages use; gives the names of those that could not be drawn (each once). */
+export async function preparePictures(pages: CapturedPage[], opts: PrepareOptions): Promise<string[]> {
   const scale = Number(opts.scale) || 0;
   const files = new Map<string, Promise<Blob | null>>();
-  const decoded = new Map<string, Promise<ImageBitmap | null>>();
+  const decoded = new Map<string, Promise<ImageBitmap | HTMLImageElement | null>>();
+  const drawings = new Map<string, Promise<boolean>>();
   const made = new Map<string, Promise<Partial<MediaDraw> | null>>();
   const fileOf = (d: MediaDraw) => {
     const key = `${d.type === 'video' ? 'p' : 'f'}:${d.media}`;
@@ -57,10 +105,18 @@ export async function preparePictures(pages: CapturedPage[], opts: PrepareOption
     }
     return { key, file: p };
   };
-  const bitmapOf = (key: string, file: Promise<Blob | null>) => {
+  const drawingOf = (key: string, file: Promise<Blob | null>) => {
+    let p = drawings.get(key);
+    if (!p) {
+      p = file.then((b) => (b ? isDrawing(b) : false)).catch(() => false);
+      drawings.set(key, p);
+    }
+    return p;
+  };
+  const bitmapOf = (key: string, file: Promise<Blob | null>, drawing: boolean) => {
     let p = decoded.get(key);
     if (!p) {
-      p = file.then((b) => (b ? createImageBitmap(b) : null)).catch(() => null);
+      p = file.then((b): Promise<ImageBitmap | HTMLImageElement | null> | null => (!b ? null : drawing ? drawingPicture(b) : createImageBitmap(b))).catch(() => null);
       decoded.set(key, p);
     }
     return p;
@@ -69,10 +125,13 @@ export async function preparePictures(pages: CapturedPage[], opts: PrepareOption
   async function render(key: string, file: Promise<Blob | null>, d: MediaDraw): Promise<Partial<MediaDraw> | null> {
     const blob = await file;
     if (!blob) return null;
-    if (scale === 0 && !opts.pdf) return { href: await dataUrl(blob) };
-    const bmp = await bitmapOf(key, file);
+    // A drawing never goes out as its own file: only the picture it draws.
+    const drawing = await drawingOf(key, file);
+    const bmp = await bitmapOf(key, file, drawing);
     if (!bmp || !bmp.width || !bmp.height) return null;
-    const [w, h] = targetSize(d.w, d.h, scale, bmp.width, bmp.height);
+    // A picture that decodes goes into an SVG as its own file.
+    if (scale === 0 && !opts.pdf && !drawing) return { href: await dataUrl(blob) };
+    const [w, h] = drawing ? drawingSize(d.w, d.h, scale) : targetSize(d.w, d.h, scale, bmp.width, bmp.height);
     const canvas = makeCanvas(w, h);
     const ctx = canvas.getContext('2d') as CanvasRenderingContext2D | OffscreenCanvasRenderingContext2D | null;
     if (!ctx) return null;
@@ -108,6 +167,7 @@ export async function preparePictures(pages: CapturedPage[], opts: PrepareOption
   }
 
   const work: Promise<void>[] = [];
+  const left = new Set<string>();
   for (const page of pages) {
     for (const draw of page.draws) {
       if ((draw.type !== 'image' && draw.type !== 'video') || draw.href) continue;
@@ -122,12 +182,14 @@ export async function preparePictures(pages: CapturedPage[], opts: PrepareOption
       work.push(
         p.then((got) => {
           if (got) Object.assign(draw, got);
+          else left.add(nameOf(draw));
         }),
       );
     }
   }
   await Promise.all(work);
-  for (const b of decoded.values()) b.then((bmp) => bmp?.close?.(), () => undefined);
+  for (const b of decoded.values()) b.then((bmp) => (bmp && 'close' in bmp ? bmp.close() : undefined), () => undefined);
+  return [...left];
 }
 
 /** The PNG size of a page at a scale: each side rounded (down when rounding up would pass the limit), at least 1. */

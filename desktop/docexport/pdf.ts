@@ -212,7 +212,7 @@ export async function writePdf(pages: CapturedPage[], o: PageOptions, deflate: D
           let shaped: Shaped | null = null;
           if (s.sub) {
             try {
-              shaped = s.sub.shape(cased);
+              shaped = s.sub.shape(cased, run.rtl === true);
             } catch {
               shaped = null;
             }
@@ -229,7 +229,12 @@ export async function writePdf(pages: CapturedPage[], o: PageOptions, deflate: D
               current = sel;
               fontsHere.add(s.name);
             }
-            body.push(`1 0 0 -1 ${num(run.x)} ${num(run.y)} Tm`, tjOf(shaped, s.sub!));
+            const shown = [`1 0 0 -1 ${num(run.x)} ${num(run.y)} Tm`, tjOf(shaped, s.sub!)];
+            // A word whose glyphs could not be matched to its letters reads back whole.
+            if (shaped.whole) {
+              body.push(`/Span << /ActualText <FEFF${utf16Hex(cased)}> >> BDC`, ...shown, 'EMC');
+              actualText = true;
+            } else body.push(...shown);
             continue;
           }
           if (inText) {

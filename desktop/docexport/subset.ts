@@ -15,6 +15,30 @@ export interface Shaped {
   gids: number[];
   /** Each glyph's start from the word's start. */
   at: number[];
+  /** Its glyphs could not be matched to its characters: it reads back as a whole. */
+  whole?: boolean;
+}
+
+const ALEF = /[\u0622\u0623\u0625\u0627]/u;
+
+/**
+ * The characters of each glyph of an Arabic word set left to right as shown:
+ * the letters in reverse, a lam and alef joined in one glyph read as both (as
+ * shown, like every other letter of the word: readers turn the whole word
+ * round); null when the glyphs do not match the letters so.
+ */
+function shownRtl(chars: string[], count: number): string[] | null {
+  const seen = chars.slice().reverse();
+  let spare = seen.length - count;
+  const out: string[] = [];
+  for (let c = 0; c < seen.length; ) {
+    if (spare > 0 && ALEF.test(seen[c]) && seen[c + 1] === '\u0644') {
+      out.push(seen[c] + seen[c + 1]);
+      c += 2;
+      spare--;
+    } else out.push(seen[c++]);
+  }
+  return out.length === count ? out : null;
 }
 
 interface SubsetGlyph {
@@ -50,9 +74,14 @@ export class FontSubset {
     if (typeof this.ot.glyphs?.get !== 'function') throw new Error('no glyphs');
   }
 
-  /** The word (its cased text) shaped as the page sets it, its glyphs added to the subset. */
-  shape(text: string): Shaped {
-    const known = this.words.get(text);
+  /**
+   * The word (its cased text) shaped as the page sets it, its glyphs added to
+   * the subset. A word written right to left comes out left to right as shown;
+   * its glyphs are not mapped back to characters (the word reads back whole).
+   */
+  shape(text: string, rtl = false): Shaped {
+    const key = rtl ? `\u0001${text}` : text;
+    const known = this.words.get(key);
     if (known) return known;
     const ot = this.ot;
     const glyphs: OtGlyphFull[] = [];
@@ -71,22 +100,27 @@ export class FontSubset {
         return -1;
       }
     };
-    const out: Shaped = { gids: [], at: [] };
+    const covers = rtl ? shownRtl(chars, glyphs.length) : null;
+    const out: Shaped = { gids: [], at: [], whole: rtl && !covers };
     let c = 0;
     for (let i = 0; i < glyphs.length; i++) {
       const g = glyphs[i];
-      // The characters this glyph stands for: one, or as many as a ligature took.
-      let n = 1;
-      if (i === glyphs.length - 1) n = Math.max(1, chars.length - c);
-      else if (gidOf(chars[c]) !== g.index) {
-        while (c + n < chars.length && gidOf(chars[c + n]) !== glyphs[i + 1].index) n++;
+      let text: string;
+      if (rtl) text = covers ? covers[i] : '';
+      else {
+        // The characters this glyph stands for: one, or as many as a ligature took.
+        let n = 1;
+        if (i === glyphs.length - 1) n = Math.max(1, chars.length - c);
+        else if (gidOf(chars[c]) !== g.index) {
+          while (c + n < chars.length && gidOf(chars[c + n]) !== glyphs[i + 1].index) n++;
+        }
+        text = chars.slice(c, c + n).join('');
+        c += n;
       }
-      const covers = chars.slice(c, c + n).join('');
-      c += n;
-      out.gids.push(this.gid(g, covers));
+      out.gids.push(this.gid(g, text));
       out.at.push(starts[i] * this.k);
     }
-    this.words.set(text, out);
+    this.words.set(key, out);
     return out;
   }
 

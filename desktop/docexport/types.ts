@@ -75,6 +75,8 @@ export interface MediaItem {
   opacity: number;
   /** A video's length in seconds. */
   dur?: number;
+  /** The file's name, to say which picture was left out. */
+  name?: string;
 }
 
 export type CaptureItem = TextItem | ShapeItem | MediaItem;
@@ -91,6 +93,8 @@ export interface CaptureOptions {
   items: CaptureItem[];
   /** Reads every letter's own box rather than a word's at once: slower, and what the word reading agrees with. */
   byChar?: boolean;
+  /** Faces that show the characters a font has no drawing for, in the order they are tried. */
+  standIns?: readonly DocFont[];
 }
 
 /** One word on one page. */
@@ -102,8 +106,10 @@ export interface Run {
   y: number;
   font: DocFont;
   size: number;
-  /** As typed, before the font's case rule. */
+  /** As typed, before the font's case rule (in a stand-in face: as the page shows it). */
   text: string;
+  /** A word of a script written right to left, set whole: its font gives its glyphs left to right as shown. */
+  rtl?: boolean;
 }
 
 export interface TextDraw {
@@ -173,10 +179,12 @@ export interface PrepareOptions {
 /** `PimDocExport`, published by the document page. */
 export interface PimDocExportApi {
   capture(o: CaptureOptions): Capture;
-  prepare(pages: CapturedPage[], opts: PrepareOptions): Promise<void>;
+  /** Gives the names of the pictures that could not be drawn, each once. */
+  prepare(pages: CapturedPage[], opts: PrepareOptions): Promise<string[]>;
   svg(page: CapturedPage, o: PageOptions, px?: number): string;
   png(page: CapturedPage, o: PageOptions, scale: number, asData?: boolean): Promise<Blob | string>;
-  pdf(pages: CapturedPage[], o: PageOptions): Promise<Uint8Array>;
+  /** With `outlines`, every word as outlines (how the writer set words before it embedded fonts). */
+  pdf(pages: CapturedPage[], o: PageOptions, opts?: { outlines?: boolean }): Promise<Uint8Array>;
   save(name: string, data: Blob | Uint8Array | ArrayBuffer): Promise<boolean>;
   baseline(font: DocFont): number;
   shapePath(d: ShapeGeometry): PathCommand[];

@@ -33,6 +33,21 @@ export const HOUSE: Readonly<Record<string, Readonly<HouseFont>>> = Object.freez
   'house:textura': Object.freeze({ id: 'house:textura', key: 'textura', name: 'Pim Textura', file: 'pim-textura.otf', note: 'Blackletter' }),
 } satisfies Record<string, HouseFont>);
 
+/**
+ * The stand-in faces, in the order they are tried: the characters a document
+ * font has no drawing for show in these on the page (docfonts.css names the
+ * same files under the fallback family) and in every export. Recursive Casual
+ * by script subset, then DejaVu Sans for Greek, Cyrillic, Hebrew, Arabic and
+ * the emoticons it draws (tools/standin/generate.py makes the files).
+ */
+export const STAND_INS: readonly { id: string; name: string; file: string }[] = Object.freeze([
+  { id: 'standin:latin', name: 'Recursive Casual', file: '/app/standin/recursive-casual-latin.ttf' },
+  { id: 'standin:latin-ext', name: 'Recursive Casual', file: '/app/standin/recursive-casual-latin-ext.ttf' },
+  { id: 'standin:cyrillic-ext', name: 'Recursive Casual', file: '/app/standin/recursive-casual-cyrillic-ext.ttf' },
+  { id: 'standin:vietnamese', name: 'Recursive Casual', file: '/app/standin/recursive-casual-vietnamese.ttf' },
+  { id: 'standin:scripts', name: 'DejaVu Sans', file: '/app/standin/dejavu-sans-scripts.ttf' },
+]);
+
 /** What the fonts read from the page: the other units and the browser's font machinery. */
 export interface DocFontsScope {
   PimLibrary?: PimLibraryApi;
@@ -149,6 +164,8 @@ export function createDocFonts(options: DocFontsOptions = {}): PimDocFontsApi {
   const wait = options.wait ?? ((ms: number) => new Promise<void>((r) => setTimeout(r, ms)));
 
   const loaded = new Map<string, { font: DocFont; drop: () => void }>();
+  let standIns: Promise<DocFont[]> | null = null;
+  let standInsNow: DocFont[] = [];
   const loading = new Map<string, Promise<DocFont>>();
   const records = new Map<string, LibraryRecord>();
   /** Bumped by `forget`, so a load that was under way then is not kept. */
@@ -310,9 +327,31 @@ export function createDocFonts(options: DocFontsOptions = {}): PimDocFontsApi {
     return run;
   }
 
+  /** Every stand-in face that loads, in order; one that will not is left out (its characters are then left out too). */
+  function loadStandIns(): Promise<DocFont[]> {
+    standIns ??= Promise.all(
+      STAND_INS.map(async (row) => {
+        try {
+          const res = await fetchFile(new URL(row.file, base()).href);
+          if (!res.ok) return null;
+          return (await makeFont(row.id, row.name, 'house', await res.arrayBuffer())).font;
+        } catch {
+          return null;
+        }
+      }),
+    ).then((list) => {
+      standInsNow = list.filter((f): f is DocFont => !!f);
+      if (standInsNow.length < STAND_INS.length) standIns = null;
+      return standInsNow;
+    });
+    return standIns;
+  }
+
   return {
     HOUSE,
     FALLBACK,
+    standIns: loadStandIns,
+    standInsLoaded: () => standInsNow,
     async list() {
       const mine = await listMine();
       const house = Object.values(HOUSE).map((h) => ({ id: h.id, name: h.name, kind: 'house' as const, note: h.note }));

@@ -94,5 +94,9 @@ export interface PimDocFontsApi {
   get(id: string): DocFont | null;
   load(id: string): Promise<DocFont>;
   strokes(id: string): StrokeSource | null;
+  /** Loads the stand-in faces (characters a font has no drawing for show in these), in the order they are tried. */
+  standIns(): Promise<DocFont[]>;
+  /** The stand-in faces loaded so far. */
+  standInsLoaded(): DocFont[];
   forget(id: string): void;
 }

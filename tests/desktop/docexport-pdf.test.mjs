@@ -47,12 +47,12 @@ const HEADINGS = ['quiet hours', 'notes on pens', 'a long night', 'the last page
 function record() {
   const flow = [];
   let seed = 11;
-  for (let i = 0; i < 92; i++) {
+  for (let i = 0; i < 84; i++) {
     if (i % 15 === 0) flow.push({ s: 'heading', a: 'left', t: HEADINGS[(i / 15) % HEADINGS.length] });
     const words = [];
     for (let k = 0; k < 46; k++) {
-      seed = (seed * 1103515245 + 12345) % 2147483648;
-      words.push(WORDS[seed % WORDS.length]);
+      seed = (Math.imul(seed, 1103515245) + 12345) >>> 0;
+      words.push(WORDS[(seed >>> 16) % WORDS.length]);
     }
     flow.push({ s: 'body', a: i % 4 === 3 ? 'justify' : 'left', t: words.join(' ') });
   }

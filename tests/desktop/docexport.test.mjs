@@ -83,7 +83,8 @@ test('export in the application: PDF, SVG and PNG saved through the host pass th
     // The first page as the engine shows it, but where it shows characters in the fallback face.
     assert.deepEqual(saved, [true, true, true, true, true]);
     assert.ok(words[0] > 100 && words[1] >= 6, `words on the pages: ${words}`);
-    assert.deepEqual(missing.map((m) => [m.font, [...m.chars].sort()]), [['Test Hand', ['x', '\u{1F600}'].sort()]]);
+    // The characters the fonts have no drawing for are drawn from the stand-in faces: nothing is left out.
+    assert.deepEqual(missing, []);
     assert.deepEqual(baselines.map((b) => b[0]), ['Quiet', 'one', 'one', 'fi\u{1D400}ne', 'a']);
     for (const [word, y, engine] of baselines) assert.ok(Math.abs(y - engine) < 0.75, `${word}: baseline ${y} where the engine has ${engine}`);
     assert.deepEqual(readdirSync(saveDir).sort(), ['Quiet hours 1.png', 'Quiet hours 1.svg', 'Quiet hours 2.png', 'Quiet hours 2.svg', 'Quiet hours.pdf']);
@@ -97,8 +98,10 @@ test('export in the application: PDF, SVG and PNG saved through the host pass th
     assert.match(info, /^Page size:\s+612 x 792 pts/m);
     const fonts = run('pdffonts', [pdf]).out.trim().split('\n').slice(2).map((l) => l.trim().split(/\s+/));
     assert.deepEqual(fonts.map((f) => [f[0].replace(/^[A-Z]{6}\+/, ''), f.slice(1, 8).join(' ')]).sort(), [
+      ['DejaVuSans', 'CID Type 0C Identity-H yes yes yes'],
       ['PimDisplay', 'CID Type 0C Identity-H yes yes yes'],
       ['PimNib', 'CID Type 0C Identity-H yes yes yes'],
+      ['RecursiveCasual', 'CID Type 0C Identity-H yes yes yes'],
       ['TestHand', 'CID Type 0C Identity-H yes yes yes'],
     ]);
     for (const k of [1, 2]) {

@@ -187,24 +187,22 @@ test.describe('adding', () => {
     expect(await layers(page)).toHaveLength(0);
   });
 
-  test('bad pictures: no size, not decodable, very large, an SVG with a script; a refusal keeps the files before it', async ({ page }) => {
+  test('bad pictures: no size, very large, an SVG with a script, and bytes that will not decode refused; a refusal keeps the files before it', async ({ page }) => {
     await openRecord(page);
     await makeFiles(page, [
       { name: 'none.svg', svg: '<svg xmlns="http://www.w3.org/2000/svg"><script>window.parent.ran = 1; window.ran = 1</script><rect width="10" height="10"/></svg>' },
-      { name: 'junk.png', junk: true },
       { name: 'huge.svg', svg: '<svg xmlns="http://www.w3.org/2000/svg" width="12000" height="9000"><rect width="12000" height="9000" fill="#2a6"/></svg>' },
+      { name: 'junk.png', junk: true },
     ]);
     await page.evaluate(() => (window as unknown as DocWin).PimDoc.addImages((window as unknown as { testFiles: File[] }).testFiles));
     const ls = await layers(page);
-    // An SVG without a size decodes at the engine's default size; bytes that will not decode are kept at 0 × 0 (ratio 1).
-    expect(ls.map((l) => [l.ratio, l.w, l.h]).slice(1)).toEqual([
-      [1, 367, 367],
-      [12000 / 9000, 367, 275],
-    ]);
+    // An SVG without a size decodes at the engine's default size; bytes that will not decode are refused with the reason.
+    expect(ls.map((l) => [l.ratio, l.w, l.h]).slice(1)).toEqual([[12000 / 9000, 367, 275]]);
+    await expect(page.locator('#toastSays')).toHaveText("That picture can't be read. PNG, JPEG, GIF, WebP and SVG pictures can.");
     expect(await page.evaluate(() => (window as unknown as { ran?: number }).ran)).toBeUndefined();
     // Every placed picture is an image element, never a frame, object or embed.
     expect(await page.locator('.lay iframe, .lay object, .lay embed').count()).toBe(0);
-    expect(await page.locator('.lay img').evaluateAll((els) => els.map((e) => (e as HTMLImageElement).draggable))).toEqual([false, false, false]);
+    expect(await page.locator('.lay img').evaluateAll((els) => els.map((e) => (e as HTMLImageElement).draggable))).toEqual([false, false]);
 
     // The store refuses the second of three: the first stays, one undo step, the store's message.
     await makeFiles(page, [{ name: 'one.png', w: 10, h: 10 }, { name: 'two.png', w: 10, h: 10 }, { name: 'three.png', w: 10, h: 10 }]);
@@ -215,11 +213,11 @@ test.describe('adding', () => {
     });
     await page.evaluate(() => (window as unknown as DocWin).PimDoc.addImages((window as unknown as { testFiles: File[] }).testFiles));
     const after = await layers(page);
-    expect(after.map((l) => l.name)).toEqual(['none.svg', 'junk.png', 'huge.svg', 'one.png']);
+    expect(after.map((l) => l.name)).toEqual(['none.svg', 'huge.svg', 'one.png']);
     await expect(page.locator('#toastSays')).toHaveText('That video is too large. A document can take one of up to 200 MB.');
     await page.locator('#desk').click({ position: { x: 5, y: 5 } });
     await page.keyboard.press(`${mod}+z`);
-    expect((await layers(page)).map((l) => l.name)).toEqual(['none.svg', 'junk.png', 'huge.svg']);
+    expect((await layers(page)).map((l) => l.name)).toEqual(['none.svg', 'huge.svg']);
   });
 
   test('a drop without files does nothing; a drop of files adds them at the drop point; a paste of text and an image types nothing', async ({ page }) => {

@@ -60,12 +60,13 @@ test('reads each word where the page laid it out, whatever the zoom', async ({ p
   // No run holds whitespace; tabs and runs of spaces end words.
   expect(all.every((t) => !/\s/.test(t))).toBe(true);
   expect(texts[0].slice(0, 9)).toEqual(['Quiet', 'hours,', '2', 'a.m.', 'one', 'fine', 'OHO', 'in', 'AHA']);
-  // A missing character splits its word and is counted once per font; a surrogate pair as one character.
+  // A character the font lacks splits its word and is drawn from the stand-in face the page shows it in
+  // (a surrogate pair as one character); only what no stand-in face has would be counted.
   expect(all).toContain('fi\u{1D400}ne');
   expect(all).toEqual(expect.arrayContaining(['on', 'e', 'fi', 'ne']));
-  const missing = Object.fromEntries(at1.missing.map((m) => [m.font, [...m.chars].sort()]));
-  expect(missing['Test Hand']).toEqual(['x', '\u{1F600}'].sort());
-  expect(missing['Pim Display']).toBeUndefined();
+  const shownIn = Object.fromEntries(at1.pages.flat().flatMap((d) => d.runs).filter((r) => r.text === 'x' || r.text === '\u{1F600}').map((r) => [r.text, r.font]));
+  expect(shownIn).toEqual({ x: 'Recursive Casual', '\u{1F600}': 'DejaVu Sans' });
+  expect(at1.missing).toEqual([]);
   // A soft hyphen inside a word draws nothing and does not split it; at a line end it draws a hyphen.
   expect(all).toContain('effinee');
   expect(all.some((t) => t.includes('\u00ad'))).toBe(true);
@@ -139,11 +140,13 @@ test('the PDF, the SVGs and the PNGs agree with each other and with the page', a
     expect(info).toMatch(/^Title:\s+Quiet hours — Ωμέγα$/m);
     expect(info).toMatch(/^Pages:\s+2$/m);
     expect(info).toMatch(/^Page size:\s+612 x 792 pts/m);
-    // The three fonts, each once, as embedded subsets with their maps back to the characters.
+    // The three fonts and the two stand-in faces used, each once, as embedded subsets with their maps back to the characters.
     const fonts = run('pdffonts', [pdf]).out.trim().split('\n').slice(2).map((l) => l.trim().split(/\s+/));
     expect(fonts.map((f) => [f[0].replace(/^[A-Z]{6}\+/, ''), f.slice(1, 8).join(' ')]).sort()).toEqual([
+      ['DejaVuSans', 'CID Type 0C Identity-H yes yes yes'],
       ['PimDisplay', 'CID Type 0C Identity-H yes yes yes'],
       ['PimNib', 'CID Type 0C Identity-H yes yes yes'],
+      ['RecursiveCasual', 'CID Type 0C Identity-H yes yes yes'],
       ['TestHand', 'CID Type 0C Identity-H yes yes yes'],
     ]);
     const images = run('pdfimages', ['-list', pdf]).out.trim().split('\n').slice(2).map((l) => l.trim().split(/\s+/).slice(0, 9));
@@ -165,9 +168,10 @@ test('the PDF, the SVGs and the PNGs agree with each other and with the page', a
       // A reader snaps each glyph of text to whole pixels: edges may sit half a pixel off, no further.
       const fromPdf = compare(readPng(readFileSync(join(dir, `ppm-${k}.png`))), png, { reach: 1, fuzz: 80 });
       const fromSvg = compare(readPng(readFileSync(join(dir, `rsvg-${k}.png`))), png, { reach: 2 });
-      // The page itself, but where the page shows characters in the fallback face.
+      // The page itself, the characters it shows in the stand-in faces too.
       const shot = readPng(shots[k]);
-      const mask = out.mask.filter((m) => m.x >= k * 649 - 1 && m.x < k * 649 + 612).map((m) => ({ x: m.x - k * 649 - 2, y: m.y - 2, w: m.w + 4, h: m.h + 4 }));
+      const mask: { x: number; y: number; w: number; h: number }[] = [];
+      expect(out.mask.length).toBeGreaterThan(0);
       const small = readPng(Buffer.from(out.small[k], 'base64'));
       const fromPage = compare(shot, small, { reach: 1, mask, fuzz: 80 });
       // The same picture two pixels lower does not pass: words drawn off their baselines would be seen.

@@ -2,6 +2,7 @@
 // front of the writing or behind it. Drawing them, the media cache, adding,
 // selecting, editing words, moving with snapping, resizing, nudging, deleting,
 // duplicating, stacking, the layers panel and the shape and layer tools.
+import { pictureFault } from './picture';
 import type { DocRecord, Layer, MediaFile, MediaLayer, MediaRecord, ShapeLayer, TextLayer } from '../../docs-store/types';
 import { shapePath, svgD } from '../../docexport/paths';
 import { readText } from '../dom';
@@ -518,6 +519,8 @@ export function createLayers(ctx: EditorCtx): LayerOps {
     for (const [i, file] of files.entries()) {
       let m: MediaRecord;
       try {
+        const fault = file.type.startsWith('image/') ? await pictureFault(file) : null;
+        if (fault) throw new Error(fault);
         m = await store.media.put(file, rec.id);
       } catch (err) {
         failure = err instanceof Error && err.message ? err.message : LAYER_MSG.notAdded;
