@@ -5,6 +5,9 @@ import { styleList } from '../glyphs/styles';
 import type { ProjectLike } from '../glyphs/types';
 import { TRY_SAMPLES } from './data';
 import { startNewFont } from './newfont';
+import { creditFields } from './details';
+
+const DETAILS_STEP = 12;
 import { registerScreen } from './screens';
 import type { ScreenKit } from './types';
 import { button, card, charOf, chip, el, hasPreview, slider, toggle, twoTap } from './ui';
@@ -197,6 +200,9 @@ export function drawTry(section: HTMLElement, kit: ScreenKit): void {
   });
 
   const parts: HTMLElement[] = [tryCard, card('Your font', sum), card('Formats', fmts)];
+  // In a mode that skips Details, the font's maker is named here.
+  const steps = (window as Window & { KERNWELL_STEPS?: number[] }).KERNWELL_STEPS;
+  if (Array.isArray(steps) && steps.length && !steps.includes(DETAILS_STEP)) parts.push(card('Credits', ...creditFields(kit, 'try')));
   if (pub) parts.push(pub);
   parts.push(card(null, acts), card(null, fresh));
   section.replaceChildren(...parts);
