@@ -5,6 +5,7 @@ import { linesOf } from '../glyphs/engine';
 import type { ProjectLike } from '../glyphs/types';
 import type { FontProject } from '../engine/types';
 import { type LineProject, lineSvg } from './line';
+import { LEFT_OUT_LEAD, missingNote } from './missing';
 import { registerScreen } from './screens';
 import type { ScreenKit } from './types';
 import { card, chip, el, slider, textField } from './ui';
@@ -46,7 +47,9 @@ export function drawDetails(section: HTMLElement, kit: ScreenKit): void {
     ul.id = 'ulPreview';
     const st = lineSvg(kit.glyphs, S as LineProject, kit.editStyle(), 'Struck through', { strike: true });
     st.id = 'stPreview';
-    previews.replaceChildren(ul, st);
+    const note = missingNote(kit, 'Underlined Struck through', kit.editStyle(), LEFT_OUT_LEAD);
+    note.id = 'detMissing';
+    previews.replaceChildren(ul, st, note);
   };
   const num = (key: 'gap' | 'ulPos' | 'ulThick' | 'stThick', label: string, min: number, max: number, step: number, dflt: number): HTMLElement =>
     slider('det-' + key, label, min, max, step, typeof S[key] === 'number' ? (S[key] as number) : dflt, (v) => {

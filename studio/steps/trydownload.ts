@@ -6,6 +6,7 @@ import type { ProjectLike } from '../glyphs/types';
 import { TRY_SAMPLES } from './data';
 import { startNewFont } from './newfont';
 import { creditFields } from './details';
+import { MISSING_LEAD, MISSING_MAX, missingChars } from './missing';
 
 const DETAILS_STEP = 12;
 import { registerScreen } from './screens';
@@ -13,23 +14,7 @@ import type { ScreenKit } from './types';
 import { button, card, charOf, chip, el, hasPreview, slider, toggle, twoTap } from './ui';
 
 export const NEW_ARM_MS = 5000;
-export const MISSING_MAX = 80;
-export const MISSING_LEAD = 'Not in the font yet, so shown in a standard font: ';
-
-/** The characters of a text without an outline (spaces and no-break spaces aside), at most 80, each once. */
-export function missingChars(text: string, hasOutline: (cp: number) => boolean): string[] {
-  const out: string[] = [];
-  const seen = new Set<number>();
-  for (const ch of String(text ?? '')) {
-    const cp = ch.codePointAt(0) as number;
-    if (cp <= 0x20 || cp === 0xa0 || (cp >= 0x7f && cp <= 0x9f) || seen.has(cp)) continue;
-    seen.add(cp);
-    if (hasOutline(cp)) continue;
-    out.push(ch);
-    if (out.length >= MISSING_MAX) break;
-  }
-  return out;
-}
+export { MISSING_LEAD, MISSING_MAX, missingChars };
 
 export interface SummaryFacts {
   family: string;
