@@ -43,6 +43,13 @@ function show(): void {
   const w = doc.getElementById('soonWhat');
   if (w) w.textContent = known ? known.what : 'It is not part of kernwell yet.';
   doc.title = title + ' \u00b7 coming soon \u00b7 kernwell';
+  // In the application the front page is home, which a link to the bare front page
+  // would only show again where it already is: this goes to the person's fonts.
+  const frontBtn = doc.getElementById('soonFront') as HTMLAnchorElement | null;
+  if (frontBtn && doc.documentElement.getAttribute('data-shell') === 'desktop') {
+    frontBtn.textContent = 'Your fonts';
+    frontBtn.href = '/index.html#fonts';
+  }
   doc.querySelectorAll<HTMLAnchorElement>('.hdr nav a').forEach((a) => {
     if (pageName(new URL(a.href, location.href).pathname) === name) a.setAttribute('aria-current', 'page');
   });

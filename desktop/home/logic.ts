@@ -45,7 +45,7 @@ export const PLACES: readonly Place[] = [
   {
     key: 'motion',
     name: 'Animations',
-    pages: [['library.html', 'kernwell.js'], ['docs.html', 'Docs'], ['interaction.html', 'Interaction'], ['make.html', 'Make in 3D']],
+    pages: [['library.html', 'kernwell.js'], ['docs.html', 'Docs'], ['interaction.html', 'Interaction'], ['make.html', 'Make a motion']],
   },
   { key: 'page', name: 'Page', pages: [] },
 ];

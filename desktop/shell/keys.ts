@@ -18,11 +18,7 @@ export interface KeyLike {
   shiftKey?: boolean;
 }
 
-/** Whether the system is a Mac, by its platform text or user agent. */
-export function isMacSystem(nav: { platform?: string; userAgent?: string } | null | undefined): boolean {
-  if (!nav) return false;
-  return String(nav.platform ?? '').includes('Mac') || String(nav.userAgent ?? '').includes('Macintosh');
-}
+export { isMacSystem } from '../../shared/ui/keys';
 
 function digitOf(e: KeyLike): number {
   const key = String(e.key ?? '');

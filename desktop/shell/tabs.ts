@@ -11,6 +11,7 @@ import type {
   OpenRequest, PimAppStudioApi, PimDocApi, PimMotionPageApi, PimTabsApi, TabInfo, TabKind, TabReport,
 } from './types';
 import { isMacSystem, placeIndex, tabKeyOf, type KeyAction } from './keys';
+import { keys as keyWords } from '../../shared/ui/keys';
 import { routeOf } from './route';
 import { PREFIX, TABS_KEY, keyOf, kindOf, readSaved, writeSaved, type SavedKind } from './saved';
 import { within, LOAD_WAIT_MS } from './wait';
@@ -270,11 +271,11 @@ export function createShell(win: Window, els: ShellElements): PimTabsApi {
       el.classList.toggle('loading', tab.loading);
       el.classList.toggle('dragging', drag !== null && drag.moved && drag.key === tab.key);
       const nameEl = el.querySelector('.tn') as HTMLElement;
-      const place = i < 8 ? ' (Command ' + (i + 1) + ')' : '';
+      const place = i < 8 ? ' (' + keyWords('Mod ' + (i + 1), mac) + ')' : '';
       if (tab.kind === 'home') {
         nameEl.textContent = homeText;
         nameEl.hidden = homeText === '';
-        el.title = 'Home' + (homeText ? ': ' + homeText : '') + ' (Command 1)';
+        el.title = 'Home' + (homeText ? ': ' + homeText : '') + ' (' + keyWords('Mod 1', mac) + ')';
       } else {
         const name = nameOf(tab);
         nameEl.textContent = name;
@@ -812,6 +813,7 @@ export function createShell(win: Window, els: ShellElements): PimTabsApi {
     else openMenu();
   }
 
+  els.newTab.title = 'New (' + keyWords('Mod T', mac) + ')';
   els.newTab.addEventListener('click', () => toggleNew());
   els.newMenu.addEventListener('click', (e) => {
     const item = (e.target as Element | null)?.closest?.('[data-new]');

@@ -605,13 +605,19 @@ export function startDesk(K: KernwellApi, opts: { storage?: KeyStore | null } = 
   // ---- fitting the toolbar ----
 
   let trim = 0;
+  const NARROW_W = 900;
+  const SHORT_H = 700;
   function fit(): void {
     if (K.step() !== DRAW_STEP) return;
     const pill = $('dPill');
     const top = doc.querySelector<HTMLElement>('.st-top');
     const foot = doc.querySelector<HTMLElement>('.st-foot');
     const ph = pill ? pill.getBoundingClientRect().height : 0;
-    const avail = win.innerHeight - (top?.offsetHeight ?? 0) - (foot?.offsetHeight ?? 0) - ph - 78 - (pad.hidden ? 0 : pad.offsetHeight);
+    let avail = win.innerHeight - (top?.offsetHeight ?? 0) - (foot?.offsetHeight ?? 0) - ph - 78 - (pad.hidden ? 0 : pad.offsetHeight);
+    // In a small window, where the page is one column, the frame takes the height from its own top
+    // down, and the trim below gives back what the toolbar needs to stay in view.
+    const box = $('canvasBox');
+    if (box && (win.innerWidth <= NARROW_W || win.innerHeight <= SHORT_H)) avail = win.innerHeight - (box.getBoundingClientRect().top + win.scrollY) - 12;
     if (pill) {
       const over = pill.getBoundingClientRect().bottom + win.scrollY - (win.innerHeight - 10);
       trim = Math.max(0, Math.round(trim + over));

@@ -1,6 +1,7 @@
 // What the layer shows over the drawing step: the heads-up above the toolbar,
 // the flags over the frame, and the keys card.
 import { el } from '../../studio/toolbar/dom';
+import { keys } from '../../shared/ui/keys';
 
 export const HEADSUP_MS = 1100;
 
@@ -15,7 +16,7 @@ export const KEYS_CARD_ROWS: [string, string[][]][] = [
   ['Pen, brush, nib, shapes, eraser', [['1 to 5'], ['6 to 0']]],
   ['Take back the last stroke', [['Z'], ['Delete']]],
   ['Put it back', [['Shift Z'], ['.']]],
-  ['Hold the whole letter', [['Cmd A']]],
+  ['Hold the whole letter', [[keys('Mod A')]]],
   ['Clear this letter', [['X'], ['-']]],
   ['Move strokes, not draw', [['Esc']]],
   ['Leave full screen', [['Esc Esc']]],
@@ -71,7 +72,7 @@ export function makeHud(stage: HTMLElement): Hud {
   card.setAttribute('aria-label', 'Keys');
   const inner = el('div', 'desk-card-in card');
   inner.append(el('h2', 'desk-card-h', 'one hand draws. the other has the keys.'));
-  inner.append(el('p', 'muted desk-card-p', 'Both sets always work. With the whole letter held, Delete clears it. Command Z and Command Y undo and redo as usual; on Windows, Control stands in for Command.'));
+  inner.append(el('p', 'muted desk-card-p', 'Both sets always work. With the whole letter held, Delete clears it. ' + keys('Mod Z') + ' and ' + keys('Mod Y') + ' undo and redo as usual.'));
   const list = el('dl', 'desk-card-list');
   for (const [what, sets] of KEYS_CARD_ROWS) {
     const row = el('div', 'desk-card-row');

@@ -261,7 +261,10 @@ export function startDraw(win: Window): PimDrawApi {
     const svg = doc.createElementNS(NS, 'svg');
     svg.setAttribute('viewBox', [box.x0 - side, -LINE_FRAME.top, wdt, LINE_FRAME.top - LINE_FRAME.bottom].join(' '));
     svg.setAttribute('class', 'ink' + (found.faint ? ' faint' : ''));
-    svg.style.width = (wdt / (LINE_FRAME.top - LINE_FRAME.bottom)) * 100 + '%';
+    // as wide as its drawing at the line's height: a share of the word's width would
+    // depend on the words around it, and in the build dialog scatter the letters
+    svg.style.aspectRatio = wdt + ' / ' + (LINE_FRAME.top - LINE_FRAME.bottom);
+    svg.style.width = 'auto';
     svg.setAttribute('aria-hidden', 'true');
     const g = doc.createElementNS(NS, 'g');
     for (const s of found.strokes) addStroke(g, s);

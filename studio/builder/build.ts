@@ -160,6 +160,9 @@ function oBottom(eng: GlyphEngine): number | null {
 }
 
 /** Builds one style into an OpenType font. */
+/** Name records written only when the project gives them some text. */
+const BLANKABLE_NAMES = ['designer', 'designerURL', 'manufacturer', 'manufacturerURL', 'copyright', 'license', 'licenseURL', 'description', 'trademark'];
+
 export function buildStyle(ctx: BuildContext, st: Style, opts: BuildOptions = {}): StyleBuild {
   const ot = ctx.serialiser;
   if (!ot || typeof ot.Font !== 'function' || typeof ot.Glyph !== 'function' || typeof ot.Path !== 'function') throw new Error(MSG_NO_ENGINE);
@@ -207,11 +210,15 @@ export function buildStyle(ctx: BuildContext, st: Style, opts: BuildOptions = {}
       weightClass: st.w,
       glyphs: otGlyphs,
     });
+    const maker = text(p.designer).trim();
     for (const platform of ['unicode', 'macintosh', 'windows']) {
       const n = font.names[platform];
       if (!n) continue;
       n.preferredFamily = { en: names.typoFamily };
       n.preferredSubfamily = { en: names.typoSubfamily };
+      // A field left blank writes no name record, and the unique name never starts with a blank maker.
+      for (const key of BLANKABLE_NAMES) if (!text(n[key]?.en).trim()) delete n[key];
+      n.uniqueID = { en: maker ? maker + ': ' + names.full : names.full };
     }
     first = new Uint8Array(font.toArrayBuffer());
   } catch (e) {

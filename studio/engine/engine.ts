@@ -15,7 +15,7 @@ import { styleList, styleOf } from '../glyphs/styles';
 import type { Contour, GlyphEngine, GlyphRec, Outline, Poly, ProjectLike, Stroke } from '../glyphs/types';
 import { createSvgReader } from '../svg/index';
 import {
-  DRAW_STEP, STEP_COUNT, STEP_NAMES, fileSafe, projectFileName, projectFileText, resolveStep,
+  DRAW_STEP, STEP_COUNT, STEP_NAMES, fileSafe, folderOf, projectFileName, projectFileText, resolveStep,
 } from './project-file';
 import { boundProjectNow, cutMessage, readProjectFile } from './project-reader';
 import { practiceRunning } from '../../shared/tour/state';
@@ -1017,8 +1017,9 @@ export function startEngine(opts: EngineOptions = {}): KernwellApi {
         return false;
       }
       try {
-        await downloads.save({ filename: name, data });
+        const where = await downloads.save({ filename: name, data });
         toast('Saved ' + name);
+        send('kernwell:filesaved', { name, folder: typeof where === 'string' ? folderOf(where) : '' });
         return true;
       } catch (err) {
         const code = isRecord(err) ? (err.code ?? err.message) : err;
@@ -1040,6 +1041,7 @@ export function startEngine(opts: EngineOptions = {}): KernwellApi {
       a.remove();
       setTimeout(() => URL.revokeObjectURL(url), 10000);
       toast('Saved ' + name);
+      send('kernwell:filesaved', { name, folder: '' });
       return true;
     } catch {
       toast(MSG_SAVE_FAILED);

@@ -30,6 +30,13 @@ export function resolveStep(k: number, cur: number, allowed: readonly number[] |
   return dir > 0 ? Math.max(...ok) : Math.min(...ok);
 }
 
+/** The folder of a saved file's path (either kind of slash); empty when there is none. */
+export function folderOf(path: string): string {
+  const s = String(path ?? '');
+  const i = Math.max(s.lastIndexOf('/'), s.lastIndexOf('\\'));
+  return i > 0 ? s.slice(0, i) : i === 0 ? s.slice(0, 1) : '';
+}
+
 /** The file-name form of a name. */
 export function fileSafe(name: unknown): string {
   const s = String(name ?? '').replace(/[^\p{L}\p{N}_\- ]/gu, '').trim().replace(/ /g, '');

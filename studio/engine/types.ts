@@ -58,4 +58,4 @@ export interface KernwellApi {
 export type KernwellEvent =
   | 'kernwell:saving' | 'kernwell:saved' | 'kernwell:savefail' | 'kernwell:step' | 'kernwell:opened'
   | 'kernwell:building' | 'kernwell:built' | 'kernwell:downloaded' | 'kernwell:ready' | 'kernwell:tab'
-  | 'kernwell:preview' | 'kernwell:change';
+  | 'kernwell:preview' | 'kernwell:change' | 'kernwell:filesaved';

@@ -817,9 +817,17 @@ export function startShell(K: KernwellApi, opts: ShellOptions = {}): PimShellApi
     if (o) o.hidden = true;
   });
 
-  // After a download.
+  // After a download: the sheet says where the file went.
+  let savedIn: string | null = null;
+  doc.addEventListener('kernwell:filesaved', (e) => {
+    const folder = (e as CustomEvent<{ folder?: unknown }>).detail?.folder;
+    savedIn = typeof folder === 'string' ? folder : '';
+  });
   doc.addEventListener('kernwell:downloaded', (e) => {
     if (!(e as CustomEvent).detail?.ok) return;
+    const place = $('donePlace');
+    if (place) place.textContent = savedIn ? 'It is in ' + savedIn + '.' : 'Your browser keeps it with your other downloads.';
+    savedIn = null;
     const line = $('doneLine');
     if (line) line.textContent = !noAccount() && S().lic === 'ofl' && S().publish !== false ? publishNote() : 'Publishing is off. This font is yours alone.';
     openSheet('doneSheet');

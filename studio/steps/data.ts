@@ -8,8 +8,10 @@ export interface Guide {
   title: string;
   font: string;
   weight: number;
-  /** the font stack, ending in a common fallback */
+  /** the font stack: the reference font, a face that ships with kernwell, then a common fallback */
   stack: string;
+  /** the axes of the shipped face that give it this guide's look (Recursive's casual, mono and slant) */
+  vars: string;
   lines: { asc: number; cap: number; x: number; desc: number };
   side: number;
   monoW: number | null;
@@ -19,11 +21,26 @@ export interface Guide {
   tip: string;
 }
 
+/**
+ * Offline, and until open families ship with the application, each guide is shown
+ * in a face that does ship: the house fonts, or Recursive set to a look of its own.
+ */
+const SHIPPED: Record<GuideKey, { face: string; vars: string }> = {
+  sans: { face: "'Recursive Variable'", vars: "'CASL' 0, 'MONO' 0" },
+  serif: { face: "'Pim Nib', 'Recursive Variable'", vars: "'CASL' 0, 'MONO' 0" },
+  slab: { face: "'Recursive Variable'", vars: "'CASL' 0, 'MONO' 1" },
+  mono: { face: "'Recursive Variable'", vars: "'CASL' 0, 'MONO' 1" },
+  black: { face: "'Pim Textura', 'Recursive Variable'", vars: "'CASL' 0, 'MONO' 0" },
+  script: { face: "'Recursive Variable'", vars: "'CASL' 1, 'MONO' 0, 'slnt' -15, 'CRSV' 1" },
+  hand: { face: "'Recursive Variable'", vars: "'CASL' 1, 'MONO' 0" },
+  display: { face: "'Pim Display', 'Recursive Variable'", vars: "'CASL' 1, 'MONO' 0" },
+};
+
 const g = (
   key: GuideKey, title: string, font: string, weight: number, fallback: string,
   l: [number, number, number, number], side: number, monoW: number | null, pen: Guide['pen'], desc: string, goodFor: string, tip: string,
 ): Guide => ({
-  key, title, font, weight, stack: `"${font}", ${fallback}`,
+  key, title, font, weight, stack: `"${font}", ${SHIPPED[key].face}, ${fallback}`, vars: SHIPPED[key].vars,
   lines: { asc: l[0], cap: l[1], x: l[2], desc: l[3] }, side, monoW, pen, desc, goodFor, tip,
 });
 

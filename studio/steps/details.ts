@@ -5,6 +5,7 @@ import { linesOf } from '../glyphs/engine';
 import type { ProjectLike } from '../glyphs/types';
 import type { FontProject } from '../engine/types';
 import { type LineProject, lineSvg } from './line';
+import { LEFT_OUT_LEAD, missingNote } from './missing';
 import { registerScreen } from './screens';
 import type { ScreenKit } from './types';
 import { card, chip, el, slider, textField } from './ui';
@@ -15,6 +16,29 @@ export const LICENCES: readonly [key: string, label: string][] = [['ofl', 'SIL O
 export const copyrightPlaceholder = (p: FontProject, year = new Date().getFullYear()): string =>
   'Copyright ' + year + ' ' + ((p.designer ?? '').trim() || familyName(p));
 
+export const DESIGNER_MAX = 60;
+export const DESIGNER_HINT = 'Your name goes into the font as its designer. Left blank, the font names none.';
+export const COPYRIGHT_HINT = 'Left blank, the font carries no copyright line.';
+
+/**
+ * The designer and copyright fields, on Details and, in modes without Details,
+ * on the last step: every mode can name the font's maker.
+ */
+export function creditFields(kit: ScreenKit, prefix: string): HTMLElement[] {
+  const S = kit.project();
+  const copyright = textField(prefix + 'Copyright', 'Copyright', typeof S.copyright === 'string' ? S.copyright : '', LIMITS.copyright, (v) => {
+    S.copyright = v;
+    kit.change([], { preview: false });
+  }, { placeholder: copyrightPlaceholder(S), hint: COPYRIGHT_HINT });
+  const designer = textField(prefix + 'Designer', 'Designer', typeof S.designer === 'string' ? S.designer : '', DESIGNER_MAX, (v) => {
+    S.designer = v;
+    kit.change([], { preview: false });
+    const c = copyright.querySelector('input');
+    if (c) c.placeholder = copyrightPlaceholder(S);
+  }, { hint: DESIGNER_HINT });
+  return [designer, copyright];
+}
+
 export function drawDetails(section: HTMLElement, kit: ScreenKit): void {
   const S = kit.project();
   const previews = el('div', 'detPreviews');
@@ -23,7 +47,9 @@ export function drawDetails(section: HTMLElement, kit: ScreenKit): void {
     ul.id = 'ulPreview';
     const st = lineSvg(kit.glyphs, S as LineProject, kit.editStyle(), 'Struck through', { strike: true });
     st.id = 'stPreview';
-    previews.replaceChildren(ul, st);
+    const note = missingNote(kit, 'Underlined Struck through', kit.editStyle(), LEFT_OUT_LEAD);
+    note.id = 'detMissing';
+    previews.replaceChildren(ul, st, note);
   };
   const num = (key: 'gap' | 'ulPos' | 'ulThick' | 'stThick', label: string, min: number, max: number, step: number, dflt: number): HTMLElement =>
     slider('det-' + key, label, min, max, step, typeof S[key] === 'number' ? (S[key] as number) : dflt, (v) => {
@@ -69,8 +95,8 @@ export function drawDetails(section: HTMLElement, kit: ScreenKit): void {
   section.replaceChildren(
     card(null, sliders, previews),
     card(null,
+      ...creditFields(kit, 'det'),
       text('version', 'detVersion', 'Version'),
-      text('copyright', 'detCopyright', 'Copyright', { placeholder: copyrightPlaceholder(S) }),
       licLab, licRow, licText,
       text('designerURL', 'detURL', 'Designer website (optional)'),
       text('description', 'detDescription', 'Description (optional)', { area: true })),

@@ -6,6 +6,7 @@ import type { ProjectLike } from '../glyphs/types';
 import type { FontProject } from '../engine/types';
 import { STYLE_LINE } from './data';
 import { type LineProject, lineSvg } from './line';
+import { LEFT_OUT_LEAD, missingNote } from './missing';
 import { registerScreen } from './screens';
 import type { ScreenKit } from './types';
 import { card, chip, el, slider, toggle } from './ui';
@@ -47,12 +48,14 @@ function drawRows(box: HTMLElement, kit: ScreenKit): void {
     box.replaceChildren(el('p', 'muted', 'Add drawings to see each style here.'));
     return;
   }
+  const note = missingNote(kit, STYLE_LINE, kit.baseStyle(), LEFT_OUT_LEAD);
+  note.id = 'famMissing';
   box.replaceChildren(...styleList(S as ProjectLike).map((st) => {
     const r = el('div', 'famRow');
     r.dataset.style = st.key;
     r.append(el('span', 'famRow-n', st.name + ', ' + st.w), lineSvg(kit.glyphs, S as LineProject, st.key, STYLE_LINE));
     return r;
-  }));
+  }), note);
 }
 
 export function drawFamily(section: HTMLElement, kit: ScreenKit): void {

@@ -177,9 +177,9 @@ export function drawFeatures(section: HTMLElement, kit: ScreenKit): void {
   const alts = (S.alts ?? []).filter((a) => a && Number.isInteger(a.cp));
   const altRows = alts.map((a) => row(kit, 'x:' + a.id, charOf(a.cp) + ' alternate', alternateLine(S, a.cp), () => drop('alts', a.id)));
   section.replaceChildren(
-    card('Ligatures', adder('lig', 'Add ligature', 'fi', 16, (t) => addLigature(S, t)),
+    card('Ligatures', adder('lig', 'Add ligature', 'Letters, like fi', 16, (t) => addLigature(S, t)),
       ...(ligRows.length ? ligRows : [el('p', 'muted', 'None yet. Common ones are fi, fl, ff, ffi and ffl.')])),
-    card('Alternates', adder('alt', 'Add alternate', 'a', 8, (t) => addAlternate(S, t)),
+    card('Alternates', adder('alt', 'Add alternate', 'A letter, like a', 8, (t) => addAlternate(S, t)),
       ...(altRows.length ? altRows : [el('p', 'muted', 'None yet. A single-story a or a looped g are classic alternates.')])),
   );
 }

@@ -72,7 +72,7 @@ export function drawKerning(section: HTMLElement, kit: ScreenKit): void {
   input.type = 'text';
   input.autocomplete = 'off';
   input.spellcheck = false;
-  input.placeholder = 'AV';
+  input.placeholder = 'Two letters, like AV';
   input.maxLength = 8;
   input.setAttribute('aria-label', 'Pair');
   const add = (): void => {

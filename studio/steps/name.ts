@@ -2,9 +2,9 @@
 import { registerScreen } from './screens';
 import type { ScreenKit } from './types';
 import { card, cutChars, plainLine, textField } from './ui';
+import { DESIGNER_HINT, DESIGNER_MAX } from './details';
 
 export const NAME_MAX = 40;
-export const DESIGNER_MAX = 60;
 
 const wired = new WeakSet<HTMLInputElement>();
 
@@ -31,7 +31,7 @@ export function drawName(section: HTMLElement, kit: ScreenKit): void {
   const designer = textField('fDesigner', 'Designer', S.designer ?? '', DESIGNER_MAX, (v) => {
     S.designer = v;
     kit.change([], { preview: false });
-  }, { hint: 'At most 60 characters. Your name goes into the font as its designer.' });
+  }, { hint: DESIGNER_HINT });
   const box = card(null);
   if (nameField) box.append(nameField);
   box.append(designer);

@@ -4,6 +4,7 @@ import { SPACING_SAMPLES } from './data';
 import { registerScreen } from './screens';
 import type { ScreenKit } from './types';
 import { card, chip, el, inFont, slider, toggle } from './ui';
+import { MISSING_LEAD, missingNote } from './missing';
 
 export const EMPTY_SAMPLE = 'Add drawings in step 5 or 6 to see them here.';
 
@@ -42,7 +43,10 @@ export function drawSpacing(section: HTMLElement, kit: ScreenKit): void {
   const ink = fontHasInk(kit);
   const sample = ink ? inFont(el('p', 'spaceSample', SPACING_SAMPLES[idx][1]), S) : el('p', 'muted', EMPTY_SAMPLE);
   sample.id = 'spaceSample';
-  section.replaceChildren(card(null, ...parts), card('Sample', chips, sample));
+  const note = missingNote(kit, SPACING_SAMPLES[idx][1], kit.editStyle(), MISSING_LEAD);
+  note.id = 'spaceMissing';
+  if (!ink) note.hidden = true;
+  section.replaceChildren(card(null, ...parts), card('Sample', chips, sample, note));
 }
 
 registerScreen(8, drawSpacing);

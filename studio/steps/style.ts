@@ -46,7 +46,39 @@ function sample(text: string, gd: Guide, cls: string): HTMLElement {
   const s = el('span', cls, text);
   s.style.fontFamily = gd.stack;
   s.style.fontWeight = String(gd.weight);
+  s.style.fontVariationSettings = gd.vars;
   return s;
+}
+
+export const SAMPLE_PX = 26;
+
+/** Sets each sample no larger than fits its card: wide faces shrink, none is cut. */
+export function fitSamples(root: ParentNode): void {
+  for (const s of root.querySelectorAll<HTMLElement>('.guideCard-s')) {
+    s.style.fontSize = SAMPLE_PX + 'px';
+    const room = s.clientWidth;
+    const need = s.scrollWidth;
+    if (room > 0 && need > room) s.style.fontSize = Math.max(10, Math.floor((SAMPLE_PX * room) / need * 10) / 10) + 'px';
+  }
+}
+
+let fitWatch: ResizeObserver | null = null;
+let fontsWatched = false;
+
+/** Fits the samples now, again when the grid changes size, and when fonts arrive. */
+function keepFitted(grid: HTMLElement): void {
+  fitSamples(grid);
+  fitWatch?.disconnect();
+  if (typeof ResizeObserver === 'function') {
+    fitWatch = new ResizeObserver(() => fitSamples(grid));
+    fitWatch.observe(grid);
+  }
+  const fonts = (document as Document & { fonts?: FontFaceSet }).fonts;
+  if (fonts && !fontsWatched) {
+    fontsWatched = true;
+    fonts.addEventListener('loadingdone', () => document.querySelectorAll('.guideGrid').forEach((gr) => fitSamples(gr)));
+  }
+  void fonts?.ready.then(() => fitSamples(grid));
 }
 
 export function drawStyle(section: HTMLElement, kit: ScreenKit): void {
@@ -63,6 +95,7 @@ export function drawStyle(section: HTMLElement, kit: ScreenKit): void {
     b.append(sample('Handgloves', gd, 'guideCard-s'), el('b', 'guideCard-t', gd.title), el('span', 'guideCard-g muted', gd.goodFor));
     grid.append(b);
   }
+  requestAnimationFrame(() => keepFitted(grid));
   const none = button('btn sm ghost', 'No particular style', () => kit.api.apply({ guide: null, mono: false }));
   none.id = 'guideNone';
   const parts: HTMLElement[] = [card(null, grid, el('p', 'muted small', GUIDE_CREDIT), none)];

@@ -5,28 +5,16 @@ import { styleList } from '../glyphs/styles';
 import type { ProjectLike } from '../glyphs/types';
 import { TRY_SAMPLES } from './data';
 import { startNewFont } from './newfont';
+import { creditFields } from './details';
+import { MISSING_LEAD, MISSING_MAX, missingChars } from './missing';
+
+const DETAILS_STEP = 12;
 import { registerScreen } from './screens';
 import type { ScreenKit } from './types';
 import { button, card, charOf, chip, el, hasPreview, slider, toggle, twoTap } from './ui';
 
 export const NEW_ARM_MS = 5000;
-export const MISSING_MAX = 80;
-export const MISSING_LEAD = 'Not in the font yet, so shown in a standard font: ';
-
-/** The characters of a text without an outline (spaces and no-break spaces aside), at most 80, each once. */
-export function missingChars(text: string, hasOutline: (cp: number) => boolean): string[] {
-  const out: string[] = [];
-  const seen = new Set<number>();
-  for (const ch of String(text ?? '')) {
-    const cp = ch.codePointAt(0) as number;
-    if (cp <= 0x20 || cp === 0xa0 || (cp >= 0x7f && cp <= 0x9f) || seen.has(cp)) continue;
-    seen.add(cp);
-    if (hasOutline(cp)) continue;
-    out.push(ch);
-    if (out.length >= MISSING_MAX) break;
-  }
-  return out;
-}
+export { MISSING_LEAD, MISSING_MAX, missingChars };
 
 export interface SummaryFacts {
   family: string;
@@ -197,6 +185,9 @@ export function drawTry(section: HTMLElement, kit: ScreenKit): void {
   });
 
   const parts: HTMLElement[] = [tryCard, card('Your font', sum), card('Formats', fmts)];
+  // In a mode that skips Details, the font's maker is named here.
+  const steps = (window as Window & { KERNWELL_STEPS?: number[] }).KERNWELL_STEPS;
+  if (Array.isArray(steps) && steps.length && !steps.includes(DETAILS_STEP)) parts.push(card('Credits', ...creditFields(kit, 'try')));
   if (pub) parts.push(pub);
   parts.push(card(null, acts), card(null, fresh));
   section.replaceChildren(...parts);

@@ -224,8 +224,8 @@ function drawScreen(box: HTMLElement, kit: ScreenKit): void {
   const bar = el('div', 'un-bar');
   const q = el('input', 'input un-search');
   q.type = 'search';
-  q.placeholder = 'Search by character, name or code point';
-  q.setAttribute('aria-label', 'Search');
+  q.placeholder = 'Character, name or U+0041';
+  q.setAttribute('aria-label', 'Search by character, name or code point');
   q.value = search;
   const rows = el('div', 'un-rows');
   const fill = (): void => {

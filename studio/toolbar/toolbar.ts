@@ -8,6 +8,8 @@ import { type KeyStore, pageStorage, readText, writeText } from '../../shared/st
 import type { KernwellApi } from '../engine/types';
 import { button, el, icon, segGroup, typing } from './dom';
 import type { Finish, PimToolbarPrefs, Trackpad, TrayName } from './types';
+import { keys } from '../../shared/ui/keys';
+
 
 export const TRACKPAD_KEY = 'kernwell:trackpad';
 export const FINISH_KEY = 'kernwell:finish';
@@ -22,8 +24,8 @@ const DRAW_STEP = 4;
 export const TEXT = {
   prev: 'Previous letter (arrow key)',
   next: 'Next letter (arrow key)',
-  undo: 'Undo (Ctrl Z)',
-  redo: 'Redo (Ctrl Shift Z)',
+  undo: 'Undo (' + keys('Mod Z') + ')',
+  redo: 'Redo (' + keys('Mod Shift Z') + ')',
   clear: 'Clear this letter',
   more: 'More',
   size: 'Pen size',

@@ -307,7 +307,7 @@ test('links go to their tabs, home sections, or home places', async ({ page }) =
   await expect(home.locator('#barTitle')).toHaveText('documents');
   expect(await route('/pricing.html')).toBe(true);
   await expect(home.locator('iframe[data-place="market"]')).toHaveAttribute('src', '../pricing.html');
-  await expect.poll(() => page.locator('[role="tab"][data-key="home"]').getAttribute('title')).toBe('Home: Marketplace (Command 1)');
+  await expect.poll(() => page.locator('[role="tab"][data-key="home"]').getAttribute('title')).toBe('Home: Marketplace (Ctrl 1)');
   tabs = await list(page);
   expect(activeKey(tabs)).toBe('home');
 });
