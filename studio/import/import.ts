@@ -56,6 +56,10 @@ export function addedText(count: number, bad: number | BadFiles, styleName: stri
 
 /** Toasts the reading's progress for lists that take a while. */
 const PROGRESS_AFTER_MS = 400;
+/** Drawings put into the project in one task: at most this many, of about this many points. */
+const CHUNK_DRAWINGS = 8;
+const CHUNK_POINTS = 40_000;
+const nextTask = (): Promise<void> => new Promise((r) => setTimeout(r, 0));
 
 export function createImporter(kit: ScreenKit, opt: { onUse?: (cp: number) => void } = {}): Importer {
   let waiting: UnmatchedFile[] = [];
@@ -137,30 +141,44 @@ export function createImporter(kit: ScreenKit, opt: { onUse?: (cp: number) => vo
     const entries = await readOffThread(named.map((n) => n.text), (done) => {
       if (named.length > 1 && Date.now() - started > PROGRESS_AFTER_MS) kit.api.toast(`Reading drawings, ${done} of ${named.length}…`);
     });
+    // The drawings go into the project a few at a time, each few placed by the glyph engine
+    // the grid draws from, with the page free in between; one that gives no outline is
+    // counted by its reason and its character keeps what it had.
+    const project = kit.project();
     const touched: number[] = [];
-    const olds = new Map<number, GlyphRecord | null>();
-    named.forEach(({ cp, text }, i) => {
-      const entry = entries[i];
-      if (!entry.drawing) {
-        badOne(entry.error);
-        return;
+    let i = 0;
+    while (i < named.length && kit.project() === project) {
+      const chunk: number[] = [];
+      const olds = new Map<number, GlyphRecord | null>();
+      let points = 0;
+      for (; i < named.length && chunk.length < CHUNK_DRAWINGS && points < CHUNK_POINTS; i++) {
+        const { cp, text } = named[i];
+        const entry = entries[i];
+        if (!entry.drawing) {
+          badOne(entry.error);
+          continue;
+        }
+        points += entry.drawing.ink.xy.length / 2;
+        if (!olds.has(cp)) olds.set(cp, kit.glyph(cp, style));
+        kit.setGlyph(cp, recordFor(cp, text), style, { quiet: true });
+        if (!chunk.includes(cp)) chunk.push(cp);
       }
-      if (!olds.has(cp)) olds.set(cp, kit.glyph(cp, style));
-      kit.setGlyph(cp, recordFor(cp, text), style, { quiet: true });
-      if (!touched.includes(cp)) touched.push(cp);
-    });
-    // Each drawing is placed once, by the glyph engine the grid draws from; one that gives
-    // no outline is counted by its reason and the character keeps what it had.
-    if (touched.length) kit.change(touched);
-    const back: number[] = [];
-    for (const cp of touched.slice()) {
-      if (kit.glyphs.outlineIn(cp, style)) continue;
-      badOne(kit.drawingNote(cp, style).error ?? '');
-      kit.setGlyph(cp, olds.get(cp) ?? null, style, { quiet: true });
-      touched.splice(touched.indexOf(cp), 1);
-      back.push(cp);
+      if (!chunk.length) continue;
+      const last = i >= named.length;
+      kit.change(chunk, { preview: last });
+      const back: number[] = [];
+      for (const cp of chunk) {
+        if (kit.glyphs.outlineIn(cp, style)) {
+          if (!touched.includes(cp)) touched.push(cp);
+          continue;
+        }
+        badOne(kit.drawingNote(cp, style).error ?? '');
+        kit.setGlyph(cp, olds.get(cp) ?? null, style, { quiet: true });
+        back.push(cp);
+      }
+      if (back.length) kit.change(back, { preview: last });
+      if (!last) await nextTask();
     }
-    if (back.length) kit.change(back);
     if (kit.api.step() !== 5) kit.api.go(5);
     else kit.redraw();
     kit.api.toast(addedText(touched.length, bad, styleName()));
