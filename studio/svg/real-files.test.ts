@@ -105,9 +105,16 @@ describe('strokes of filled shapes', () => {
     expect(dashLine(line, [30, 0], 0).map((d) => [d[0][0], d[d.length - 1][0]])).toEqual([[0, 100]]);
   });
 
-  it('says so when a line without a fill is left out', () => {
-    const r = readSvg(svg('<rect width="100" height="100"/><circle cx="500" cy="500" r="100" fill="none" stroke="#000" stroke-width="20"/>'));
-    expect(r.warning).toBe(MSG_LEFT_OUT);
+  it('keeps a stroke that does not scale as wide as written', () => {
+    const o = placed(svg('<rect x="10" y="10" width="30" height="30" stroke="#000" stroke-width="20" vector-effect="non-scaling-stroke" transform="scale(10)"/>')).o;
+    expect(o.xMax - o.xMin).toBe(320);
+  });
+
+  it.each([
+    ['a line without a fill', '<circle cx="500" cy="500" r="100" fill="none" stroke="#000" stroke-width="20"/>'],
+    ['markers on a path', '<defs><marker id="m"><path d="M0 0h5v5z"/></marker></defs><path d="M600 600h100v100z" marker-end="url(#m)"/>'],
+  ])('says so when %s is left out', (_what, body) => {
+    expect(readSvg(svg('<rect width="100" height="100"/>' + body)).warning).toBe(MSG_LEFT_OUT);
   });
 });
 
