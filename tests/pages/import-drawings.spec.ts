@@ -101,6 +101,14 @@ test('drawings as people have them build to what the browser draws of them, and 
   await expect(page.locator('.dw-panel .msg.warn')).toHaveText(DRAWINGS[0][2]);
 });
 
+test('one large drawing for a chosen character is read off the page, then goes in', async ({ page }) => {
+  await studio(page);
+  await page.locator('.dw-tile[data-cp="68"]').click();
+  await page.locator('.dw-panel input[type=file]').setInputFiles({ name: 'dots.svg', mimeType: 'image/svg+xml', buffer: Buffer.from(dottedSquares()) });
+  await expect(page.locator('.dw-panel').getByRole('button', { name: 'Replace drawing' })).toBeVisible();
+  expect(((await page.locator('.dw-tile[data-cp="68"] path').getAttribute('d')) ?? '').split('M')).toHaveLength(801);
+});
+
 test('a list import gives each refused file its own reason', async ({ page }) => {
   await studio(page);
   // 20 MB, made in the page
