@@ -5,6 +5,7 @@ import { keyName, standardName } from '../glyphs/names';
 import { fitsRange } from '../glyphs/contours';
 import type { Contour, GlyphEngine, Style } from '../glyphs/types';
 import type { FontProject } from '../../shared/library/types';
+import { toAscii } from './ascii';
 import { cffTable, charstring } from './cff';
 import { alignmentZones, glyphHints, standardStems } from './hints';
 import { gposTable, gsubTable } from './layout';
@@ -38,9 +39,10 @@ const text = (v: unknown): string => (typeof v === 'string' ? v : '');
 /** The longest glyph name the post table and font tools accept. */
 export const GLYPH_NAME_MAX = 63;
 
-/** A glyph name as every format writes it: each character outside 0x21 to 0x7E becomes "_" ("Æsc" is "_sc"). */
+/** A glyph name as every format writes it: transliterated to ASCII ("Æsc" is "AEsc"), anything else outside 0x21 to 0x7E as "_". */
 export function glyphNameForFont(name: string): string {
-  return Array.from(name, (ch) => (ch >= '!' && ch <= '~' ? ch : '_')).join('').slice(0, GLYPH_NAME_MAX);
+  const ascii = Array.from(name, (ch) => (ch >= '!' && ch <= '~' ? ch : toAscii(ch).replace(/[^!-~]/g, '') || '_')).join('');
+  return ascii.slice(0, GLYPH_NAME_MAX);
 }
 
 /** The glyphs of one style in font order, with the code point index, ligatures and alternates. */

@@ -42,14 +42,28 @@ function decode(cs: number[]): [number[], number][] {
 describe('style names', () => {
   it.each([
     ['My Font', 700, true, 'Bold Italic', { family: 'My Font', subfamily: 'Bold Italic', full: 'My Font Bold Italic', postscript: 'MyFont-BoldItalic' }],
-    ['Ñandú 2', 400, false, 'Regular', { family: 'Ñandú 2', subfamily: 'Regular', postscript: 'and2-Regular' }],
+    ['Ñandú 2', 400, false, 'Regular', { family: 'Ñandú 2', subfamily: 'Regular', postscript: 'Nandu2-Regular' }],
+    ['Ñandú 2', 800, false, 'ExtraBold', { family: 'Ñandú 2 ExtraBold', postscript: 'Nandu2-ExtraBold' }],
+    ['Ωμέγα Σχέδιο', 400, false, 'Regular', { family: 'Ωμέγα Σχέδιο', full: 'Ωμέγα Σχέδιο Regular', postscript: 'OmegaSchedio-Regular' }],
+    ['Шрифт Привет', 700, false, 'Bold', { family: 'Шрифт Привет', postscript: 'ShriftPrivet-Bold' }],
+    ['ШРИФТ', 400, false, 'Regular', { postscript: 'SHRIFT-Regular' }],
+    ['Æsc Łódź', 400, false, 'Regular', { postscript: 'AEscLodz-Regular' }],
     ['My Font', 300, false, 'Light', { family: 'My Font Light', subfamily: 'Regular', typoSubfamily: 'Light' }],
     ['My Font', 800, false, 'ExtraBold', { family: 'My Font ExtraBold', subfamily: 'Regular' }],
     ['My Font', 300, true, 'Light Italic', { family: 'My Font Light', subfamily: 'Italic', typoFamily: 'My Font' }],
     ['  ', 400, true, 'Italic', { family: 'Untitled', subfamily: 'Italic', postscript: 'Untitled-Italic' }],
-    ['ÄÖÜ', 400, false, 'Regular', { postscript: 'Untitled-Regular' }],
+    ['ÄÖÜ', 400, false, 'Regular', { postscript: 'AOU-Regular' }],
   ])('%s at %i (italic %s)', (name, w, it, stName, want) => {
     expect(styleNames({ name }, style(w, it, stName))).toMatchObject(want);
+  });
+
+  it('names a family in a script without a reading by a short hash of its name, never the same for two names', () => {
+    const a = styleNames({ name: '字体' }, style(400, false, 'Regular')).postscript;
+    const b = styleNames({ name: '书法' }, style(400, false, 'Regular')).postscript;
+    expect(a).toMatch(/^Font[0-9A-Z]{6}-Regular$/);
+    expect(b).toMatch(/^Font[0-9A-Z]{6}-Regular$/);
+    expect(a).not.toBe(b);
+    expect(styleNames({ name: '字体' }, style(400, false, 'Regular')).postscript).toBe(a);
   });
 
   it('keeps the PostScript name within 63 characters with the style suffix', () => {

@@ -1,5 +1,6 @@
 // The CFF table: Type 2 charstrings, dictionaries, INDEX structures and strings.
 import type { PathContour } from './outline';
+import { toAscii } from './ascii';
 import { CFF_STANDARD_STRINGS } from './standard-names';
 import { Bytes } from './sfnt';
 import type { GlyphHints } from './types';
@@ -10,8 +11,8 @@ export const ARG_STACK = 48;
 const STANDARD_SID = new Map<string, number>();
 CFF_STANDARD_STRINGS.forEach((s, i) => STANDARD_SID.set(s, i));
 
-/** A string as CFF keeps it: printable ASCII only. */
-export const cffString = (s: string): string => s.replace(/[^\x20-\x7e]/g, '');
+/** A string as CFF keeps it: printable ASCII only, transliterated ("©" as "(c)", Greek and Cyrillic in Latin letters). */
+export const cffString = (s: string): string => toAscii(s);
 
 /** Writes a number into a charstring. */
 function csNum(out: number[], v: number): void {

@@ -1,5 +1,6 @@
 // The names a style carries in font menus, and the licence text.
 import type { Style } from '../glyphs/types';
+import { asciiWord } from './ascii';
 import type { StyleNames } from './types';
 
 export interface NamedProject {
@@ -20,7 +21,8 @@ export function familyName(p: NamedProject): string {
   return n || 'Untitled';
 }
 
-const psPart = (s: string): string => s.replace(/[^A-Za-z0-9]/g, '');
+/** A name's part of a PostScript name: its letters and digits in ASCII, transliterated. */
+const psPart = (s: string): string => asciiWord(s, 'Font');
 
 /** The names of one style of a family. */
 export function styleNames(p: NamedProject, st: Style): StyleNames {

@@ -249,15 +249,8 @@ export function createGlyphEngine(project: ProjectLike, options: EngineOptions =
     const g = p.glyphs?.[String(cp)];
     const base = baseStyle();
     if (g && Array.isArray(g.hand) && g.hand.length) return finalOutline(cp, base, false) ? 'drawn' : 'todo';
-    if (g && typeof g.svg === 'string') {
-      if (!options.drawing) return 'broken';
-      try {
-        const r = options.drawing(String(cp), cp, g, p);
-        return r.outline ? 'drawn' : 'broken';
-      } catch {
-        return 'broken';
-      }
-    }
+    // a drawing is placed once, the outline kept like any other
+    if (g && typeof g.svg === 'string') return options.drawing && rawOutline(cp, base, false) ? 'drawn' : 'broken';
     if (!g && p.auto !== false && recipeOf(cp)) return finalOutline(cp, base, false) ? 'built' : 'waiting';
     return 'todo';
   }

@@ -4,6 +4,7 @@ import type { ScreenKit } from '../steps/types';
 import { styleList } from '../glyphs/styles';
 import type { GlyphKey, GlyphRec, ProjectLike } from '../glyphs/types';
 import { cpFromFileName, cpFromText } from '../svg/codepoints';
+import { knownDrawing, readDrawing } from '../svg/index';
 import { readOffThread } from '../svg/off-thread';
 import { MSG_OUT_OF_RANGE } from '../svg/place';
 import { MSG_TOO_MANY_ELEMENTS, MSG_TOO_MANY_POINTS, MSG_TOO_MUCH_PATH, MSG_UNREADABLE, pathDataMessage } from '../svg/read';
@@ -56,6 +57,12 @@ export function addedText(count: number, bad: number | BadFiles, styleName: stri
 
 /** Toasts the reading's progress for lists that take a while. */
 const PROGRESS_AFTER_MS = 400;
+/** Drawings this long or shorter are read at once when added one by one. */
+const READ_AT_ONCE = 32 * 1024;
+/** Drawings put into the project in one task: at most this many, of about this many points. */
+const CHUNK_DRAWINGS = 8;
+const CHUNK_POINTS = 40_000;
+const nextTask = (): Promise<void> => new Promise((r) => setTimeout(r, 0));
 
 export function createImporter(kit: ScreenKit, opt: { onUse?: (cp: number) => void } = {}): Importer {
   let waiting: UnmatchedFile[] = [];
@@ -70,10 +77,7 @@ export function createImporter(kit: ScreenKit, opt: { onUse?: (cp: number) => vo
     if (!kit.reader) return MSG_UNREADABLE;
     if (text.length > MAX_FILE_BYTES) return MSG_TOO_BIG;
     try {
-      if (typeof key === 'string') {
-        kit.reader.readSvg(text);
-        return '';
-      }
+      if (typeof key === 'string') return readDrawing(text).error;
       const cacheKey = style === kit.baseStyle() ? String(key) : style + ':' + key;
       return kit.reader.drawingOutline(cacheKey, key, rec as GlyphRec, P()).error ?? '';
     } catch (e) {
@@ -137,36 +141,66 @@ export function createImporter(kit: ScreenKit, opt: { onUse?: (cp: number) => vo
     const entries = await readOffThread(named.map((n) => n.text), (done) => {
       if (named.length > 1 && Date.now() - started > PROGRESS_AFTER_MS) kit.api.toast(`Reading drawings, ${done} of ${named.length}…`);
     });
+    // The drawings go into the project a few at a time, each few placed by the glyph engine
+    // the grid draws from, with the page free in between; one that gives no outline is
+    // counted by its reason and its character keeps what it had.
+    const project = kit.project();
     const touched: number[] = [];
-    const olds = new Map<number, GlyphRecord | null>();
-    named.forEach(({ cp, text }, i) => {
-      const entry = entries[i];
-      if (!entry.drawing) {
-        badOne(entry.error);
-        return;
+    let i = 0;
+    while (i < named.length && kit.project() === project) {
+      const chunk: number[] = [];
+      const olds = new Map<number, GlyphRecord | null>();
+      let points = 0;
+      for (; i < named.length && chunk.length < CHUNK_DRAWINGS && points < CHUNK_POINTS; i++) {
+        const { cp, text } = named[i];
+        const entry = entries[i];
+        if (!entry.drawing) {
+          badOne(entry.error);
+          continue;
+        }
+        points += entry.drawing.ink.xy.length / 2;
+        if (!olds.has(cp)) olds.set(cp, kit.glyph(cp, style));
+        kit.setGlyph(cp, recordFor(cp, text), style, { quiet: true });
+        if (!chunk.includes(cp)) chunk.push(cp);
       }
-      if (!olds.has(cp)) olds.set(cp, kit.glyph(cp, style));
-      kit.setGlyph(cp, recordFor(cp, text), style, { quiet: true });
-      if (!touched.includes(cp)) touched.push(cp);
-    });
-    // Each drawing is placed once, by the glyph engine the grid draws from; one that gives
-    // no outline is counted by its reason and the character keeps what it had.
-    if (touched.length) kit.change(touched);
-    const back: number[] = [];
-    for (const cp of touched.slice()) {
-      if (kit.glyphs.outlineIn(cp, style)) continue;
-      badOne(kit.drawingNote(cp, style).error ?? '');
-      kit.setGlyph(cp, olds.get(cp) ?? null, style, { quiet: true });
-      touched.splice(touched.indexOf(cp), 1);
-      back.push(cp);
+      if (!chunk.length) continue;
+      const last = i >= named.length;
+      kit.change(chunk, { preview: last });
+      const back: number[] = [];
+      for (const cp of chunk) {
+        if (kit.glyphs.outlineIn(cp, style)) {
+          if (!touched.includes(cp)) touched.push(cp);
+          continue;
+        }
+        badOne(kit.drawingNote(cp, style).error ?? '');
+        kit.setGlyph(cp, olds.get(cp) ?? null, style, { quiet: true });
+        back.push(cp);
+      }
+      if (back.length) kit.change(back, { preview: last });
+      if (!last) await nextTask();
     }
-    if (back.length) kit.change(back);
     if (kit.api.step() !== 5) kit.api.go(5);
     else kit.redraw();
     kit.api.toast(addedText(touched.length, bad, styleName()));
   }
 
+  /**
+   * One drawing: a short text is read at once (a moment's work); a longer one is read off
+   * the page's thread, and goes in (the screen drawn again) or shows its message once read.
+   */
   function importOne(key: GlyphKey, text: string): boolean {
+    const t = String(text ?? '');
+    if (t.length > READ_AT_ONCE && t.length <= MAX_FILE_BYTES && !knownDrawing(t)) {
+      void importOneRead(key, t).then((ok) => {
+        if (ok) kit.redraw();
+      });
+      return false;
+    }
+    return placeOne(key, t);
+  }
+
+  /** Puts a drawing in now (reading it here unless it was read already); false after a toast of why it cannot be. */
+  function placeOne(key: GlyphKey, text: string): boolean {
     const style = kit.editStyle();
     const rec: GlyphRecord = typeof key === 'string' ? { svg: String(text ?? '') } : recordFor(key, String(text ?? ''));
     const err = readError(key, rec, style);
@@ -183,7 +217,7 @@ export function createImporter(kit: ScreenKit, opt: { onUse?: (cp: number) => vo
   async function importOneRead(key: GlyphKey, text: string): Promise<boolean> {
     const t = String(text ?? '');
     if (t.length <= MAX_FILE_BYTES) await readOffThread([t]);
-    return importOne(key, t);
+    return placeOne(key, t);
   }
 
   function use(index: number, typed: string): number | null {
@@ -191,7 +225,7 @@ export function createImporter(kit: ScreenKit, opt: { onUse?: (cp: number) => vo
     if (!f) return null;
     const cp = cpFromText(String(typed ?? '').trim());
     if (cp === null) return null;
-    if (!importOne(cp, f.text)) return null;
+    if (!placeOne(cp, f.text)) return null;
     waiting.splice(index, 1);
     opt.onUse?.(cp);
     return cp;

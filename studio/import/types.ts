@@ -7,7 +7,11 @@ export interface UnmatchedFile { name: string; text: string }
 export interface Importer {
   /** Imports a list of files into the style being drawn; resolves once the change has run. */
   importFiles(files: ArrayLike<File> | readonly File[]): Promise<void>;
-  /** One drawing for a chosen character, ligature or alternate; false (after a toast of the reader's message) when it cannot be read. */
+  /**
+   * One drawing for a chosen character, ligature or alternate: true once it is in; false
+   * after a toast of the reader's message when it cannot be read, or while a large drawing
+   * is read off the page's thread (it goes in, and the screen is drawn again, once read).
+   */
   importOne(key: GlyphKey, text: string): boolean;
   /** The same, the drawing read off the page's thread first: the page never waits on a large file. */
   importOneRead(key: GlyphKey, text: string): Promise<boolean>;

@@ -123,7 +123,7 @@ print(json.dumps(out))
       expect(r.head[0]).toBeGreaterThanOrEqual(-16384);
       expect(r.X).toBe(false);
       expect(r.O).toBe(2);
-      expect(r.ae).toBe('_sc');
+      expect(r.ae).toBe('AEsc');
       expect(r.kern).toBe(-32768);
       // 60 of 75.59 user units tall in a 1000-unit frame
       expect(r.M[3] - r.M[1]).toBeCloseTo(794, -1);
@@ -131,11 +131,11 @@ print(json.dumps(out))
   });
 
   it('names the glyph and clamps the kerning alike in the UFO', () => {
-    expect(fileText('Regular.ufo/glyphs/contents.plist')).toContain('<key>_sc</key>');
+    expect(fileText('Regular.ufo/glyphs/contents.plist')).toContain('<key>AEsc</key>');
     expect(fileText('Regular.ufo/kerning.plist')).toContain('<integer>-32768</integer>');
     expect(fileText('Regular.ufo/kerning.plist')).not.toContain('-40000');
     const info = fileText('Regular.ufo/fontinfo.plist');
-    expect(info).toContain('<key>postscriptFullName</key>\n\t<string>and Test Regular</string>');
+    expect(info).toContain('<key>postscriptFullName</key>\n\t<string>Nandu Test Regular</string>');
     expect(info).toContain('<string>Ñandú Test</string>');
   });
 });

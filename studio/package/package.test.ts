@@ -173,7 +173,9 @@ describe('the package', () => {
   it.each([
     ['My Font!', 'MyFont'],
     ['  ', 'Untitled'],
-    ['Ñandú 2', 'Ñandú2'],
+    ['Ñandú 2', 'Nandu2'],
+    ['Ωμέγα Σχέδιο', 'OmegaSchedio'],
+    ['Шрифт', 'Shrift'],
   ])('the file-name form of %j is %s', (name, form) => {
     expect(fileNameForm(name)).toBe(form);
   });

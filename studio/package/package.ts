@@ -2,6 +2,7 @@
 // "How to install.txt", packed in one stored zip.
 import type { FontProject } from '../../shared/library/types';
 import { buildStyle } from '../builder/build';
+import { asciiWord } from '../builder/ascii';
 import { familyName } from '../builder/names';
 import type { GlyphEngine } from '../glyphs/types';
 import type { Serialiser, StyleBuild } from '../builder/types';
@@ -17,10 +18,9 @@ export interface Formats {
   hint: boolean;
 }
 
-/** The file-name form of a name: letters, digits, underscores and hyphens; "Untitled" when empty. */
+/** The file-name form of a name: ASCII letters, digits, underscores and hyphens, transliterated; "Untitled" when empty. */
 export function fileNameForm(name: unknown): string {
-  const s = String(name ?? '').replace(/[^\p{L}\p{N}_\- ]/gu, '').trim().replace(/ /g, '');
-  return s || 'Untitled';
+  return asciiWord(String(name ?? ''), 'Font', /[^A-Za-z0-9_-]/g) || 'Untitled';
 }
 
 export function formatsOf(p: FontProject): Formats {

@@ -260,6 +260,8 @@ interface Ctx {
   paintOrder: string;
   color: string;
   visible: boolean;
+  /** Markers (arrowheads and the like) are drawn on the shape's vertices. */
+  markers: boolean;
   clips: number[];
   /** The viewport's width and height in user units, for percentages. */
   vw: number;
@@ -425,11 +427,24 @@ export function readSvg(text: string, _parser?: unknown): SvgParse {
       paintOrder: inherit(prop(el, 'paint-order'), parent.paintOrder),
       color: inherit(prop(el, 'color'), parent.color),
       visible: visText ? visText === 'visible' : parent.visible,
+      markers: markersOf(el, parent.markers),
       clips: parent.clips,
       vw: parent.vw,
       vh: parent.vh,
       clipRule: inherit(prop(el, 'clip-rule'), parent.clipRule),
     };
+  };
+
+  /** Whether markers are drawn on an element's vertices (the marker properties are inherited). */
+  const markersOf = (el: XmlElement, parent: boolean): boolean => {
+    let set = false, on = false;
+    for (const name of ['marker', 'marker-start', 'marker-mid', 'marker-end']) {
+      const v = prop(el, name);
+      if (v == null || v.trim() === '' || v.trim() === 'inherit') continue;
+      set = true;
+      if (refOf(v)?.localName === 'marker') on = true;
+    }
+    return set ? on : parent;
   };
 
   /** A paint (fill or stroke) as a colour; none when it paints nothing. */
@@ -472,7 +487,13 @@ export function readSvg(text: string, _parser?: unknown): SvgParse {
         dashes = list.length % 2 ? [...list, ...list] : list;
       }
     }
-    return { width, join, cap, miter, dashes, offset: length(ctx.dashOffset, diagOf(ctx), 0), m: ctx.m, subs };
+    const offset = length(ctx.dashOffset, diagOf(ctx), 0);
+    // A stroke that does not scale keeps its width whatever the transforms: outlined in file units.
+    if ((prop(el, 'vector-effect') ?? '').trim() === 'non-scaling-stroke') {
+      const flat = subs.map((sp) => ({ ...transformSub(sp, ctx.m), closed: sp.closed }));
+      return { width, join, cap, miter, dashes, offset, m: IDENTITY, subs: flat };
+    }
+    return { width, join, cap, miter, dashes, offset, m: ctx.m, subs };
   };
 
   /** Adds a filled shape's contours. */
@@ -696,6 +717,7 @@ export function readSvg(text: string, _parser?: unknown): SvgParse {
       return;
     }
     if (!SHAPES.has(tag) || !ctx.visible) return;
+    if (ctx.markers && (tag === 'path' || tag === 'line' || tag === 'polyline' || tag === 'polygon')) lines++;
     const fill = tag === 'line' ? 'none' : paintKind(ctx.fill, ctx.fillOpacity, ctx);
     const stroke = paintKind(ctx.stroke, ctx.strokeOpacity, ctx);
     if (fill === 'faint') faint++;
@@ -725,7 +747,7 @@ export function readSvg(text: string, _parser?: unknown): SvgParse {
   };
   const START: Ctx = {
     m: IDENTITY, fill: 'black', rule: 'nonzero', fillOpacity: 1, opacity: 1, stroke: 'none', strokeOpacity: 1, strokeWidth: '1',
-    join: 'miter', cap: 'butt', miter: '4', dashes: 'none', dashOffset: '0', paintOrder: 'normal', color: 'black', visible: true,
+    join: 'miter', cap: 'butt', miter: '4', dashes: 'none', dashOffset: '0', paintOrder: 'normal', color: 'black', visible: true, markers: false,
     clips: [], vw: viewBox?.w ?? 100, vh: viewBox?.h ?? 100, clipRule: 'nonzero',
   };
   walk(root, START, 0, false);

@@ -65,7 +65,7 @@ export function dashLine(line: Line, dashes: number[], offset: number): Pt[][] {
   // The stretches that are on, along the length; touching ones (a gap of nothing) join.
   const on: [number, number][] = [];
   let pos = -(((offset % period) + period) % period);
-  for (let k = 0; pos <= total; k = (k + 1) % dashes.length) {
+  for (let k = 0; pos < total; k = (k + 1) % dashes.length) {
     const end = pos + dashes[k];
     if (k % 2 === 0 && end >= 0) {
       const s = Math.max(0, pos), e = Math.min(total, end);

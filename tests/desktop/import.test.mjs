@@ -1,11 +1,17 @@
 // The SVG import and the Drawings, Check and Unicode steps in the application's own
-// engine: a dropped list read and placed, the grid and panel drawn, a hostile file
-// that never runs, a move to a Private Use code point.
+// engine: a dropped list read (in a worker) and placed, 400 white cut-outs and a stroked
+// shape among them, the grid and panel drawn, a hostile file that never runs, a move to
+// a Private Use code point.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { launch, until, ORIGIN } from './harness.mjs';
 
 const O = '<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 600 800"><path fill-rule="evenodd" d="M300 80 A220 320 0 1 1 299.9 80 Z M300 200 A100 200 0 1 1 299.9 200 Z"/></svg>';
+const DOTS = '<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 1000 1000">' + Array.from({ length: 400 }, (_, i) => {
+  const x = (i % 20) * 50, y = Math.floor(i / 20) * 50;
+  return `<rect x="${x}" y="${y}" width="40" height="40"/><circle cx="${x + 20}" cy="${y + 20}" r="8" fill="#fff"/>`;
+}).join('') + '</svg>';
+const STROKED = '<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 1000 1000"><circle cx="500" cy="500" r="300" stroke="#000" stroke-width="100"/></svg>';
 const HOSTILE = '<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 1000 1000" onload="window.__pwned = 1"><script>window.__pwned = 2</script><rect x="100" y="260" width="400" height="500"/></svg>';
 
 test('the import and steps 5 to 7 in the application', async () => {
@@ -21,8 +27,10 @@ test('the import and steps 5 to 7 in the application', async () => {
       KERNWELL.go(0);`);
     const toast = await driver.executeAsyncScript(`
       const done = arguments[arguments.length - 1];
-      const [o, bad] = [arguments[0], arguments[1]];
+      const [o, bad, dots, stroked] = [arguments[0], arguments[1], arguments[2], arguments[3]];
       const dt = new DataTransfer();
+      dt.items.add(new File([dots], 'D.svg', { type: 'image/svg+xml' }));
+      dt.items.add(new File([stroked], 'S.svg', { type: 'image/svg+xml' }));
       dt.items.add(new File([o], 'O.svg', { type: 'image/svg+xml' }));
       dt.items.add(new File([bad], 'A.svg', { type: 'image/svg+xml' }));
       dt.items.add(new File(['<svg'], 'B.svg', { type: 'image/svg+xml' }));
@@ -30,13 +38,18 @@ test('the import and steps 5 to 7 in the application', async () => {
       document.body.dispatchEvent(new DragEvent('drop', { dataTransfer: dt, bubbles: true, cancelable: true }));
       const t = document.getElementById('toast');
       const check = () => (/^Added/.test(t.textContent) ? done(t.textContent) : setTimeout(check, 50));
-      check();`, O, HOSTILE);
-    assert.equal(toast, 'Added 2 drawings. 1 file has no filled shapes.');
+      check();`, O, HOSTILE, DOTS, STROKED);
+    assert.equal(toast, "Added 4 drawings. 1 file isn't a readable SVG.");
     const seen = await driver.executeScript(`return [KERNWELL.step(), document.querySelectorAll('.dw-tile.has').length,
       document.querySelector('.imp-wait-name')?.textContent, window.__pwned ?? null,
       document.querySelectorAll('main script, main [onload]').length,
-      (document.querySelector('.dw-tile[data-cp="79"] path')?.getAttribute('d') ?? '').split('M').length - 1]`);
-    assert.deepEqual(seen, [5, 2, 'Drawing 1.svg', null, 0, 2]);
+      (document.querySelector('.dw-tile[data-cp="79"] path')?.getAttribute('d') ?? '').split('M').length - 1,
+      (document.querySelector('.dw-tile[data-cp="68"] path')?.getAttribute('d') ?? '').split('M').length - 1]`);
+    assert.deepEqual(seen, [5, 4, 'Drawing 1.svg', null, 0, 2, 800]);
+    // the stroke widens the circle: 600 wide with its stroke of 100 is 700 (in a frame of 1000 units)
+    const width = await driver.executeScript(`const xs = (document.querySelector('.dw-tile[data-cp="83"] path').getAttribute('d').match(/-?\\d+/g) ?? []).map(Number).filter((_, i) => i % 2 === 0);
+      return Math.max(...xs) - Math.min(...xs);`);
+    assert.equal(width, 700);
 
     // Check, then a move on Unicode that carries the drawing.
     await driver.executeScript('KERNWELL.go(6)');

@@ -1,41 +1,14 @@
 // The SVG import on the studio page: lists, drops, waiting files, hostile and bad files.
-import { test, expect, type Page } from '@playwright/test';
+import { test, expect } from '@playwright/test';
 import { readFileSync } from 'node:fs';
 import { dirname, join } from 'node:path';
 import { fileURLToPath } from 'node:url';
-import type { KernwellApi } from '../../studio/engine/types';
+import { drop, glyph, studio, type W } from './import-support';
 
-type W = Window & { KERNWELL: KernwellApi; __pwned?: number };
 const FIX = join(dirname(fileURLToPath(import.meta.url)), 'fixtures', 'import');
 const fixture = (name: string): string => readFileSync(join(FIX, name), 'utf8');
 
 test.describe.configure({ timeout: 60_000 });
-
-async function studio(page: Page, step = 5): Promise<void> {
-  await page.setViewportSize({ width: 1400, height: 900 });
-  await page.addInitScript(() => sessionStorage.setItem('kernwell:launched', '1'));
-  await page.goto('/studio.html?mode=studio');
-  await page.waitForFunction(() => 'KERNWELL' in window);
-  await page.evaluate((s) => (window as unknown as W).KERNWELL.go(s), step);
-}
-
-/** Drops files (name, text, type) on the page through a real DataTransfer. */
-async function drop(page: Page, files: { name: string; text: string; type?: string }[]): Promise<void> {
-  await page.evaluate((list) => {
-    const dt = new DataTransfer();
-    for (const f of list) dt.items.add(new File([f.text], f.name, { type: f.type ?? (f.name.endsWith('.svg') ? 'image/svg+xml' : '') }));
-    const target = document.querySelector('main') ?? document.body;
-    target.dispatchEvent(new DragEvent('dragenter', { dataTransfer: dt, bubbles: true, cancelable: true }));
-    target.dispatchEvent(new DragEvent('dragover', { dataTransfer: dt, bubbles: true, cancelable: true }));
-    target.dispatchEvent(new DragEvent('drop', { dataTransfer: dt, bubbles: true, cancelable: true }));
-  }, files);
-}
-
-const glyph = (page: Page, cp: number, style?: string) => page.evaluate(([c, s]) => {
-  const S = (window as unknown as W).KERNWELL.state();
-  const map = s ? S.over?.[s as string] : S.glyphs;
-  return map?.[String(c)] ?? null;
-}, [cp, style ?? null] as const);
 
 test('a list through the file input: an even-odd O, a stroke-only file counted, an unnamed file typed', async ({ page }) => {
   await studio(page);
