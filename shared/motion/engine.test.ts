@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { createMotion, fmt, installMotion, keyframes, pathData, pct, scrubAt, replayAll, timingPlan } from './engine';
+import { createMotion, fmt, installMotion, keyframes, nibPathData, pathData, pct, scrubAt, replayAll, timingPlan } from './engine';
 import { DISPLAY, NIB, STROKES_FILE, TEXTURA } from './fixtures/fonts';
 import { PROJECT } from './fixtures/project';
 import { strokesFileSource } from './sources';
@@ -12,7 +12,7 @@ const count = (s: string, part: string) => s.split(part).length - 1;
 describe('the interface', () => {
   it('holds its members in order and lists presets and easings in picker order', () => {
     const M = engine();
-    expect(Object.keys(M)).toEqual(['still', 'PRESETS', 'EASE', 'layout', 'svg', 'css', 'scrub', 'replay', 'pimSource', 'houseSource', 'studioSource']);
+    expect(Object.keys(M)).toEqual(['still', 'PRESETS', 'EASE', 'layout', 'svg', 'svgSteps', 'css', 'scrub', 'replay', 'pimSource', 'houseSource', 'studioSource']);
     expect(Object.entries(M.PRESETS).map(([k, p]) => [k, p.name, p.strokes, p.loopable, p.html])).toEqual([
       ['write', 'Write on', true, false, false],
       ['ink', 'Ink', true, false, false],
@@ -134,7 +134,7 @@ describe('timing plan', () => {
       const r = M.svg(hit, { preset, loop });
       expect(r.loop).toBe(loops);
       expect(r.duration).toBe(Math.round(T));
-      if (preset !== 'spin') expect(r.html).toContain(`ms linear ${loops ? 'infinite' : '1'} both}`);
+      if (preset !== 'spin') expect(r.html).toContain(`ms linear ${loops ? 'infinite' : '1'} both"`);
     }
   });
 });
@@ -187,10 +187,9 @@ describe('the SVG', () => {
       '<svg viewBox="-104 -920 372 1230" class="kwm kwm1" role="img" aria-label="l"><style>' +
         '.kwm1{overflow:visible}.kwm1 .L{transform-box:fill-box;transform-origin:50% 100%}.kwm1 .S{stroke-dasharray:1;stroke-dashoffset:0}' +
         '@keyframes kwm1k0{0%{stroke-dashoffset:1}0.00%{stroke-dashoffset:1;animation-timing-function:cubic-bezier(.2,.7,.2,1)}100.00%{stroke-dashoffset:0}100%{stroke-dashoffset:0}}' +
-        '.kwm1 .L[data-i="0"] .S[data-k="0"]{animation:kwm1k0 1840ms linear 1 both}' +
         '@media (prefers-reduced-motion:reduce){.kwm1 *{animation:none!important}}</style>' +
         '<g fill="none" stroke="currentColor" stroke-linecap="round" stroke-linejoin="round">' +
-        '<g class="L" data-i="0" stroke-width="104"><path class="S" data-k="0" pathLength="1" d="M82 -708L82 -52"/></g></g></svg>',
+        '<g class="L" data-i="0" stroke-width="104"><path class="S" data-k="0" pathLength="1" style="animation:kwm1k0 1840ms linear 1 both" d="M82 -708L82 -52"/></g></g></svg>',
     );
   });
 
@@ -202,24 +201,47 @@ describe('the SVG', () => {
     expect(ids).toEqual(['kwm1', 'kwm2', 'kwm3', 'kwm4', 'kwm5', 'kwm6', 'kwm7', 'kwm8', 'kwm9', 'kwma', 'kwmb']);
   });
 
-  it('selects each plan item by letter (and stroke, for write on) in plan order', () => {
+  it('sets each plan item on what it moves (the stroke for write on, else the letter), in plan order', () => {
     const M = engine();
     const hit = M.layout('hit');
     const write = M.svg(hit).html;
-    expect([...write.matchAll(/\.kwm1 (\.L\[data-i="\d"\](?: \.S\[data-k="\d"\])?)\{animation:(kwm1k\d)/g)].map((m) => m[1] + ' ' + m[2])).toEqual([
-      '.L[data-i="0"] .S[data-k="0"] kwm1k0',
-      '.L[data-i="0"] .S[data-k="1"] kwm1k1',
-      '.L[data-i="1"] .S[data-k="0"] kwm1k2',
-      '.L[data-i="1"] .S[data-k="1"] kwm1k3',
-      '.L[data-i="2"] .S[data-k="0"] kwm1k4',
-      '.L[data-i="2"] .S[data-k="1"] kwm1k5',
+    // Each letter's group, and each stroke's path in it with the animation it plays.
+    const played = (html: string) =>
+      [...html.matchAll(/<g class="L" data-i="(\d)" stroke-width="\d+"(?: style="animation:(\w+)[^"]*")?>(.*?)<\/g>/g)].map((g) => [
+        g[1],
+        g[2] ?? '',
+        [...g[3].matchAll(/data-k="(\d)" pathLength="1"(?: style="animation:(\w+))?/g)].map((p) => p[1] + ' ' + (p[2] ?? '')).join(', '),
+      ]);
+    expect(played(write)).toEqual([
+      ['0', '', '0 kwm1k0, 1 kwm1k1'],
+      ['1', '', '0 kwm1k2, 1 kwm1k3'],
+      ['2', '', '0 kwm1k4, 1 kwm1k5'],
     ]);
+    expect(write).toContain('style="animation:kwm1k2 1760ms linear 1 both"');
     // The third stroke starts at 2 × 266.67 + 60 ms of a 1760 ms cycle and ends 306.67 ms later.
     expect(write).toContain('@keyframes kwm1k2{0%{stroke-dashoffset:1}33.71%{stroke-dashoffset:1;');
     expect(write).toContain('51.14%{stroke-dashoffset:0}100%');
     const wave = M.svg(hit, { preset: 'wave' }).html;
     expect(count(wave, '@keyframes')).toBe(3);
-    expect(wave).toContain('.kwm2 .L[data-i="2"]{animation:kwm2k2 1720ms linear 1 both}');
+    expect(played(wave)).toEqual([
+      ['0', 'kwm2k0', '0 , 1 '],
+      ['1', 'kwm2k1', '0 , 1 '],
+      ['2', 'kwm2k2', '0 , 1 '],
+    ]);
+    expect(wave).toContain('<g class="L" data-i="2" stroke-width="104" style="animation:kwm2k2 1720ms linear 1 both">');
+  });
+
+  it('keeps the style sheet to the same few rules however long the word: styling it costs the same for every letter', () => {
+    const M = engine();
+    // Rules other than keyframes are matched against every letter; one per letter would cost the square of the length.
+    const rules = (html: string) => {
+      const sheet = /<style>(.*)<\/style>/.exec(html)![1].replace(/@keyframes \w+\{(?:[^{}]*\{[^{}]*\})*[^{}]*\}/g, '');
+      return count(sheet, '{');
+    };
+    for (const preset of ['write', 'ink', 'wave', 'type']) {
+      const short = rules(M.svg(M.layout('hello'), { preset }).html);
+      expect(rules(M.svg(M.layout('hello'.repeat(40)), { preset }).html), preset).toBe(short);
+    }
   });
 
   it('reads an unknown ease as smooth, and gives an unknown preset no keyframes', () => {
@@ -245,17 +267,44 @@ describe('the SVG', () => {
     expect(vb[1] + vb[3]).toBe(286 + 80);
   });
 
-  it('writes a broad-nib word as a fan of nine pens along the nib edge', () => {
+  it('writes each broad-nib stroke as one path of thin pens side by side along the nib edge, each one unit of its length', () => {
     const M = engine();
-    const html = M.svg(M.layout('i', M.houseSource('nib'))).html;
-    expect(count(html, '<path ')).toBe(18);
+    const nib = M.houseSource('nib')!;
+    const i = M.layout('i', nib);
+    const html = M.svg(i).html;
+    // One path per stroke: the stem and the drop.
+    expect(count(html, '<path ')).toBe(2);
     expect(html).toContain('stroke-width="26"');
-    const fan = [...html.matchAll(/data-k="0" pathLength="1" transform="(translate\([^)]*\))"/g)].map((m) => m[1]);
-    expect(fan).toEqual([
-      'translate(-52.8 30.5)', 'translate(-39.6 22.9)', 'translate(-26.4 15.3)', 'translate(-13.2 7.6)', 'translate(0 0)',
-      'translate(13.2 -7.6)', 'translate(26.4 -15.2)', 'translate(39.6 -22.9)', 'translate(52.8 -30.5)',
-    ]);
-    expect(M.svg(M.layout('i', M.houseSource('textura'))).html).toContain('stroke-width="29"');
+    const stem = /<path class="S" data-k="0" pathLength="(\d+)"[^>]* d="([^"]+)"/.exec(html)!;
+    const copies = stem[2].split('M').slice(1);
+    // 30 pens, at most a sixth of a pen apart, so their round ends merge into the nib's straight edge.
+    expect(Number(stem[1])).toBe(30);
+    expect(copies).toHaveLength(30);
+    const starts = copies.map((c) => c.split('l')[0].split(' ').map(Number));
+    const tails = new Set(copies.map((c) => c.slice(c.indexOf('l'))));
+    expect(tails.size, 'every pen writes the same stroke').toBe(1);
+    const [x0, y0] = i.letters[0].strokes[0][0];
+    expect(starts[0][0]).toBeCloseTo(x0 - 61 * Math.cos(Math.PI / 6), 0);
+    expect(starts[0][1]).toBeCloseTo(y0 + 61 * Math.sin(Math.PI / 6), 0);
+    expect(starts[29][0]).toBeCloseTo(x0 + 61 * Math.cos(Math.PI / 6), 0);
+    const gaps = starts.slice(1).map((p, k) => Math.hypot(p[0] - starts[k][0], p[1] - starts[k][1]));
+    expect(Math.max(...gaps)).toBeLessThanOrEqual(26 / 6 + 0.2);
+    // The drop is one touch of every pen.
+    expect(/data-k="1"[^>]* d="([^"]+)"/.exec(html)![1].split('h0.1').length - 1).toBe(30);
+    // Dashed only while written: whole at rest, so renderers that do not play it draw it quickly.
+    expect(html).toContain('.S{stroke-dashoffset:0}');
+    expect(html).toContain('{0%{stroke-dasharray:1 2;stroke-dashoffset:1}');
+    expect(M.svg(i, { preset: 'ink' }).html).not.toContain('dasharray');
+    const textura = M.svg(M.layout('i', M.houseSource('textura'))).html;
+    expect(textura).toContain('stroke-width="29"');
+    expect(textura).toContain('pathLength="29"');
+  });
+
+  it('keeps every pen of a nib stroke on the stroke, rounded once, so the copies have the same length', () => {
+    const stroke: Array<[number, number]> = [[0.04, 0.06], [10.26, -3.34], [20.15, 7.75]];
+    const d = nibPathData(stroke, [[-1.05, 2.02], [1.05, -2.02]]);
+    expect(d).toBe('M-1 2.1l10.3 -3.4 9.9 11.1M1.1 -2l10.3 -3.4 9.9 11.1');
+    expect(nibPathData([[5, 5]], [[0, 0], [1, 1]])).toBe('M5 5h0.1M6 6h0.1');
   });
 
   it('gives the typewriter a caret that rests after the last letter and blinks', () => {
@@ -298,6 +347,44 @@ describe('the SVG', () => {
     expect(count(r.html, '@keyframes')).toBe(13);
     expect(r.html).toContain('<g class="L" data-i="1" stroke-width="70">');
     expect(r.html).toContain('viewBox="-60 -960 ');
+  });
+});
+
+describe('the SVG in steps', () => {
+  it('gives the same letters as the whole SVG, a part at a time, each move its plan item with its frames', () => {
+    const M = engine();
+    const L = M.layout('hello there');
+    const plan = timingPlan(L, { preset: 'ink', duration: 1400, stagger: 60, loop: false });
+    const steps = M.svgSteps(L, { preset: 'ink', duration: 1400, stagger: 60 });
+    const whole = M.svg(L, { preset: 'ink', duration: 1400, stagger: 60 }).html;
+    const parts = [steps.letters(0, 4), steps.letters(4, steps.count)];
+    // The groups are the whole SVG's, each holding its first frame instead of playing its keyframes.
+    const groups = parts.map((p) => p.groups).join('').replace(/ style="[^"]*"/g, '');
+    expect(whole.replace(/ style="animation:[^"]*"/g, '')).toContain(groups);
+    expect(parts[0].groups).toContain('<g class="L" data-i="0" stroke-width="104" style="stroke-width:0;opacity:0">');
+    const moves = parts.flatMap((p) => p.moves);
+    expect(moves.map((m) => [m.i, m.delay, m.duration])).toEqual(plan.items.map((it) => [it.i, it.s, it.d]));
+    expect(moves[0].frames).toEqual([
+      { offset: 0, easing: 'cubic-bezier(.2,.7,.2,1)', strokeWidth: '0', opacity: '0' },
+      { offset: 0.12, opacity: '1' },
+      { offset: 0.6, strokeWidth: '127px' },
+      { offset: 1, strokeWidth: '104px', opacity: '1' },
+    ]);
+    expect(steps.cycle).toEqual({ T: plan.T, loop: false });
+    // The frame holds everything but the letters: the shared rules, and no keyframes of letters.
+    expect(steps.frame).toMatch(/^<svg viewBox="[^"]+" class="kwm kwm\w+" role="img" aria-label="hellothere"><style>/);
+    expect(steps.frame).not.toContain('@keyframes');
+    expect(steps.frame).toContain('<g fill="none" stroke="currentColor" stroke-linecap="round" stroke-linejoin="round"></g></svg>');
+  });
+
+  it('moves each stroke on its own for write on, holding it unwritten until then', () => {
+    const M = engine();
+    const L = M.layout('hi');
+    const part = M.svgSteps(L, { preset: 'write', loop: true }).letters(0, 2);
+    expect(part.moves.map((m) => [m.i, m.k])).toEqual([[0, 0], [0, 1], [1, 0], [1, 1]]);
+    expect(count(part.groups, 'style="stroke-dashoffset:1"')).toBe(4);
+    expect(part.moves[0].frames).toEqual([{ offset: 0, easing: 'cubic-bezier(.2,.7,.2,1)', strokeDashoffset: '1' }, { offset: 1, strokeDashoffset: '0' }]);
+    expect(M.svgSteps(L, { preset: 'write', loop: true }).cycle.loop).toBe(true);
   });
 });
 

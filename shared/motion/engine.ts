@@ -20,6 +20,8 @@ import type {
   Presets,
   StrokeSource,
   SvgResult,
+  SvgSteps,
+  Move,
   TimingPlan,
 } from './types';
 
@@ -284,10 +286,14 @@ interface Frames {
   tf: string;
 }
 
-function presetFrames(preset: string, w: number, m: Metrics, ease: string): Frames | null {
+/** How a broad nib's copies are dashed while they are written (see the style sheet). */
+const NIB_DASH = 'stroke-dasharray:1 2;';
+
+function presetFrames(preset: string, w: number, m: Metrics, ease: string, nib = false): Frames | null {
   const px = (n: number) => n + 'px';
   switch (preset) {
     case 'write':
+      if (nib) return { from: NIB_DASH + 'stroke-dashoffset:1', between: [], to: NIB_DASH + 'stroke-dashoffset:0', tf: ease };
       return { from: 'stroke-dashoffset:1', between: [], to: 'stroke-dashoffset:0', tf: ease };
     case 'ink':
       return {
@@ -338,26 +344,75 @@ function presetFrames(preset: string, w: number, m: Metrics, ease: string): Fram
   }
 }
 
+/** A broad nib's thin pens: their width, and how many stand side by side along its edge. */
+export interface NibPens {
+  width: number;
+  copies: number;
+}
+
+/**
+ * A broad nib is drawn as thin round pens side by side along its edge, all
+ * writing together, close enough that their round ends merge into the nib's
+ * straight edge (at most a sixth of a pen apart), and all in one path, so
+ * that the band they make is filled as one shape, without seams.
+ */
+export function nibPens(nib: { w: number }): NibPens {
+  const width = Math.max(4, Math.round((nib.w / 8) * 1.7));
+  return { width, copies: Math.max(2, Math.ceil(nib.w / (width / 6)) + 1) };
+}
+
 /** A letter's stroke width: a nib font's thin pens overlap into a band; a round pen is its width. */
 export function strokeWidthOf(layout: Layout, letter: LayoutLetter): number {
-  if (layout.nib) return Math.max(4, Math.round((layout.nib.w / 8) * 1.7));
+  if (layout.nib) return nibPens(layout.nib).width;
   return Math.round(letter.w);
 }
 
-/** The nine copies' offsets along a broad nib's edge, as transform attribute values. */
-export function nibFan(nib: { w: number; angle: number }): string[] {
+/** The offsets of a broad nib's pens along its edge, from one end to the other. */
+export function nibFan(nib: { w: number; angle: number }): Point[] {
   const a = (nib.angle * Math.PI) / 180;
-  const out: string[] = [];
-  for (let c = 0; c <= 8; c++) {
-    const t = (c / 8 - 0.5) * nib.w;
-    out.push(whole('translate(', fmt(Math.cos(a) * t), ' ', fmt(-Math.sin(a) * t), ')'));
+  const n = nibPens(nib).copies;
+  const out: Point[] = [];
+  for (let c = 0; c < n; c++) {
+    const t = (c / (n - 1) - 0.5) * nib.w;
+    out.push([Math.cos(a) * t, -Math.sin(a) * t]);
   }
   return out;
 }
 
+/** A value in tenths of a unit, rounded half up as `fmt` rounds it. */
+const tenths = (v: number): number => Math.round(v * 10 + HALF_NUDGE);
+
+/**
+ * Path data of a stroke written by every pen of a broad nib: one subpath per
+ * pen. Each starts at its own place and goes on in relative steps taken from
+ * the rounded stroke, so that every copy has exactly the same length (a dash
+ * pattern restarts at each subpath: with a path length of one per copy, each
+ * copy writes its own stroke in step with the others).
+ */
+export function nibPathData(stroke: Point[], fan: Point[]): string {
+  let rest: string;
+  if (stroke.length === 1) rest = 'h0.1';
+  else {
+    const parts: string[] = ['l'];
+    let px = tenths(stroke[0][0]);
+    let py = tenths(stroke[0][1]);
+    for (let i = 1; i < stroke.length; i++) {
+      const x = tenths(stroke[i][0]);
+      const y = tenths(stroke[i][1]);
+      parts.push(i > 1 ? ' ' : '', fmt((x - px) / 10), ' ', fmt((y - py) / 10));
+      px = x;
+      py = y;
+    }
+    rest = parts.join('');
+  }
+  const out: string[] = [];
+  for (const [dx, dy] of fan) out.push('M', fmt(stroke[0][0] + dx), ' ', fmt(stroke[0][1] + dy), rest);
+  return out.join('');
+}
+
 /**
  * The paths of a letter's strokes, kept with the letter while its strokes are
- * the same list and the pen fan the same, so that drawing one layout again in
+ * the same list and the pen the same, so that drawing one layout again in
  * other settings (as pickers and sliders do) does not format its points again.
  */
 const PATHS = new WeakMap<LayoutLetter, KeptPaths>();
@@ -366,10 +421,13 @@ interface KeptPaths {
   strokes: Point[][];
   n: number;
   fan: string;
-  /** The paths, one whole string. */
+  /** Each stroke's path up to where an animation of its own goes, and after it. */
+  heads: string[];
+  tails: string[];
+  /** The paths without animations, one whole string. */
   text: string;
   top: number;
-  /** The letter's group as last written: its place in the word, its stroke width, its text. */
+  /** The letter's still group as last written: its place in the word, its stroke width, its text. */
   i: number;
   width: number;
   group: string;
@@ -446,37 +504,37 @@ export function hash36(text: string): string {
 /** Characters XML cannot carry (controls and lone surrogates), left out of the label. */
 const NOT_XML = /[\u0000-\u0008\u000B\u000C\u000E-\u001F\uFFFE\uFFFF]|[\uD800-\uDBFF](?![\uDC00-\uDFFF])|(?<![\uD800-\uDBFF])[\uDC00-\uDFFF]/g;
 
-/** The nine copies' offsets of the last broad nib drawn, and the key they are kept under. */
-let lastFan: { w: number; angle: number; list: string[]; key: string } | null = null;
+/** The pens of the last broad nib drawn, and the key they are kept under. */
+let lastFan: { w: number; angle: number; list: Point[]; key: string } | null = null;
 
-function fanOf(nib: { w: number; angle: number }): { list: string[]; key: string } {
+function fanOf(nib: { w: number; angle: number }): { list: Point[]; key: string } {
   if (!lastFan || lastFan.w !== nib.w || lastFan.angle !== nib.angle) {
     const list = nibFan(nib);
-    lastFan = { w: nib.w, angle: nib.angle, list, key: list.join() };
+    lastFan = { w: nib.w, angle: nib.angle, list, key: nib.w + ' ' + nib.angle };
   }
   return lastFan;
 }
 
-/** A letter's kept paths, made again when its strokes or the pen fan are no longer what they were. */
-function keptPaths(l: LayoutLetter, fan: string[] | null, fanKey: string): KeptPaths {
+/** A letter's kept paths, made again when its strokes or the pen are no longer what they were. */
+function keptPaths(l: LayoutLetter, fan: Point[] | null, fanKey: string): KeptPaths {
   const kept = PATHS.get(l);
   if (kept && kept.strokes === l.strokes && kept.n === l.strokes.length && kept.fan === fanKey) return kept;
-  const out: string[] = [];
+  const heads: string[] = [];
+  const tails: string[] = [];
+  // A nib's stroke is one path of one copy per pen, each copy one unit of its length.
+  const length = fan ? '" pathLength="' + fan.length + '"' : '" pathLength="1"';
   l.strokes.forEach((s, k) => {
-    const d = pathData(s);
-    if (fan) {
-      // The nine copies differ only in their offset.
-      const head = whole('<path class="S" data-k="', k, '" pathLength="1" transform="');
-      const tail = whole('" d="', d, '"/>');
-      for (const tr of fan) out.push(head, tr, tail);
-    } else out.push('<path class="S" data-k="', '' + k, '" pathLength="1" d="', d, '"/>');
+    heads.push(whole('<path class="S" data-k="', k, length));
+    tails.push(whole(' d="', fan ? nibPathData(s, fan) : pathData(s), '"/>'));
   });
-  // Joined into one whole string, so that writing it into each SVG is a plain copy.
   const made: KeptPaths = {
     strokes: l.strokes,
     n: l.strokes.length,
     fan: fanKey,
-    text: out.join(''),
+    heads,
+    tails,
+    // Joined into one whole string, so that writing it into each SVG is a plain copy.
+    text: heads.map((h, k) => h + tails[k]).join(''),
     top: highestOf(l),
     i: -1,
     width: NaN,
@@ -486,7 +544,7 @@ function keptPaths(l: LayoutLetter, fan: string[] | null, fanKey: string): KeptP
   return made;
 }
 
-/** A letter's group: its place in the word, its stroke width and its paths. */
+/** A letter's still group: its place in the word, its stroke width and its paths. */
 function letterGroup(kept: KeptPaths, i: number, width: number): string {
   if (kept.i !== i || kept.width !== width) {
     kept.group = whole('<g class="L" data-i="', i, '" stroke-width="', width, '">', kept.text, '</g>');
@@ -501,7 +559,51 @@ const STILL_PLAN: TimingPlan = Object.freeze({ items: [], end: 0, T: 1, loop: fa
 /** Marks where a standalone SVG's own id goes until its text is known. */
 const ID_MARK = '\u0000';
 
-function buildSvg(layout: Layout, settings: MotionSettings | undefined, id: string, still: boolean): SvgResult {
+/**
+ * An SVG made in steps: its frame (the start tag, the style sheet every
+ * letter shares, the caret), and its letters, from any one to any later one,
+ * each with its own keyframes. Each plan item's animation is set on the
+ * element it moves, so that styling a word costs the same for every letter
+ * however long the word is (a rule per item, matched against every letter,
+ * costs the square of the length).
+ */
+interface SvgMaker {
+  result: { duration: number; end: number; loop: boolean };
+  /** The start tag. */
+  head: string;
+  /** The style sheet's rules that come before the letters' keyframes, and those after. */
+  sheet: string;
+  after: string;
+  /** The start tag of the group that inks the letters. */
+  ink: string;
+  /** After the ink group: the caret, if any, and the end tag. */
+  tail: string;
+  count: number;
+  letters(from: number, to: number): { css: string; groups: string };
+  moves(from: number, to: number): { groups: string; moves: Move[] };
+  cycle: { T: number; loop: boolean };
+}
+
+/** "stroke-width:0;opacity:0" as a keyframe of the page's animations ({strokeWidth: "0", opacity: "0"}). */
+function declarations(style: string, into: Keyframe): Keyframe {
+  for (const part of style.split(';')) {
+    const c = part.indexOf(':');
+    if (c < 0) continue;
+    const prop = part.slice(0, c).replace(/-([a-z])/g, (_m, ch: string) => ch.toUpperCase());
+    into[prop] = part.slice(c + 1);
+  }
+  return into;
+}
+
+/** One item's frames as the page's animations take them, over the item's own length: the easing shapes the first stretch. */
+function movingFrames(f: Frames): Keyframe[] {
+  const out: Keyframe[] = [declarations(f.from, { offset: 0, easing: f.tf })];
+  for (const [fr, style] of f.between) out.push(declarations(style, { offset: fr }));
+  out.push(declarations(f.to, { offset: 1 }));
+  return out;
+}
+
+function svgMaker(layout: Layout, settings: MotionSettings | undefined, id: string, still: boolean): SvgMaker {
   const t = still
     ? { preset: 'write', duration: 1, stagger: 0, ease: EASE.smooth, loop: false }
     : readTiming(settings, { preset: 'write', duration: 1600 });
@@ -515,43 +617,100 @@ function buildSvg(layout: Layout, settings: MotionSettings | undefined, id: stri
   const fan = nib ? fanOf(nib) : null;
   const sel = '.' + id;
   const letters = layout.letters;
+  const widths = letters.map((l) => strokeWidthOf(layout, l));
 
-  // Letters, and how high their ink reaches.
-  let body = '';
   let label = '';
+  for (const l of letters) label += l.ch;
   let ink = -Infinity;
   const slant = nibSlant(layout);
-  const widths: number[] = [];
-  letters.forEach((l, i) => {
-    const kept = keptPaths(l, fan && fan.list, fan ? fan.key : '');
-    const width = (widths[i] = strokeWidthOf(layout, l));
-    label += l.ch;
-    body += letterGroup(kept, i, width);
-    ink = Math.max(ink, kept.top + (slant + width / 2));
-  });
+  letters.forEach((l, i) => (ink = Math.max(ink, highest(l) + (slant + widths[i] / 2))));
 
-  // Style sheet. Each item's rule is its keyframes and the selector that plays
-  // them; everything in it but the numbers is made once per call.
-  let css = sel + ' .L{transform-box:fill-box;transform-origin:50% 100%}';
-  if (!still) {
-    css = sel + '{overflow:visible}' + css + sel + ' .S{stroke-dasharray:1;stroke-dashoffset:0}';
-    const framesByWidth = new Map<number, FramePieces | null>();
-    const name = whole('@keyframes ', id, 'k');
-    const letterRule = whole(sel, ' .L[data-i="');
-    const strokeRule = t.preset === 'write' ? '"] .S[data-k="' : null;
-    const play = whole('"]{animation:', id, 'k');
-    const rest = whole(' ', Tms, 'ms linear ', iter, ' both}');
-    plan.items.forEach((it, n) => {
-      const w = widths[it.i];
+  // Where each letter's items begin in the plan (items come in letter order).
+  const firstItem = new Array<number>(letters.length + 1).fill(plan.items.length);
+  for (let n = plan.items.length - 1; n >= 0; n--) firstItem[plan.items[n].i] = n;
+  for (let i = letters.length - 1; i >= 0; i--) firstItem[i] = Math.min(firstItem[i], firstItem[i + 1]);
+
+  const onStroke = t.preset === 'write';
+  const framesByWidth = new Map<number, FramePieces | null>();
+  const name = whole('@keyframes ', id, 'k');
+  const play = whole(' style="animation:', id, 'k');
+  const rest = whole(' ', Tms, 'ms linear ', iter, ' both"');
+
+  function lettersOf(from: number, to: number): { css: string; groups: string } {
+    let css = '';
+    let groups = '';
+    for (let i = from; i < to; i++) {
+      const l = letters[i];
+      const kept = keptPaths(l, fan && fan.list, fan ? fan.key : '');
+      const w = widths[i];
       let frames = framesByWidth.get(w);
-      if (frames === undefined) {
-        const f = presetFrames(t.preset, w, layout.m, t.ease);
+      if (frames === undefined && !still) {
+        const f = presetFrames(t.preset, w, layout.m, t.ease, !!nib);
         framesByWidth.set(w, (frames = f && framePieces(f.from, f.between, f.to, f.tf)));
       }
-      if (!frames) return;
-      css += name + n + keyframeTimes(it.s, it.d, frames, T) + letterRule + it.i + (strokeRule ? strokeRule + it.k : '') + play + n + rest;
-    });
+      if (!frames) {
+        groups += letterGroup(kept, i, w);
+        continue;
+      }
+      const own: string[] = [];
+      for (let n = firstItem[i]; n < firstItem[i + 1]; n++) {
+        const it = plan.items[n];
+        css += name + n + keyframeTimes(it.s, it.d, frames, T);
+        if (onStroke && it.k !== undefined) own[it.k] = play + n + rest;
+      }
+      if (onStroke) {
+        groups += '<g class="L" data-i="' + i + '" stroke-width="' + w + '">';
+        for (let k = 0; k < kept.heads.length; k++) groups += kept.heads[k] + (own[k] ?? '') + kept.tails[k];
+        groups += '</g>';
+      } else {
+        const n = firstItem[i];
+        groups += '<g class="L" data-i="' + i + '" stroke-width="' + w + '"' + play + n + rest + '>' + kept.text + '</g>';
+      }
+    }
+    return { css, groups };
   }
+
+  /**
+   * The letters' groups, each letter or stroke that moves holding its first
+   * frame as a style of its own, and, for each plan item, the frames that move it.
+   */
+  function movesOf(from: number, to: number): { groups: string; moves: Move[] } {
+    let groups = '';
+    const moves: Move[] = [];
+    for (let i = from; i < to; i++) {
+      const kept = keptPaths(letters[i], fan && fan.list, fan ? fan.key : '');
+      const w = widths[i];
+      let f = rawByWidth.get(w);
+      if (f === undefined) {
+        const raw = presetFrames(t.preset, w, layout.m, t.ease, !!nib);
+        rawByWidth.set(w, (f = raw && { frames: movingFrames(raw), hold: whole(' style="', raw.from, '"') }));
+      }
+      if (!f) {
+        groups += letterGroup(kept, i, w);
+        continue;
+      }
+      for (let n = firstItem[i]; n < firstItem[i + 1]; n++) {
+        const it = plan.items[n];
+        moves.push({ i, k: onStroke && it.k !== undefined ? it.k : null, frames: f.frames, delay: it.s, duration: it.d });
+      }
+      if (onStroke) {
+        groups += '<g class="L" data-i="' + i + '" stroke-width="' + w + '">';
+        for (let k = 0; k < kept.heads.length; k++) groups += kept.heads[k] + f.hold + kept.tails[k];
+        groups += '</g>';
+      } else groups += '<g class="L" data-i="' + i + '" stroke-width="' + w + '"' + f.hold + '>' + kept.text + '</g>';
+    }
+    return { groups, moves };
+  }
+  const rawByWidth = new Map<number, { frames: Keyframe[]; hold: string } | null>();
+
+  // The style sheet every letter shares.
+  let sheet = sel + ' .L{transform-box:fill-box;transform-origin:50% 100%}';
+  let after = '';
+  // A broad nib's strokes are dashed only while they are written, in their keyframes: at rest they are
+  // whole, which renderers that do not play the keyframes draw far quicker than many dashed copies.
+  // Each copy takes one unit of its path's length, give or take a rounding: a gap of two keeps the next
+  // dash of the pattern, which starts again at each copy, from leaving a dot at a copy's end.
+  if (!still) sheet = sel + '{overflow:visible}' + sheet + sel + (nib ? ' .S{stroke-dashoffset:0}' : ' .S{stroke-dasharray:1;stroke-dashoffset:0}');
 
   // The typewriter's caret.
   let caret = '';
@@ -559,9 +718,9 @@ function buildSvg(layout: Layout, settings: MotionSettings | undefined, id: stri
     const pen = layout.pen;
     const { asc, desc } = layout.m;
     const last = letters.length ? letters[letters.length - 1] : null;
-    const rest = last ? Math.round(last.x + last.adv) : 0;
+    const end = last ? Math.round(last.x + last.adv) : 0;
     caret =
-      '<g class="caret" transform="translate(' + rest + ')"><rect x="' + Math.round(0.4 * pen) + '" y="' + fmt(-asc) +
+      '<g class="caret" transform="translate(' + end + ')"><rect x="' + Math.round(0.4 * pen) + '" y="' + fmt(-asc) +
       '" width="' + Math.round(0.6 * pen) + '" height="' + fmt(asc - 0.4 * desc) + '" rx="' + Math.round(0.3 * pen) +
       '" fill="currentColor" stroke="none"/></g>';
     let k = '@keyframes ' + id + 'c{0%{transform:translateX(0);animation-timing-function:step-end}';
@@ -569,21 +728,54 @@ function buildSvg(layout: Layout, settings: MotionSettings | undefined, id: stri
       const l = letters[it.i];
       k += pct(it.s, T) + '{transform:translateX(' + Math.round(l.x + l.adv) + 'px);animation-timing-function:step-end}';
     }
-    k += '100%{transform:translateX(' + rest + 'px)}}';
-    css += k + sel + ' .caret{animation:' + id + 'c ' + Tms + 'ms linear ' + iter + ' both}';
-    css += '@keyframes ' + id + 'b' + BLINK + sel + ' .caret rect{animation:' + id + 'b 900ms step-end infinite}';
+    k += '100%{transform:translateX(' + end + 'px)}}';
+    after += k + sel + ' .caret{animation:' + id + 'c ' + Tms + 'ms linear ' + iter + ' both}';
+    after += '@keyframes ' + id + 'b' + BLINK + sel + ' .caret rect{animation:' + id + 'b 900ms step-end infinite}';
   }
-  if (!still) css += '@media (prefers-reduced-motion:reduce){' + sel + ' *{animation:none!important}}';
+  if (!still) after += '@media (prefers-reduced-motion:reduce){' + sel + ' *{animation:none!important}}';
 
   const head =
     '<svg ' + (standalone ? 'xmlns="http://www.w3.org/2000/svg" ' : '') + 'viewBox="' + viewBoxOver(layout, t.preset, ink) +
     '" class="kwm ' + id + '" role="img" aria-label="' + esc(label.replace(NOT_XML, '')) + '"' +
     (standalone ? ' style="color:' + esc(colorOf(settings?.color)) + '"' : '') + '>';
-  let html =
-    head + '<style>' + css + '</style><g fill="none" stroke="currentColor" stroke-linecap="round" stroke-linejoin="round">' +
-    body + '</g>' + caret + '</svg>';
+  return {
+    result: { duration: Tms, end: plan.end, loop: plan.loop },
+    head,
+    sheet,
+    after,
+    ink: '<g fill="none" stroke="currentColor" stroke-linecap="round" stroke-linejoin="round">',
+    tail: '</g>' + caret + '</svg>',
+    count: letters.length,
+    letters: lettersOf,
+    moves: movesOf,
+    cycle: { T, loop: plan.loop },
+  };
+}
+
+function buildSvg(layout: Layout, settings: MotionSettings | undefined, id: string, still: boolean): SvgResult {
+  const m = svgMaker(layout, settings, id, still);
+  const all = m.letters(0, m.count);
+  let html = m.head + '<style>' + m.sheet + all.css + m.after + '</style>' + m.ink + all.groups + m.tail;
   if (id === ID_MARK) html = html.split(ID_MARK).join('kwm-' + hash36(html));
-  return { html, duration: Tms, end: plan.end, loop: plan.loop };
+  return { html, ...m.result };
+}
+
+/**
+ * The SVG of a layout in steps, for a long word drawn a part at a time: the
+ * frame holds everything but the letters; the letters from one to another
+ * come still, with the frames of each of their moves, for the page's own
+ * animations (a style sheet added to a page restyles every element it has, so
+ * a long word's parts cannot each bring keyframes of their own).
+ */
+function buildSteps(layout: Layout, settings: MotionSettings | undefined, id: string): SvgSteps {
+  const m = svgMaker(layout, settings, id, false);
+  return {
+    ...m.result,
+    frame: m.head + '<style>' + m.sheet + m.after + '</style>' + m.ink + m.tail,
+    count: m.count,
+    letters: m.moves,
+    cycle: m.cycle,
+  };
 }
 
 /** The live text's keyframes, one set per preset with an HTML form. */
@@ -702,6 +894,9 @@ export function createMotion(scope: object = globalThis): PimMotionApi {
     svg(layout: Layout, settings?: MotionSettings): SvgResult {
       const id = nextId();
       return buildSvg(layout, settings, settings && settings.standalone === true ? ID_MARK : id, false);
+    },
+    svgSteps(layout: Layout, settings?: MotionSettings): SvgSteps {
+      return buildSteps(layout, settings, nextId());
     },
     css: liveCss,
     scrub: scrubAt,

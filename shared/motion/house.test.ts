@@ -55,7 +55,7 @@ describe.skipIf(!present)('the house fonts', () => {
     }
   });
 
-  it('give Textura a view box that holds its tall T, and Pim Nib its fan of nine', () => {
+  it('give Textura a view box that holds its tall T, and Pim Nib one path of thin pens per stroke', () => {
     const textura = M.houseSource('textura')!;
     expect(textura.glyph('T')!.adv).toBe(983);
     expect(Math.max(...textura.glyph('T')!.strokes.flat().map((p) => p[1]))).toBe(1466);
@@ -63,7 +63,8 @@ describe.skipIf(!present)('the house fonts', () => {
     expect(-vb[1]).toBeGreaterThan(1466 + 67.5);
     const nib = M.svg(M.layout('li', M.houseSource('nib'))).html;
     const strokes = M.houseSource('nib')!.glyph('l')!.strokes.length + M.houseSource('nib')!.glyph('i')!.strokes.length;
-    expect(nib.split('<path ').length - 1).toBe(9 * strokes);
+    expect(nib.split('<path ').length - 1).toBe(strokes);
+    expect(nib.split('pathLength="30"').length - 1).toBe(strokes);
     expect(nib).toContain('stroke-width="26"');
   });
 });

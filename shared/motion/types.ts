@@ -114,6 +114,37 @@ export interface SvgResult {
   loop: boolean;
 }
 
+/**
+ * One plan item's move: its letter, its stroke (write on), its frames over its
+ * own length, when it starts in the cycle and how long it lasts.
+ */
+export interface Move {
+  i: number;
+  k: number | null;
+  frames: Keyframe[];
+  delay: number;
+  duration: number;
+}
+
+/** An SVG made in steps, for a long word drawn a part at a time. */
+export interface SvgSteps {
+  /** The SVG with the style sheet every letter shares, and no letters yet. */
+  frame: string;
+  /** How many letters there are. */
+  count: number;
+  /**
+   * The letters from one index up to (not including) another: their groups,
+   * for the frame's letters group, each letter or stroke that moves holding
+   * its first frame as its own style, and the moves that play them.
+   */
+  letters(from: number, to: number): { groups: string; moves: Move[] };
+  /** The cycle the moves make, in milliseconds, and whether it plays again and again. */
+  cycle: { T: number; loop: boolean };
+  duration: number;
+  end: number;
+  loop: boolean;
+}
+
 // ---- Stroke font data (the house fonts and the strokes file) ----
 
 export type { HouseKey, StrokeFont as StrokeFontData } from '../house/types';
@@ -156,6 +187,8 @@ export interface PimMotionApi {
   EASE: Eases;
   layout(text: string, source?: StrokeSource | null): Layout;
   svg(layout: Layout, settings?: MotionSettings): SvgResult;
+  /** The same SVG as `svg` makes, in steps: a frame, then the letters a part at a time. */
+  svgSteps(layout: Layout, settings?: MotionSettings): SvgSteps;
   css(text: string, settings?: MotionSettings): string | null;
   scrub(el: Element | null | undefined, t: number): void;
   replay(el: Element | null | undefined): void;

@@ -8,11 +8,14 @@ import type { PimRecipesApi, Recipe, Rule, Shadow } from '../recipes/types';
 import { answer, onItsEvent, player, type Player } from './answers';
 import { fontPlan, openFamilyCss, withDisplay, type FontPlan } from './fonts';
 import type { Drawn, KernwellLibraryApi, MountOptions } from './types';
+import { drawSteps, STEP_LETTERS } from './steps';
 import { drawWord, stackUp } from './words';
 
 const PREFIX = 'kernwell.js: ';
 const SELECTOR = '[data-pim],[data-pim-on],[data-pim-recipe],[data-pim-shadow]';
 const PRESET_DURATION: Record<string, number> = { write: 1600, ink: 1400, weight: 2400, wave: 1400, bounce: 900, rise: 700, type: 60 };
+/** The most characters a word may have to be drawn; a longer one stays plain text. */
+export const LONGEST = 10000;
 /** The bottom 10% of the viewport does not count as in view. */
 const VIEW_MARGIN = '0px 0px -10% 0px';
 
@@ -26,6 +29,8 @@ interface Word {
   armed: boolean;
   recipe: Recipe | null;
   player: Player | null;
+  /** Plays a word drawn in steps again from its start. */
+  again: (() => void) | null;
 }
 
 export interface LibraryDeps {
@@ -87,7 +92,7 @@ export function createLibrary(deps: LibraryDeps): KernwellLibraryApi {
     if (!w) {
       let settle: (l: Element[] | null) => void = () => undefined;
       const ready = new Promise<Element[] | null>((res) => (settle = res));
-      w = { controller: new AbortController(), drawn: null, ready, settle, armed: false, recipe: null, player: null };
+      w = { controller: new AbortController(), drawn: null, ready, settle, armed: false, recipe: null, player: null, again: null };
       words.set(el, w);
     }
     return w;
@@ -125,12 +130,19 @@ export function createLibrary(deps: LibraryDeps): KernwellLibraryApi {
     return text;
   };
 
+  /** A word too long to draw stays as it is, plain text, and says so once. */
+  const tooLong = (text: string): boolean => {
+    if (text.length <= LONGEST || Array.from(text).length <= LONGEST) return false;
+    warn(`this text is longer than ${LONGEST} characters, so it stays plain text. Split it into shorter words or lines.`);
+    return true;
+  };
+
   // ---- presets ----
 
   async function drawPreset(el: HTMLElement, w: Word): Promise<void> {
     const s = presetSettings(el, M);
     const text = textOf(el);
-    if (!text) {
+    if (!text || tooLong(text)) {
       w.settle(null);
       return;
     }
@@ -152,14 +164,24 @@ export function createLibrary(deps: LibraryDeps): KernwellLibraryApi {
         w.settle(null);
         return;
       }
-      const out = M.svg(layout, s);
-      const svg = sizeSvg(svgNode(out.html));
       const wrap = document.createElement('span');
       wrap.className = 'pim-move';
-      wrap.append(svg);
-      el.replaceChildren(wrap);
-      if (reducedMotion()) M.scrub(svg, out.duration);
-      w.drawn = { letters: Array.from(svg.querySelectorAll('g.L')), shadow: null, stack: null };
+      if (layout.letters.length > STEP_LETTERS && typeof M.svgSteps === 'function') {
+        // A long word goes in a part at a time, so the page keeps answering.
+        el.replaceChildren(wrap);
+        const stepped = drawSteps(M, layout, s, wrap, w.controller.signal);
+        w.again = stepped.replay;
+        const letters = await stepped.done;
+        if (!letters) return;
+        w.drawn = { letters, shadow: null, stack: null };
+      } else {
+        const out = M.svg(layout, s);
+        const svg = sizeSvg(svgNode(out.html));
+        wrap.append(svg);
+        el.replaceChildren(wrap);
+        if (reducedMotion()) M.scrub(svg, out.duration);
+        w.drawn = { letters: Array.from(svg.querySelectorAll('g.L')), shadow: null, stack: null };
+      }
     }
     w.settle(w.drawn.letters);
   }
@@ -170,7 +192,7 @@ export function createLibrary(deps: LibraryDeps): KernwellLibraryApi {
     const now = () => drawPreset(el, w).catch((err) => fail(el, w, err));
     if (s.play === 'hover') {
       await now();
-      const again = () => M.replay(el);
+      const again = () => (w.again ? w.again() : M.replay(el));
       el.addEventListener('pointerenter', again, { signal });
       el.addEventListener('focus', again, { signal });
     } else if (s.play === 'load' || typeof (win as Window & { IntersectionObserver?: unknown }).IntersectionObserver !== 'function') {
@@ -296,6 +318,10 @@ export function createLibrary(deps: LibraryDeps): KernwellLibraryApi {
     if (w.armed) return;
     w.armed = true;
     try {
+      if (tooLong(textOf(el))) {
+        w.settle(null);
+        return;
+      }
       const own = R ? ownRecipe(el.getAttribute('data-pim-recipe')) : { recipe: null, broken: false };
       const named = el.getAttribute('data-pim');
       const recipe = own.recipe ?? (named ? book.get(named) ?? null : null);
@@ -393,6 +419,10 @@ export function createLibrary(deps: LibraryDeps): KernwellLibraryApi {
     const shadow = readShadow(o.shadow ?? recipe?.shadow ?? null);
     const scene: Scene = { text, font: typeof o.font === 'string' ? o.font : 'display', recipe, shadow, rules, still, own };
     textOf(el);
+    if (tooLong(text)) {
+      w.settle(null);
+      return el;
+    }
     drawScene(el, w, scene).then(() => {
       if (!w.drawn) w.settle(null);
     }, (err) => fail(el, w, err));
@@ -410,6 +440,7 @@ export function createLibrary(deps: LibraryDeps): KernwellLibraryApi {
     replay(element) {
       const w = element ? words.get(element) : undefined;
       if (w?.recipe && w.player) w.player.play(w.recipe);
+      else if (w?.again) w.again();
       else if (element) M.replay(element);
     },
     motion: M,

@@ -99,7 +99,7 @@ test('odd records open repaired, and only a settled font is kept at once', async
   await page.locator('#presetSeg [data-value="write"]').click();
   await expect(page.locator('#loopBtn')).toHaveAttribute('aria-pressed', 'false');
   await expect(page.locator('#loopBtn')).toBeDisabled();
-  expect(await page.locator('#stage style').textContent()).not.toContain('infinite');
+  expect(await page.locator('#stage svg').innerHTML()).not.toContain('infinite');
 
   // An empty font becomes Pim Display, kept at once; long words show cut to 40 and are drawn cut.
   await seed(page, [record({ font: '', words: 'x'.repeat(5000) })]);

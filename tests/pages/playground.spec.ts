@@ -37,7 +37,7 @@ test.describe('the motion page', () => {
     await openPage(page);
     // Below the fold, a demo rests finished.
     expect(await finished(page, '.mpg-demo [data-word="type"]')).toEqual({ drawn: true, playing: 0 });
-    expect(await page.locator('.mpg-demo [data-word="weight"] style').textContent()).toContain('infinite');
+    expect(await page.locator('.mpg-demo [data-word="weight"] svg').innerHTML()).toContain('infinite');
     // Scrolled into view, it plays again.
     await page.locator('.mpg-demo [data-word="ink"]').scrollIntoViewIfNeeded();
     await expect.poll(async () => (await finished(page, '.mpg-demo [data-word="ink"]')).playing).toBeGreaterThan(0);
@@ -96,7 +96,7 @@ test.describe('the motion page', () => {
     expect(await page.locator(`${player} [data-mp-stage] svg .L`).first().getAttribute('stroke-width')).not.toBe('26');
     await page.clock.runFor(1);
     expect(await page.locator(`${player} [data-mp-stage] svg .L`).first().getAttribute('stroke-width')).toBe('26');
-    expect(await page.locator(`${player} [data-mp-stage] style`).textContent()).toMatch(/animation:kwm\w+k0 \d+ms linear 1 both/);
+    expect(await page.locator(`${player} [data-mp-stage] svg`).innerHTML()).toMatch(/animation:kwm\w+k0 \d+ms linear 1 both/);
   });
 
   test('write on with Loop plays again and again, holding the finished word for 1100 ms', async ({ page }) => {
@@ -118,7 +118,7 @@ test.describe('the motion page', () => {
     await openPage(page);
     expect(await finished(page, player + ' [data-mp-stage]')).toEqual({ drawn: true, playing: 0 });
     expect(await finished(page, '.mpg-hero-word')).toEqual({ drawn: true, playing: 0 });
-    expect(await page.locator('.mpg-demo [data-word="weight"] style').textContent()).not.toContain('infinite');
+    expect(await page.locator('.mpg-demo [data-word="weight"] svg').innerHTML()).not.toContain('infinite');
     const first = await page.locator(`${player} [data-mp-stage] svg`).getAttribute('class');
     await page.locator(`${player} [data-mp="stagger"]`).fill('200');
     await expect(page.locator(`${player} [data-mp-out="stagger"]`)).toHaveText('200 ms');
