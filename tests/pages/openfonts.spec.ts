@@ -6,6 +6,7 @@ import { test, expect, type Page } from '@playwright/test';
 import { OPEN_FONTS } from '../../shared/openfonts/catalogue';
 import type { PimOpenFontsApi } from '../../shared/openfonts/types';
 import type { KernwellLibraryApi } from '../../site/library/types';
+import { GUIDES } from '../../studio/steps/data';
 
 type W = Window & { PimOpenFonts: PimOpenFontsApi; kernwell: KernwellLibraryApi; made: Record<string, number>; settled: unknown[] };
 
@@ -181,6 +182,18 @@ test('on the product\'s pages the motion library sets open families from the shi
   expect(got).toEqual({ family: '"DM Serif Display", serif', ready: true, links: [] });
   expect(w.fonts).toEqual(['/fonts/open/dm-serif-display-latin-400-normal.woff2']);
   expect(w.left).toEqual([]);
+});
+
+test('the studio\'s Style step loads its samples\' families from the site, and no other server is asked', async ({ page }) => {
+  await page.addInitScript(() => sessionStorage.setItem('kernwell:launched', '1'));
+  const w = await offline(page, '/studio.html?mode=studio&step=1');
+  await page.waitForFunction(() => 'KERNWELL' in window);
+  await page.evaluate(() => { const K = (window as unknown as { KERNWELL: { step(): number; go(n: number): void } }).KERNWELL; if (K.step() !== 1) K.go(1); });
+  await expect(page.locator('.guideCard')).toHaveCount(GUIDES.length);
+  const guides = GUIDES.map((g) => [g.font, g.weight] as const);
+  await expect.poll(() => page.evaluate((list) => list.filter(([f, wt]) => !(window as unknown as W).PimOpenFonts.ready(f, wt)), guides)).toEqual([]);
+  expect(w.left).toEqual([]);
+  expect(w.errors).toEqual([]);
 });
 
 test('the licences page lists every shipped family with its designer and licence, and the licence texts are served', async ({ page }) => {
