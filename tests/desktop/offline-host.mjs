@@ -18,17 +18,21 @@ function bridge(client, connect) {
   const until = Date.now() + 30000;
   const attempt = () => {
     const target = connect();
-    target.once('connect', () => {
-      client.pipe(target).pipe(client);
-      client.resume();
-    });
-    target.once('error', () => {
+    const retry = () => {
       target.destroy();
       if (Date.now() < until && !client.destroyed) setTimeout(attempt, 100);
       else client.destroy();
+    };
+    target.once('error', retry);
+    target.once('connect', () => {
+      target.off('error', retry);
+      target.on('error', () => client.destroy());
+      client.on('error', () => target.destroy());
+      client.once('close', () => target.destroy());
+      target.once('close', () => client.destroy());
+      client.pipe(target).pipe(client);
+      client.resume();
     });
-    client.once('close', () => target.destroy());
-    target.once('close', () => client.destroy());
   };
   attempt();
 }
