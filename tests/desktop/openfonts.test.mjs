@@ -51,3 +51,26 @@ test('without a network, five families of different styles load from the applica
   assert.equal(new Set(r.out.map((f) => f.style)).size, 5, 'five styles');
   for (const f of r.out) assert.deepEqual([f.family, f.loaded, f.differs], [f.family, true, true]);
 });
+
+test('without a network, the draw fills a font from a shipped family, read from its WOFF2 file in the application\'s engine', async () => {
+  const ready = 'return document.documentElement.dataset.ready === "1"';
+  await app.driver.get(`${ORIGIN}/draw.html`);
+  await until(app.driver, ready, 15000);
+  await app.driver.executeAsyncScript(`
+    const done = arguments[arguments.length - 1];
+    PimLibrary.jar.put({ id: 'joffline', cp: 0x61, at: 1, hand: [{ tool: 'pen', size: 90, pts: [[0, 0], [120, 460], [240, 0]] }],
+      prompt: 'Only straight lines.', m: { asc: 760, cap: 700, x: 500, desc: -220 }, use: true }).then(() => done(true), (e) => done(String(e)));`);
+  await app.driver.get(`${ORIGIN}/draw.html`);
+  await until(app.driver, ready, 15000);
+  await app.driver.executeScript(`PimDraw.build({ fill: 'open', family: 'Playfair Display', name: 'Offline Hand' })
+    .catch((e) => { sessionStorage.setItem('offline-build', e.message); location.assign('studio.html'); });`);
+  await until(app.driver, 'return location.pathname.endsWith("studio.html") && document.readyState === "complete"', 30000);
+  const r = await app.driver.executeScript(`return { error: sessionStorage.getItem('offline-build'), project: JSON.parse(localStorage.getItem('kernwell:v1') || 'null') }`);
+  assert.equal(r.error, null);
+  assert.equal(r.project.name, 'Offline Hand');
+  for (const cp of ['66', '113', '55']) {
+    assert.equal(r.project.glyphs[cp]?.from, 'Playfair Display', `character ${cp} filled`);
+    assert.match(r.project.glyphs[cp].svg, /^<svg xmlns="http:\/\/www\.w3\.org\/2000\/svg" viewBox="0 0 \d+ 980"[^>]*><path d="M/);
+  }
+  assert.match(r.project.copyright, /Playfair Display/);
+});
