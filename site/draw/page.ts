@@ -563,37 +563,44 @@ export function startDraw(win: Window): PimDrawApi {
     return (state.fontName || (who ? who + ' Hand' : 'My Hand')).slice(0, 60);
   };
 
+  /** A same-site file's bytes, read up to the limit; `fail` when it cannot be. */
+  async function readFile(url: string, fail: Error): Promise<Uint8Array> {
+    const ctl = new AbortController();
+    const timer = win.setTimeout(() => ctl.abort(), 20000);
+    try {
+      const res = await win.fetch(url, { signal: ctl.signal, credentials: 'same-origin' });
+      if (!res.ok || !res.body) throw fail;
+      const reader = res.body.getReader();
+      const parts: Uint8Array[] = [];
+      let total = 0;
+      for (;;) {
+        const { done, value } = await reader.read();
+        if (done) break;
+        total += value.byteLength;
+        if (total > OPEN_FONT_LIMIT) { void reader.cancel(); throw fail; }
+        parts.push(value);
+      }
+      const all = new Uint8Array(total);
+      let at = 0;
+      for (const p of parts) { all.set(p, at); at += p.byteLength; }
+      return all;
+    } catch {
+      throw fail;
+    } finally { win.clearTimeout(timer); }
+  }
+
   /** The family's file of that weight as it ships with the site, read into outlines (at that weight, for a variable file). */
   async function fetchOpenFont(fam: string, weight: number): Promise<OtFont> {
     const fail = new Error(fam + MSG.fetched);
     const file = shipped()?.file(fam, weight);
     if (!file) throw fail;
+    const all = await readFile(file.url, fail);
+    // The font tools are fetched only once there is a file to read.
     if (!(await libLoader('opentype')) || !w.opentype) throw new Error(MSG.tools);
-    const unpack = await woff2Reader();
-    if (!unpack) throw new Error(MSG.tools);
-    let bytes: ArrayBuffer;
+    const unpack = isWoff2(all) ? await woff2Reader() : null;
+    if (isWoff2(all) && !unpack) throw new Error(MSG.tools);
     try {
-      const ctl = new AbortController();
-      const timer = win.setTimeout(() => ctl.abort(), 20000);
-      try {
-        const res = await win.fetch(file.url, { signal: ctl.signal, credentials: 'same-origin' });
-        if (!res.ok || !res.body) throw fail;
-        const reader = res.body.getReader();
-        const parts: Uint8Array[] = [];
-        let total = 0;
-        for (;;) {
-          const { done, value } = await reader.read();
-          if (done) break;
-          total += value.byteLength;
-          if (total > OPEN_FONT_LIMIT) { void reader.cancel(); throw fail; }
-          parts.push(value);
-        }
-        const all = new Uint8Array(total);
-        let at = 0;
-        for (const p of parts) { all.set(p, at); at += p.byteLength; }
-        bytes = (isWoff2(all) ? await unpack(all) : all).slice().buffer;
-      } finally { win.clearTimeout(timer); }
-      const font = w.opentype.parse(bytes);
+      const font = w.opentype.parse((unpack ? await unpack(all) : all).slice().buffer);
       if (!font || typeof font.charToGlyph !== 'function' || !(font.unitsPerEm > 0)) throw fail;
       if (file.variable) font.variation?.set({ wght: file.weight });
       return font;

@@ -57,6 +57,23 @@ export function strokesFile(address: string): Promise<StrokeSource> {
 /** The CSS family of an open family name ("DM+Serif+Display" reads "DM Serif Display"), with a serif behind it. */
 export const openFamilyCss = (family: string): string => `"${family.replace(/\+/g, ' ')}", serif`;
 
+/** Whether the page's scripts have all run (its DOMContentLoaded has come). */
+function parsed(): boolean {
+  if (document.readyState !== 'interactive') return document.readyState === 'complete';
+  const nav = typeof performance.getEntriesByType === 'function' ? performance.getEntriesByType('navigation')[0] as PerformanceNavigationTiming | undefined : undefined;
+  return !nav || nav.domContentLoadedEventStart > 0;
+}
+
+/** The product's own pages publish their shipped families; the page's module scripts may still be on their way. */
+function shippedFonts(then: (fonts: PimOpenFontsApi | null) => void): void {
+  const now = (): PimOpenFontsApi | null => {
+    const f = (window as { PimOpenFonts?: PimOpenFontsApi }).PimOpenFonts;
+    return f && typeof f.load === 'function' ? f : null;
+  };
+  if (now() || parsed()) then(now());
+  else document.addEventListener('DOMContentLoaded', () => then(now()), { once: true });
+}
+
 /**
  * Loads an open family, once. On the product's own pages the families ship with the site
  * (`PimOpenFonts`): a family there is loaded from its files and no other server is ever asked;
@@ -65,15 +82,16 @@ export const openFamilyCss = (family: string): string => `"${family.replace(/\+/
 export function loadOpenFamily(family: string): void {
   if (families.has(family) || typeof document === 'undefined') return;
   families.add(family);
-  const shipped = (window as { PimOpenFonts?: PimOpenFontsApi }).PimOpenFonts;
-  if (shipped && typeof shipped.load === 'function') {
-    void shipped.load(family.replace(/\+/g, ' '));
-    return;
-  }
-  const link = document.createElement('link');
-  link.rel = 'stylesheet';
-  link.href = `${CSS2}?family=${family.split('+').map(encodeURIComponent).join('+')}&display=swap`;
-  (document.head ?? document.documentElement).append(link);
+  shippedFonts((shipped) => {
+    if (shipped) {
+      void shipped.load(family.replace(/\+/g, ' '));
+      return;
+    }
+    const link = document.createElement('link');
+    link.rel = 'stylesheet';
+    link.href = `${CSS2}?family=${family.split('+').map(encodeURIComponent).join('+')}&display=swap`;
+    (document.head ?? document.documentElement).append(link);
+  });
 }
 
 /** The person's font in the maker, when the page has it. */
