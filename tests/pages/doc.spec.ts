@@ -522,7 +522,7 @@ test.describe('layout, zoom and export', () => {
     await page.locator('#exportBtn').click();
     await page.locator('#exportMenu [data-export="pdf"]').click();
     expect((await download).suggestedFilename()).toBe('A B c.pdf');
-    expect(await event).toEqual({ file: 'A B c.pdf', kind: 'pdf', pages: 1, left: 0 });
+    expect(await event).toEqual({ file: 'A B c.pdf', kind: 'pdf', pages: 1, left: 0, pictures: [] });
     await expect(page.locator('#toastSays')).toHaveText('Saved A B c.pdf.');
   });
 
