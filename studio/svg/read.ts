@@ -624,9 +624,9 @@ export function readSvg(text: string, _parser?: unknown): SvgParse {
     }
     const langs = attr(el, 'systemLanguage');
     if (langs != null) {
-      const mine = userLanguage();
-      const ok = langs.split(',').map((l) => l.trim().toLowerCase()).some((l) => l && (mine === l || mine.startsWith(l + '-') || l.startsWith(mine.split('-')[0]) && l.split('-')[0] === mine.split('-')[0]));
-      if (!ok) return false;
+      // a language applies when its main part is the person's ("en-GB" for "en-US")
+      const mine = userLanguage().split('-')[0];
+      if (!langs.split(',').some((l) => l.trim().toLowerCase().split('-')[0] === mine)) return false;
     }
     return true;
   };
