@@ -8,12 +8,13 @@
 // 3. 100 drawings dropped on the studio, read, placed, put in the project with one change
 //    and the drawings grid drawn again (until the toast shows), against the same 100 texts
 //    read and placed with the SVG reader alone (bundled on its own, loaded into the same page).
-// Prints medians and ratios. Asserts nothing. Build the site first, then:
-// node bench/studio/import.bench.mjs [port]   (KERNWELL_SITE_OUT picks the built site), or in
-// the application: KERNWELL_BINARY=… xvfb-run -a node bench/studio/import.bench.mjs --app
+// Prints medians and ratios, in Chromium and then in the application (its own engine,
+// WebKitGTK, through WebKitWebDriver). Asserts nothing. Build the site and the application first, then:
+// xvfb-run -a node bench/studio/import.bench.mjs [port] [--no-app]
+// (KERNWELL_SITE_OUT picks the built site, KERNWELL_BINARY the application).
 import { spawn } from 'node:child_process';
 
-const APP = process.argv.includes('--app');
+const APP = !process.argv.includes('--no-app');
 const PORT = Number(process.argv.find((a) => /^\d+$/.test(a)) ?? 4414);
 const ROUNDS = 9;
 const FRAME = 1000 / 60;
@@ -303,6 +304,6 @@ async function inApplication(reader, args) {
 if (import.meta.url === new URL(process.argv[1], 'file://').href) {
   const reader = await readerBundle();
   const args = { files: drawings(), heavy: heavyFiles(), ROUNDS };
+  await inChromium(reader, args);
   if (APP) await inApplication(reader, args);
-  else await inChromium(reader, args);
 }

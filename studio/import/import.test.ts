@@ -5,7 +5,10 @@ import type { Outline } from '../glyphs/types';
 import { cpFromText } from '../svg/codepoints';
 import { outlineFindings } from '../steps/check';
 import { addCustom, moveChar, nameProblem, readAlso, removeCustom, setName } from '../steps/unicode';
-import { addedText, isSvgFile } from './import';
+import {
+  MSG_NO_SHAPES, MSG_ONLY_FAINT, MSG_ONLY_LINES, MSG_OUT_OF_RANGE, MSG_TOO_MANY_ELEMENTS, MSG_TOO_MANY_POINTS, MSG_TOO_MUCH_PATH, pathDataMessage,
+} from '../svg/index';
+import { MSG_TOO_BIG, MSG_UNREADABLE, addedText, isSvgFile, reasonOf } from './import';
 
 describe('typed code points', () => {
   it.each([
@@ -21,6 +24,17 @@ describe('list import', () => {
     expect(addedText(1, 0, null)).toBe('Added 1 drawing.');
     expect(addedText(3, 1, null)).toBe('Added 3 drawings. 1 file has no filled shapes.');
     expect(addedText(2, 2, 'Bold Italic')).toBe('Added 2 drawings for Bold Italic. 2 files have no filled shapes.');
+    expect(addedText(0, { empty: 1, big: 1, detail: 2, unreadable: 2, damaged: 1, far: 1 }, null)).toBe(
+      'Added 0 drawings. 1 file is too large to read (more than 16 MB). 2 files have too many shapes or points to read.'
+        + " 2 files aren't readable SVGs. 1 file has damaged outline data. 1 file reaches too far outside its frame. 1 file has no filled shapes.",
+    );
+  });
+  it.each([
+    [MSG_TOO_BIG, 'big'], [MSG_TOO_MANY_ELEMENTS, 'detail'], [MSG_TOO_MUCH_PATH, 'detail'], [MSG_TOO_MANY_POINTS, 'detail'],
+    [MSG_UNREADABLE, 'unreadable'], [pathDataMessage('bad flag'), 'damaged'], [MSG_OUT_OF_RANGE, 'far'],
+    [MSG_ONLY_LINES, 'empty'], [MSG_ONLY_FAINT, 'empty'], [MSG_NO_SHAPES, 'empty'],
+  ])('gives a bad file its reason: %s', (message, reason) => {
+    expect(reasonOf(message)).toBe(reason);
   });
   it('takes files named .svg or typed as SVG', () => {
     expect(isSvgFile({ name: 'A.SVG', type: '' })).toBe(true);

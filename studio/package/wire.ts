@@ -14,11 +14,11 @@ export function wireStudioDownload(win: Window & { KERNWELL?: KernwellApi }, but
   const lib = installPimLib(win);
   const k = win.KERNWELL;
   if (!button || !k) return;
-  const reader = typeof DOMParser === 'function' ? createSvgReader(new DOMParser()) : null;
+  const reader = createSvgReader();
   wireDownload({
     button,
     project: () => k.state(),
-    engine: () => createGlyphEngine(k.state() as unknown as ProjectLike, reader ? { drawing: reader.drawingOutline } : {}),
+    engine: () => createGlyphEngine(k.state() as unknown as ProjectLike, { drawing: reader.drawingOutline }),
     serialiser: () => opentype as unknown as Serialiser,
     lib,
     brotli: brotliEncoder,

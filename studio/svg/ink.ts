@@ -5,7 +5,7 @@
 import { area, difference, intersection, union } from '../glyphs/clip';
 import { simplifyRing } from '../glyphs/contours';
 import type { Contour, Poly, Pt } from '../glyphs/types';
-import { curvePieces, FLATTEN_TOLERANCE, SIMPLIFY_TOLERANCE, USUAL_HEIGHT } from './flat';
+import { curvePieces, flattenWithin, FLATTEN_TOLERANCE, SIMPLIFY_TOLERANCE, USUAL_HEIGHT } from './flat';
 import { outlineStroke, stretchOf, strokeReach } from './stroke';
 import type { InkPolys, RegionPart, SvgBounds, SvgParse, SvgRegion, SvgShape } from './types';
 
@@ -205,31 +205,8 @@ export function paintOrderInk(items: Painted[]): Poly[] {
   return unionAll(pieces);
 }
 
-/** Every closed polygon flattened within a tolerance, total points counted. */
-function flattenAll(cs: Contour[], tol: number): Poly[] {
-  return cs.map((c) => {
-    const out: Pt[] = [[c.x, c.y]];
-    let px = c.x, py = c.y;
-    for (const s of c.segs) {
-      if (s.t === 'L') out.push([s.x, s.y]);
-      else {
-        const n = curvePieces(s, px, py, 1, tol);
-        for (let i = 1; i <= n; i++) {
-          const t = i / n, u = 1 - t;
-          if (s.t === 'Q') out.push([u * u * px + 2 * u * t * s.cx + t * t * s.x, u * u * py + 2 * u * t * s.cy + t * t * s.y]);
-          else out.push([
-            u * u * u * px + 3 * u * u * t * s.c1x + 3 * u * t * t * s.c2x + t * t * t * s.x,
-            u * u * u * py + 3 * u * u * t * s.c1y + 3 * u * t * t * s.c2y + t * t * t * s.y,
-          ]);
-        }
-      }
-      px = s.x; py = s.y;
-    }
-    const f = out[0], l = out[out.length - 1];
-    if (out.length > 1 && f[0] === l[0] && f[1] === l[1]) out.pop();
-    return out;
-  });
-}
+/** Every closed contour flattened within a tolerance. */
+const flattenAll = (cs: Contour[], tol: number): Poly[] => cs.map((c) => flattenWithin(c, tol));
 
 function countPieces(cs: Contour[], tol: number): number {
   let n = 0;

@@ -2,6 +2,7 @@
 // strokes, clip paths and masks, nested viewports, shapes to paths. The limits are checked
 // before any heavy work; then every painted shape goes through one pass that finds the ink.
 import type { Contour, Seg } from '../glyphs/types';
+export { flatten, flattenWith } from './flat';
 import { computeInk, shapeBox } from './ink';
 import { readPathData, type SubPath } from './pathdata';
 import { isNearWhite, luminance, parseColour, parseStyle, sheetDeclarations, sheetRules, type Colour } from './style';
@@ -179,32 +180,6 @@ export function transformSub(sp: { x: number; y: number; segs: Seg[] }, m: Matri
     return { t: 'L', x: nx, y: ny };
   });
   return { x, y, segs };
-}
-
-/** A contour flattened into points, `pieces` chords per curve, closing point dropped. */
-export function flattenWith(c: Contour, pieces: (s: Seg, px: number, py: number) => number): [number, number][] {
-  const out: [number, number][] = [[c.x, c.y]];
-  let px = c.x, py = c.y;
-  for (const s of c.segs) {
-    if (s.t === 'L') out.push([s.x, s.y]);
-    else for (let i = 1, n = pieces(s, px, py); i <= n; i++) {
-      const t = i / n, u = 1 - t;
-      if (s.t === 'Q') out.push([u * u * px + 2 * u * t * s.cx + t * t * s.x, u * u * py + 2 * u * t * s.cy + t * t * s.y]);
-      else out.push([
-        u * u * u * px + 3 * u * u * t * s.c1x + 3 * u * t * t * s.c2x + t * t * t * s.x,
-        u * u * u * py + 3 * u * u * t * s.c1y + 3 * u * t * t * s.c2y + t * t * t * s.y,
-      ]);
-    }
-    px = s.x; py = s.y;
-  }
-  const f = out[0], l = out[out.length - 1];
-  if (out.length > 1 && Math.abs(f[0] - l[0]) < 1e-9 && Math.abs(f[1] - l[1]) < 1e-9) out.pop();
-  return out;
-}
-
-/** A contour flattened into points (n per curve), closing point dropped. */
-export function flatten(c: Contour, n: number): [number, number][] {
-  return flattenWith(c, () => n);
 }
 
 function closeContour(c: Contour): Contour {
@@ -649,9 +624,9 @@ export function readSvg(text: string, _parser?: unknown): SvgParse {
     }
     const langs = attr(el, 'systemLanguage');
     if (langs != null) {
-      const mine = userLanguage();
-      const ok = langs.split(',').map((l) => l.trim().toLowerCase()).some((l) => l && (mine === l || mine.startsWith(l + '-') || l.startsWith(mine.split('-')[0]) && l.split('-')[0] === mine.split('-')[0]));
-      if (!ok) return false;
+      // a language applies when its main part is the person's ("en-GB" for "en-US")
+      const mine = userLanguage().split('-')[0];
+      if (!langs.split(',').some((l) => l.trim().toLowerCase().split('-')[0] === mine)) return false;
     }
     return true;
   };

@@ -126,6 +126,13 @@ describe('smaller faults', () => {
     expect(areaOf(full) - areaOf(o)).toBeGreaterThan(50000);
   });
 
+  it('draws the first child of a switch whose conditions hold, by extension and by language', () => {
+    const lang = ((globalThis as { navigator?: { language?: string } }).navigator?.language || 'en').split('-')[0];
+    const r = readSvg(svg(`<switch><rect width="900" height="900" systemLanguage="zz"/><g requiredExtensions=""><rect width="800" height="800"/></g>`
+      + `<rect x="100" y="100" width="200" height="200" systemLanguage="${lang}-XX, fr"/><rect width="700" height="700"/></switch>`));
+    expect(r.bounds).toEqual({ xMin: 100, yMin: 100, xMax: 300, yMax: 300 });
+  });
+
   it('reads an icon whose invisible leftovers lie far outside its frame', () => {
     const reader = createSvgReader();
     const r = reader.drawingOutline('A', 0x41, { svg: fixture('leftovers.svg') }, { m: { asc: 800, cap: 700, x: 500, desc: -200 }, place: 'template' });

@@ -2,7 +2,7 @@
 // the stroke's own user space and carried into file coordinates by its matrix.
 import { offsetLines, type OffsetPath } from '../glyphs/clip';
 import type { Poly, Pt } from '../glyphs/types';
-import { curvePieces } from './flat';
+import { flattenWithin } from './flat';
 import type { Matrix, StrokeSpec } from './types';
 
 /** The largest factor by which a matrix stretches a length. */
@@ -24,23 +24,7 @@ interface Line { pts: Pt[]; closed: boolean }
 
 /** A sub-path flattened so that its chords stay within tol of it. */
 function flattenLine(sp: StrokeSpec['subs'][number], tol: number): Line {
-  const pts: Pt[] = [[sp.x, sp.y]];
-  let px = sp.x, py = sp.y;
-  for (const s of sp.segs) {
-    if (s.t === 'L') pts.push([s.x, s.y]);
-    else {
-      const n = curvePieces(s, px, py, 1, tol);
-      for (let i = 1; i <= n; i++) {
-        const t = i / n, u = 1 - t;
-        if (s.t === 'Q') pts.push([u * u * px + 2 * u * t * s.cx + t * t * s.x, u * u * py + 2 * u * t * s.cy + t * t * s.y]);
-        else pts.push([
-          u * u * u * px + 3 * u * u * t * s.c1x + 3 * u * t * t * s.c2x + t * t * t * s.x,
-          u * u * u * py + 3 * u * u * t * s.c1y + 3 * u * t * t * s.c2y + t * t * t * s.y,
-        ]);
-      }
-    }
-    px = s.x; py = s.y;
-  }
+  const pts = flattenWithin(sp, tol, true);
   // repeated points say nothing about direction
   const out: Pt[] = [pts[0]];
   for (let i = 1; i < pts.length; i++) {

@@ -101,6 +101,17 @@ export function parseXml(input: string): XmlElement {
     i = at + lit.length;
   };
 
+  /** The rest of a declaration, quoted text and all, up to and past its ">". */
+  const skipDeclaration = (): void => {
+    while (i < n && s[i] !== '>') {
+      if (s[i] === '"' || s[i] === "'") {
+        const q = s[i++];
+        skipTo(q);
+      } else i++;
+    }
+    expect('>');
+  };
+
   /** The DOCTYPE: its internal subset's general entities are kept, everything else skipped. */
   const doctype = (): void => {
     expect('<!DOCTYPE');
@@ -141,21 +152,9 @@ export function parseXml(input: string): XmlElement {
             if (!param && !entities.has(name)) entities.set(name, value);
           }
           // external entities (SYSTEM, PUBLIC) are never fetched
-          while (i < n && s[i] !== '>') {
-            if (s[i] === '"' || s[i] === "'") {
-              const q = s[i++];
-              skipTo(q);
-            } else i++;
-          }
-          expect('>');
+          skipDeclaration();
         } else if (s.startsWith('<!', i)) {
-          while (i < n && s[i] !== '>') {
-            if (s[i] === '"' || s[i] === "'") {
-              const q = s[i++];
-              skipTo(q);
-            } else i++;
-          }
-          expect('>');
+          skipDeclaration();
         } else if (s[i] === '%') {
           skipTo(';');
         } else fail('bad DOCTYPE');
