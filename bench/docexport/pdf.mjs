@@ -61,8 +61,11 @@ const MEASURE = `
       if (detail.error) throw new Error(detail.error);
       return { total: performance.now() - t0, writer, bytes };
     };
-    const text = await timed(false);
+    // The pages laid out to the end once first (the editor lays out the rest of a long
+    // document between frames after it opens), so that neither export pays for it.
+    PimDoc.captureAll();
     const outlines = await timed(true);
+    const text = await timed(false);
     const cap = PimDoc.captureAll();
     const fonts = window.PimDocFonts;
     const blob = await PimDocWeb.webPage(cap.pages, {

@@ -340,6 +340,27 @@ describe('the PDF writer', () => {
     }
   });
 
+  it('a font it cannot embed is drawn as outlines marked with the words they show', async () => {
+    // Only what drawing outlines needs: no glyph table to build a subset from.
+    const bare = { unitsPerEm: 1000, ascender: ot.ascender, descender: ot.descender, charToGlyphIndex: (c: string) => ot.charToGlyphIndex(c), charToGlyph: (c: string) => ot.charToGlyph(c), getPath: ot.getPath.bind(ot), forEachGlyph: ot.forEachGlyph.bind(ot) } as OtFont;
+    const BARE = { ...FONT, name: 'Bare', ot: bare } as DocFont;
+    const runs = ['Quiet', 'hours'].map((text, i) => ({ page: 0, x: 54 + i * 90, y: 80, font: BARE, size: 24, text }));
+    const bytes = await writePdf([{ index: 0, draws: [{ type: 'text', runs, color: '#000000', opacity: 1, size: 24, motion: null, box: null }] }], { ...LETTER, h: 120 }, null);
+    const { objs } = readPdf(bytes);
+    expect(objs.get(1)!.dict).toContain('/Version /1.5');
+    const content = objs.get(5)!.stream!.toString('latin1').split('\n');
+    expect(content.filter((l) => l.startsWith('/Span << /ActualText'))).toEqual(['/Span << /ActualText <FEFF00710075006900650074> >> BDC', '/Span << /ActualText <FEFF0068006F007500720073> >> BDC']);
+    expect(content.filter((l) => l === 'f')).toHaveLength(2);
+    const dir = mkdtempSync(join(tmpdir(), 'kernwell-pdf-'));
+    try {
+      writeFileSync(join(dir, 'a.pdf'), bytes);
+      expect(spawnSync('qpdf', ['--check', join(dir, 'a.pdf')]).status).toBe(0);
+      expect(spawnSync('pdffonts', [join(dir, 'a.pdf')], { encoding: 'utf8' }).stdout.trim().split('\n')).toHaveLength(2);
+    } finally {
+      rmSync(dir, { recursive: true, force: true });
+    }
+  });
+
   it('titles outside Latin-1 as UTF-16 after the byte order mark, surrogate pairs as two units', () => {
     expect(titleHex('Ωmé 😀')).toBe('<FEFF03A9006D00E90020D83DDE00>');
     expect(titleHex('')).toBe(titleHex('kernwell'));

@@ -128,7 +128,8 @@ export async function preparePictures(pages: CapturedPage[], opts: PrepareOption
     // A drawing never goes out as its own file: only the picture it draws.
     const drawing = await drawingOf(key, file);
     const bmp = await bitmapOf(key, file, drawing);
-    if (!bmp || !bmp.width || !bmp.height) return null;
+    // (A drawing may have no size of its own: it is drawn at the size it is shown.)
+    if (!bmp || (!drawing && (!bmp.width || !bmp.height))) return null;
     // A picture that decodes goes into an SVG as its own file.
     if (scale === 0 && !opts.pdf && !drawing) return { href: await dataUrl(blob) };
     const [w, h] = drawing ? drawingSize(d.w, d.h, scale) : targetSize(d.w, d.h, scale, bmp.width, bmp.height);
