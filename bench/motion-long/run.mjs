@@ -116,7 +116,7 @@ async function inApplication() {
     try {
       const { driver } = app;
       // The application serves only its own pages: the word is written into one of them, the library loaded as a site would.
-      await driver.get(`${ORIGIN}/library.html`);
+      await driver.get(`${ORIGIN}/licenses.html`);
       await driver.executeScript(`document.open(); document.write(arguments[0]); document.close();`, page(n));
       let got = null;
       const until = Date.now() + 600_000;

@@ -111,10 +111,11 @@ test('a new animation in Pim Nib, written on, exported as an SVG that other rend
     assert.equal(letters.length, 10);
     for (const [, , width, body] of letters) {
       assert.equal(width, '26');
-      const perStroke = new Map();
-      for (const [, k] of body.matchAll(/<path class="S" data-k="(\d+)"/g)) perStroke.set(k, (perStroke.get(k) ?? 0) + 1);
-      assert.ok(perStroke.size > 0);
-      for (const n of perStroke.values()) assert.equal(n, 9);
+      // Each stroke is one path of the nib's thin pens, one subpath (one unit of its length) per pen.
+      const strokes = [...body.matchAll(/<path class="S" data-k="(\d+)" pathLength="(\d+)"[^>]* d="([^"]+)"/g)];
+      assert.ok(strokes.length > 0);
+      assert.deepEqual(strokes.map(([, k]) => Number(k)), strokes.map((_s, k) => k));
+      for (const [, , length, d] of strokes) assert.equal(d.split('M').length - 1, Number(length));
     }
     const png = join(root, 'hello.png');
     execFileSync('rsvg-convert', ['-o', png, file]);
