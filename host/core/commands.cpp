@@ -151,6 +151,25 @@ bool ChannelKey::admits(std::string_view presented) const {
   return diff == 0;
 }
 
+Intake admit_command(const CommandTable& table, const ChannelKey& key, std::string_view own_origin,
+                     const std::string& name, const std::map<std::string, std::string>& headers) {
+  auto header = [&](const char* h) -> std::optional<std::string> {
+    auto it = headers.find(h);
+    return it == headers.end() ? std::nullopt : std::optional<std::string>(it->second);
+  };
+  if (!is_own_sender(header("origin"), header("referer"), own_origin))
+    return {"kernwell takes commands only from its own pages"};
+  // Only the channel's own requests are read: a body a page script builds
+  // itself may be of a kind the engine crashes on when asked for it (see the
+  // README's notes on WebKitGTK), so anything else is refused unread.
+  if (!key.admits(header(kChannelKeyHeader).value_or(""))) return {"kernwell takes commands only through its own channel"};
+  std::optional<Body> takes = table.takes(name);
+  if (!takes) return {"unknown command " + name};
+  std::optional<uint64_t> length = parse_body_length(header(kBodyLengthHeader).value_or(""));
+  if (auto refused = refuse_body(name, *takes, length)) return {*refused};
+  return {std::nullopt, *length};
+}
+
 bool is_own_sender(const std::optional<std::string>& origin, const std::optional<std::string>& referer,
                    std::string_view own_origin) {
   if (origin && *origin != own_origin) return false;

@@ -112,6 +112,20 @@ class CommandTable {
   std::map<std::string, Entry> handlers_;
 };
 
+/// What becomes of a request to a command, before a byte of its body is
+/// read: refused with a message, or read (`length` bytes) and dispatched.
+struct Intake {
+  std::optional<std::string> refused;
+  uint64_t length = 0;
+};
+
+/// The intake of one request: only from the own origin, only through the
+/// channel (its key), only a known command, and only a body the command
+/// takes, of the announced length. `headers` are the request's, their names
+/// in lower case.
+Intake admit_command(const CommandTable& table, const ChannelKey& key, std::string_view own_origin,
+                     const std::string& name, const std::map<std::string, std::string>& headers);
+
 /// Requests come only from the application's own pages: an Origin, when
 /// present, must be the own origin, and the Referer must lie under it.
 bool is_own_sender(const std::optional<std::string>& origin, const std::optional<std::string>& referer,

@@ -105,27 +105,10 @@ void read_more(Pending* p) {
 }  // namespace
 
 void handle_command(App& app, WebKitURISchemeRequest* request, const std::string& name) {
-  SoupMessageHeaders* headers = webkit_uri_scheme_request_get_http_headers(request);
-  auto header = [&](const char* key) -> std::optional<std::string> {
-    const char* v = headers ? soup_message_headers_get_one(headers, key) : nullptr;
-    return v ? std::optional<std::string>(v) : std::nullopt;
-  };
-  if (!is_own_sender(header("Origin"), header("Referer"), own_origin()))
-    return answer(request, CommandResult::error("kernwell takes commands only from its own pages"));
-  // Only the channel's own requests are read: a body a page script builds
-  // itself may be of a kind the engine crashes on when asked for it (see the
-  // README's notes on WebKitGTK), so anything else is refused unread.
-  if (!app.channel_key.admits(header(kChannelKeyHeader).value_or("")))
-    return answer(request, CommandResult::error("kernwell takes commands only through its own channel"));
-  std::optional<Body> takes = app.commands.takes(name);
-  if (!takes) return answer(request, CommandResult::error("unknown command " + name));
-  std::optional<uint64_t> length = parse_body_length(header(kBodyLengthHeader).value_or(""));
-  if (auto refused = refuse_body(name, *takes, length)) return answer(request, CommandResult::error(*refused));
-
   auto p = std::make_unique<Pending>();
   p->app = &app;
   p->call.name = name;
-  if (headers) {
+  if (SoupMessageHeaders* headers = webkit_uri_scheme_request_get_http_headers(request)) {
     SoupMessageHeadersIter it;
     soup_message_headers_iter_init(&it, headers);
     const char *key, *value;
@@ -135,10 +118,13 @@ void handle_command(App& app, WebKitURISchemeRequest* request, const std::string
       p->call.headers[k] = value;
     }
   }
+  Intake intake = admit_command(app.commands, app.channel_key, own_origin(), name, p->call.headers);
+  if (intake.refused) return answer(request, CommandResult::error(*intake.refused));
   p->call.raw = p->call.header("content-type") == "application/octet-stream";
   p->held = hold(request, p->call.abandonment);
-  p->expected = static_cast<size_t>(*length);
+  p->expected = static_cast<size_t>(intake.length);
   if (p->expected == 0) return dispatch(std::move(p));
+  // Asked only now: the body is the channel's own bytes or JSON text.
   p->body = webkit_uri_scheme_request_get_http_body(request);
   if (!p->body) return fail_reading(p.release(), "the command's body could not be read");
   p->call.body.resize(p->expected + 1);

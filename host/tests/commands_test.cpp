@@ -308,3 +308,42 @@ TEST(Abandonment, TellsEachWaiterOnceEvenWhenItComesLate) {
   EXPECT_EQ(early, 1);
   EXPECT_EQ(late, 1);
 }
+
+TEST(CommandIntake, ReadsABodyOnlyFromTheChannelForACommandThatTakesIt) {
+  CommandTable table;
+  auto answer = [](const CommandCall&, Reply reply) { reply(CommandResult::value("null")); };
+  table.add("app_version", answer);
+  table.add("save_file", answer, Body::bytes);
+  ChannelKey key("0123456789abcdef0123456789abcdef");
+  const std::string own = "kernwell://localhost";
+  using Headers = std::map<std::string, std::string>;
+  const Headers channel{{"referer", "kernwell://localhost/app/shell.html"}, {kChannelKeyHeader, key.text()}};
+  auto with = [&](Headers extra) {
+    Headers h = channel;
+    for (auto& [k, v] : extra) h[k] = v;
+    return h;
+  };
+  struct Case {
+    const char* what;
+    std::string name;
+    Headers headers;
+    std::optional<std::string> refused;
+    uint64_t length;
+  } cases[] = {
+      {"the channel, no body", "app_version", with({{kBodyLengthHeader, "0"}}), std::nullopt, 0},
+      {"the channel, a file", "save_file", with({{kBodyLengthHeader, "3"}}), std::nullopt, 3},
+      {"a page's own fetch", "app_version", {{"referer", "kernwell://localhost/app/shell.html"}}, "kernwell takes commands only through its own channel", 0},
+      {"a wrong key", "save_file", with({{kChannelKeyHeader, "0123456789abcdef0123456789abcdee"}, {kBodyLengthHeader, "3"}}),
+       "kernwell takes commands only through its own channel", 0},
+      {"an opaque frame", "app_version", with({{"origin", "null"}, {kBodyLengthHeader, "0"}}), "kernwell takes commands only from its own pages", 0},
+      {"no length", "app_version", channel, "the command's body could not be read", 0},
+      {"a body on a command that takes none", "app_version", with({{kBodyLengthHeader, "524288000"}}), "app_version takes no arguments", 0},
+      {"past the ceiling", "save_file", with({{kBodyLengthHeader, "1073741825"}}), "that file is too large: kernwell saves files of up to 1 GiB", 0},
+      {"an unknown command", "rm_rf", with({{kBodyLengthHeader, "0"}}), "unknown command rm_rf", 0},
+  };
+  for (const Case& c : cases) {
+    Intake got = admit_command(table, key, own, c.name, c.headers);
+    EXPECT_EQ(got.refused, c.refused) << c.what;
+    EXPECT_EQ(got.length, c.length) << c.what;
+  }
+}
