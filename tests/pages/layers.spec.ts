@@ -13,6 +13,8 @@ test('a toast shown over the open mode dialog is the thing on top', async ({ pag
   const toast = page.locator('.tt-toast');
   await expect(toast).toHaveClass(/\bon\b/);
   const onTop = await toast.evaluate((el) => {
+    // The toast lets presses through to the page; hit-test it as if it took them, to see what stands on top.
+    (el as HTMLElement).style.pointerEvents = 'auto';
     const r = el.getBoundingClientRect();
     const hit = document.elementFromPoint(r.left + r.width / 2, r.top + r.height / 2);
     return !!hit && el.contains(hit);
