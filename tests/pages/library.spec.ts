@@ -269,7 +269,8 @@ test.describe('answers', () => {
     expect(await letters(page, 'a')).toBe(4);
     const take = () => page.evaluate(() => (window as unknown as LibWin).fires.splice(0).map((f) => `${f.target}:${f.when}:${f.via}`));
     await page.waitForTimeout(200);
-    expect((await take()).sort()).toEqual(['k:open:auto', 'k:view:auto']);
+    // The two-second beat may already have come on a busy machine; it is checked on its own below.
+    expect((await take()).filter((f) => !f.startsWith('k:every-2s')).sort()).toEqual(['k:open:auto', 'k:view:auto']);
     const box = (await page.locator('#a').boundingBox())!;
     await page.mouse.move(box.x + 10, box.y + box.height / 2);
     await page.mouse.down();
