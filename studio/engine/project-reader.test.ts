@@ -127,6 +127,12 @@ describe('the project reader', () => {
     expect(boundProjectNow({ mode: 'studio' }, true)?.project.glyphs).toEqual({});
   });
 
+  it('a shape kept with its outline only keeps its drawing', () => {
+    const shape = { tool: 'shape', size: 0, op: 'sub', kind: 'poly', poly: [[0, 0], [300, 0], [300, 400]] };
+    const r = boundProjectNow({ name: 'x', glyphs: { 100: { hand: [shape] } } }, true);
+    expect(r?.project.glyphs?.[100]?.hand).toEqual([{ ...shape, pts: [[0, 0], [300, 0], [300, 400], [0, 0]] }]);
+  });
+
   it('says what was cut', () => {
     expect(cutMessage('Heron Hand', ['the name (to 40 characters)'])).toBe("Opened Heron Hand. It was past the studio’s limits, so it was cut: the name (to 40 characters).");
     expect(cutMessage('H', ['a', 'b', 'c'])).toBe("Opened H. It was past the studio’s limits, so it was cut: a, b and c.");

@@ -182,7 +182,10 @@ class Bounder {
 
   /** One stroke; null when it is not a stroke. */
   stroke(s: unknown, room: Room): Record<string, unknown> | null {
-    if (!isObj(s) || !Array.isArray(s.pts)) return null;
+    if (!isObj(s)) return null;
+    // A shape kept with its outline only reads as the closed ring the shapes tool writes.
+    const src: unknown = !Array.isArray(s.pts) && s.tool === 'shape' && Array.isArray(s.poly) && s.poly.length ? [...s.poly, s.poly[0]] : s.pts;
+    if (!Array.isArray(src)) return null;
     const tool = typeof s.tool === 'string' ? s.tool : 'pen';
     const out: Record<string, unknown> = {
       tool: ['pen', 'brush', 'nib', 'shape'].includes(tool) ? tool : 'pen',
@@ -191,13 +194,13 @@ class Bounder {
     if (own(s, 'angle') && s.angle !== undefined) out.angle = this.num(s.angle, 0, 90, 30, false);
     const brush = out.tool === 'brush';
     const pts: number[][] = [];
-    const take = Math.min(s.pts.length, LIMITS.strokePoints, room.left);
-    for (let k = 0; k < s.pts.length; k++) {
-      const p = this.point(s.pts[k], brush);
+    const take = Math.min(src.length, LIMITS.strokePoints, room.left);
+    for (let k = 0; k < src.length; k++) {
+      const p = this.point(src[k], brush);
       if (!p) return null;
       if (k < take) pts.push(p);
     }
-    if (take < s.pts.length) room.cut = true;
+    if (take < src.length) room.cut = true;
     room.left -= pts.length;
     out.pts = pts;
     if (out.tool === 'shape') {
