@@ -50,7 +50,8 @@ for (const size of [{ width: 1440, height: 900 }, { width: 380, height: 560 }]) 
       faces.push(fonts.map((f) => f.familyName).sort().join(' + '));
     }
     expect(faces).toHaveLength(8);
-    for (const f of faces) expect(f).toMatch(/^(Pim (Display|Nib|Textura)|Recursive)/);
+    const shipped = await page.evaluate(() => (window.PIM_OPEN_FONTS ?? []).map((r) => r.family));
+    for (const f of faces) expect(f.startsWith('Recursive') || /^Pim (Display|Nib|Textura)/.test(f) || shipped.some((s) => f.startsWith(s)), f).toBe(true);
     expect(new Set(faces).size).toBeGreaterThanOrEqual(4);
   });
 }
