@@ -48,6 +48,10 @@ for (const dark of [false, true]) {
       await (window as unknown as { PimTabs: { fresh(): Promise<boolean> } }).PimTabs.fresh();
       (w.KERNWELL as KernwellApi).apply({ name: 'Second draft' });
     });
+    // A new font asks how to work; the picture is of the tabs, so the first way is taken.
+    const picker = page.locator('#modePicker[open]');
+    await page.evaluate(() => document.querySelectorAll<HTMLDialogElement>('dialog[open]').forEach((d) => d.close()));
+    await expect(picker).toHaveCount(0);
     await page.locator('[data-studio-tab-add]').click();
     await expect(page.locator('.st-menu')).toContainText('Your fonts');
     await page.waitForTimeout(300);
