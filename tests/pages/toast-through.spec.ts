@@ -28,6 +28,8 @@ for (const size of [{ width: 390, height: 844 }, { width: 1440, height: 900 }]) 
       await d.keep();
     }, STROKE);
     await expect(page.locator('.tt-toast.on')).toContainText('Kept.');
+    // measured where it rests, once its rise has run out
+    await page.locator('.tt-toast.on').evaluate((el) => Promise.all(el.getAnimations().map((a) => a.finished)));
     const t = await probe(page);
     expect(t.height).toBeLessThan(160);
     expect(t.bottom).toBeGreaterThanOrEqual(20);
