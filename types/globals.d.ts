@@ -38,7 +38,7 @@ export {};
 declare global {
   interface Window {
     /** The host's page object on the top window; the page bridge lends it to frames. */
-    __KERNWELL__?: { core: { invoke<T = unknown>(name: string, args?: unknown, options?: { headers?: Record<string, string> }): Promise<T> } };
+    __KERNWELL__?: { core: { invoke<T = unknown>(name: string, args?: unknown, options?: { headers?: Record<string, string>; signal?: AbortSignal }): Promise<T> } };
     /** The host's capabilities for pages ("downloads"), set by the page bridge. */
     ostra?: OstraApi;
     KERNWELL_SUPABASE?: KernwellSupabaseConfig;

@@ -85,11 +85,12 @@ test.describe('recipes and shadows', () => {
   test('a 2D recipe plays on the still drawing\'s letter groups; a 3D one draws boxes with round(body / 0.03) copies behind each face', async ({ page }) => {
     const body01 = JSON.stringify({ id: 'thick', name: 'Thick', kind: 'motion', on: 'load', duration: 5000, stagger: 40, ease: 'smooth', order: 'forward', body: 0.1, keys: [{ t: 0, ry: 40, o: 0.6 }, { t: 1 }] });
     await plain(page, `
-      <h2 id="flat" data-pim="slide-in">flat</h2>
+      <h2 id="flat" data-pim="slide-in" data-pim-duration="30000">flat</h2>
       <h2 id="deep" data-pim-recipe='${body01}'>de ep</h2>
       <h2 id="thin" data-pim-recipe='${body01.replace('0.1', '0.3')}'>x</h2>`);
     expect(await letters(page, 'flat')).toBe(4);
     expect(await page.locator('#flat svg').count()).toBe(1);
+    // (long, so a slow machine still finds it running)
     expect(await page.evaluate(() => document.querySelector('#flat g.L')!.getAnimations()[0].id)).toBe('slide-in');
     expect(await letters(page, 'deep')).toBe(4);
     const deep = await page.evaluate(() =>
