@@ -75,7 +75,7 @@ test('the editor in the application: Play, the web page and a video holding a cl
     // The web page, through the menu and the host's Save.
     const web = await exported('web');
     assert.equal(web.error, undefined, web.error);
-    assert.deepEqual(web.ok.detail, { file: 'Moving slide.html', kind: 'web', pages: 1, left: 0 });
+    assert.deepEqual(web.ok.detail, { file: 'Moving slide.html', kind: 'web', pages: 1, left: 0, pictures: [] });
     const html = readFileSync(join(saveDir, 'Moving slide.html'), 'utf8');
     assert.match(html, /^<!doctype html>/);
     assert.match(html, /<script type="application\/octet-stream" id="v0" data-type="video\/webm">/);
