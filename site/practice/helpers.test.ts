@@ -58,7 +58,7 @@ describe('the guarded call', () => {
   afterEach(() => { delete g.PimThing; });
   it('looks the helper up when called and does nothing when it is missing or throws', () => {
     expect(optional('PimThing', 'go', 1)).toBeUndefined();
-    g.PimThing = { n: 2, go(x: number) { return x * this.n; } };
+    g.PimThing = { n: 2, go(this: { n: number }, x: number) { return x * this.n; } };
     expect(optional('PimThing', 'go', 4)).toBe(8);
     g.PimThing = { go() { throw new Error('broken'); } };
     expect(optional('PimThing', 'go')).toBeUndefined();
