@@ -60,3 +60,131 @@ for (const light of LIGHTS) {
     await page.screenshot({ path: info.outputPath(`typing-results-${light}.png`) });
   });
 }
+
+const DRAWN = {
+  name: 'Alder', pid: 'palder',
+  m: { asc: 800, cap: 700, x: 500, desc: -200 },
+  glyphs: {
+    97: { hand: [{ tool: 'pen', size: 80, pts: [[0, 0], [0, 500], [300, 500], [300, 0]] }] },
+    104: { hand: [{ tool: 'pen', size: 80, pts: [[0, 0], [0, 800]] }, { tool: 'pen', size: 80, pts: [[0, 400], [250, 400], [250, 0]] }] },
+    101: { hand: [{ tool: 'pen', size: 80, pts: [[0, 250], [300, 250], [150, 500], [0, 250], [150, 0], [300, 60]] }] },
+  },
+  also: { 97: [224, 226] },
+};
+
+test('a stroke font: "à" borrows a\'s picture through the also list; a capital it lacks shows as faint plain type', async ({ page }) => {
+  await page.addInitScript((p) => localStorage.setItem('kernwell:v1', JSON.stringify(p)), DRAWN);
+  await page.goto('/typing.html?font=yours:palder');
+  await expect(page.locator('html')).toHaveAttribute('data-ready', '1');
+  expect(await page.evaluate(() => window.PimTypeFonts!.ready.then((f) => [f.id, f.name, f.about]))).toEqual(['yours:palder', 'Alder', '3 letters drawn']);
+  const drawn = await page.evaluate(() => {
+    const tf = window.PimTypeFonts!;
+    const paths = (html: string) => [...html.matchAll(/ d="([^"]+)"/g)].map((m) => m[1]);
+    return [paths(tf.html('à')), paths(tf.html('a')), tf.html('â').startsWith('<span class="tf-g">'), tf.html('T'), tf.html('ä').startsWith('<span class="tf-fb">')];
+  });
+  expect(drawn[0]).toEqual(drawn[1]);
+  expect((drawn[0] as string[]).length).toBeGreaterThan(0);
+  expect(drawn.slice(2)).toEqual([true, '<span class="tf-fb">T</span>', true]);
+  // In the passage: every letter shares one box; the capital it lacks is faint.
+  const passage = page.locator('#tyPassage');
+  await expect(passage).toHaveClass(/tf-stroke/);
+  const boxes = await passage.locator('.tf-g svg').evaluateAll((els) => [...new Set(els.map((e) => Math.round(e.getBoundingClientRect().height)))]);
+  expect(boxes).toHaveLength(1);
+  const faint = passage.locator('.tf-fb').first();
+  await expect(faint).toBeVisible();
+  expect(Number(await faint.evaluate((e) => getComputedStyle(e).opacity))).toBeLessThan(0.6);
+});
+
+test('with every request that leaves the site refused, EB Garamond is chosen and drawn from the site\'s own files', async ({ page }) => {
+  const left: string[] = [];
+  await page.route('**/*', (route) => {
+    const url = new URL(route.request().url());
+    if (url.hostname !== '127.0.0.1') {
+      left.push(url.href);
+      return route.abort();
+    }
+    return route.continue();
+  });
+  await page.goto('/typing.html');
+  await expect(page.locator('html')).toHaveAttribute('data-ready', '1');
+  const seen = await page.evaluate(async () => {
+    const tf = window.PimTypeFonts!;
+    await tf.ready;
+    const f = await tf.set('open:EB Garamond');
+    const a = document.createElement('p');
+    const b = document.createElement('p');
+    for (const el of [a, b]) {
+      el.textContent = 'Quartz glyphs';
+      el.style.cssText = 'font-size:64px;margin:0;display:inline-block;padding:4px;background:#fff;color:#000';
+      document.body.prepend(el);
+    }
+    a.id = 'inEb';
+    b.id = 'inSans';
+    tf.apply(a, f);
+    b.style.fontFamily = 'var(--sans)';
+    await document.fonts.ready;
+    return {
+      id: f.id,
+      family: getComputedStyle(a).fontFamily,
+      loaded: [...document.fonts].some((x) => x.family.replace(/"/g, '') === 'EB Garamond' && x.status === 'loaded'),
+      stored: localStorage.getItem('kernwell:type-font'),
+    };
+  });
+  expect(seen).toMatchObject({ id: 'open:EB Garamond', loaded: true, stored: 'open:EB Garamond' });
+  expect(seen.family.startsWith('"EB Garamond"')).toBe(true);
+  const eb = await page.locator('#inEb').screenshot();
+  const sans = await page.locator('#inSans').screenshot();
+  expect(eb.equals(sans)).toBe(false);
+  expect(left).toEqual([]);
+});
+
+test('the picker: three groups, a name with markup shown as text, a search, and choosing repaints the passage', async ({ page }) => {
+  await page.goto('/typing.html');
+  await expect(page.locator('html')).toHaveAttribute('data-ready', '1');
+  await page.evaluate(async (p) => {
+    await window.PimLibrary!.put({ ...p, name: '<img src=x onerror="window.__hit=1">Mark', pid: 'pmark' });
+  }, DRAWN);
+  await page.locator('#tyFont').click();
+  const dlg = page.locator('dialog.tfp');
+  await expect(dlg).toHaveAttribute('aria-label', 'Choose a font to type in');
+  await expect(dlg.locator('h2')).toHaveText('Type in');
+  await expect(dlg.locator('.tfp-group h3')).toHaveText(['Your fonts', 'The house', 'Free and open source']);
+  await expect(dlg.locator('.tfp-note')).toHaveText('Open-source fonts ship with Kernwell and load only when you pick one.');
+  await expect(page.locator('.tfp-font[aria-pressed="true"]')).toBeFocused();
+  const mine = dlg.locator('.tfp-font[data-id="yours:pmark"]');
+  await expect(mine.locator('.tfp-sample')).toHaveAttribute('aria-label', '<img src=x onerror="window.__hit=1">Mark');
+  expect(await dlg.locator('img').count()).toBe(0);
+  await expect(mine.locator('.tfp-about')).toHaveText('3 letters drawn');
+  await expect(dlg.locator('[data-id="house:Pim Textura"] .tfp-sample')).toHaveText('pim textura');
+  await expect(dlg.locator('[data-id="open:EB Garamond"] .tfp-about')).toContainText(' by ');
+  await dlg.locator('input[type="search"]').fill('  NO SUCH ');
+  await expect(dlg.locator('.tfp-none')).toHaveText('No font by that name.');
+  await dlg.locator('input[type="search"]').fill('pim');
+  await expect(dlg.locator('.tfp-group h3')).toHaveText(['The house']);
+  await dlg.locator('input[type="search"]').fill('');
+  await mine.click();
+  await expect(dlg).not.toBeVisible();
+  await expect(page.locator('#tyFont .tf-name')).toHaveText('<img src=x onerror="window.__hit=1">Mark');
+  await expect(page.locator('#tyPassage')).toHaveClass(/tf-stroke/);
+  expect(await page.locator('#tyPassage .tf-g').count()).toBeGreaterThan(0);
+  expect(await page.evaluate(() => (window as unknown as { __hit?: number }).__hit)).toBeUndefined();
+});
+
+test('without fonts of one\'s own, the first group says how to get some; storage that throws still shows the results', async ({ page }) => {
+  await page.addInitScript(() => {
+    Storage.prototype.setItem = () => { throw new Error('full'); };
+    Storage.prototype.getItem = () => { throw new Error('off'); };
+  });
+  await page.goto('/typing.html');
+  await expect(page.locator('html')).toHaveAttribute('data-ready', '1');
+  await page.locator('#tyFont').click();
+  await expect(page.locator('dialog.tfp .tfp-group').first().locator('.tfp-none')).toHaveText('Draw a few letters in the studio and they show up here.');
+  await page.keyboard.press('Escape');
+  const text = await passage(page);
+  await typeAt(page, '#tyBox', [[text[0], 100], [{ paste: text.slice(1) + 'overflow' }, 900]]);
+  await expect(page.locator('#tyHint')).toHaveText('Done. Your results are below.');
+  await expect(page.locator('#tyRAcc')).toHaveText('100%');
+  await expect(page.locator('#tyChart rect')).toHaveCount(1);
+  await expect(page.locator('#tyGaps')).toHaveText('average 800 ms between keys');
+  await expect(page.locator('#tyPairs li')).toHaveText(['Type a longer passage to see your pairs.']);
+});
