@@ -19,6 +19,7 @@ const $ = <T extends HTMLElement = HTMLElement>(id: string): T => doc.getElement
 
 const stage = $('tyStage');
 const passageEl = $('tyPassage');
+const textEl = $('tyText');
 const box = $<HTMLInputElement>('tyBox');
 const hint = $('tyHint');
 const figWpm = $('tyWpm');
@@ -60,6 +61,7 @@ function paint(): void {
     html += `<span${c ? ` class="${c}"` : ''}>${charHtml(ch)}</span>` + (ch === ' ' ? '<wbr>' : '');
   });
   passageEl.innerHTML = html;
+  textEl.textContent = round.passage;
   const tf = fonts();
   if (tf) tf.apply(passageEl);
 }
