@@ -103,7 +103,8 @@ export function pictureOf(motion: PimMotionApi, layout: Layout): string {
   const box = [Math.round(-0.15 * pen), Math.round(-top), Math.round(width), Math.round(height)].join(' ');
   // The box's bottom sits this far under the baseline, as a share of its 1.3 em.
   const drop = ((-m.desc + 0.7 * pen) / height) * 1.3;
-  const svg = motion.still(layout);
+  // A still picture needs none of its style sheet: a page of letters then holds no sheet per letter.
+  const svg = motion.still(layout).replace(/<style>[^<]*<\/style>/, '');
   return svg.replace(/^<svg\b[^>]*>/, (tag) => {
     const cls = /class="([^"]*)"/.exec(tag);
     return `<svg viewBox="${box}"${cls ? ` class="${cls[1]}"` : ''} aria-hidden="true" focusable="false" style="width:${n3((width / height) * 1.3)}em;vertical-align:${n3(-drop)}em">`;

@@ -53,14 +53,32 @@ function classOf(i: number): string {
   return i === typed.length ? 'cur' : '';
 }
 
+/** Each character's markup parsed once; painting clones it. */
+const parsed = new Map<string, DocumentFragment>();
+function nodesOf(html: string): Node {
+  let frag = parsed.get(html);
+  if (!frag) {
+    const t = doc.createElement('template');
+    t.innerHTML = html;
+    frag = t.content;
+    if (parsed.size > 2000) parsed.clear();
+    parsed.set(html, frag);
+  }
+  return frag.cloneNode(true);
+}
+
 /** Paints the whole passage: each character a span, a break chance after every space. */
 function paint(): void {
-  let html = '';
+  const out = doc.createDocumentFragment();
   Array.from(round.passage).forEach((ch, i) => {
+    const span = doc.createElement('span');
     const c = classOf(i);
-    html += `<span${c ? ` class="${c}"` : ''}>${charHtml(ch)}</span>` + (ch === ' ' ? '<wbr>' : '');
+    if (c) span.className = c;
+    span.append(nodesOf(charHtml(ch)));
+    out.append(span);
+    if (ch === ' ') out.append(doc.createElement('wbr'));
   });
-  passageEl.innerHTML = html;
+  passageEl.replaceChildren(out);
   textEl.textContent = round.passage;
   const tf = fonts();
   if (tf) tf.apply(passageEl);

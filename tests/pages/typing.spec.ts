@@ -10,8 +10,13 @@ const SPHINX = 'Sphinx of black quartz, judge my vow.';
 async function choose(page: Page, long: boolean, index: number, count: number) {
   await page.evaluate(([l, i, n]) => {
     const r = Math.random;
-    Math.random = () => (i + 0.5) / n;
-    try { (document.querySelector(`[data-length="${l ? 'long' : 'short'}"]`) as HTMLElement).click(); } finally { Math.random = r; }
+    // First another passage, so that the one asked for is not the one just shown.
+    try {
+      for (const k of [(i + 1) % n, i]) {
+        Math.random = () => (k + 0.5) / n;
+        (document.querySelector(`[data-length="${l ? 'long' : 'short'}"]`) as HTMLElement).click();
+      }
+    } finally { Math.random = r; }
   }, [long, index, count] as const);
 }
 
