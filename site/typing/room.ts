@@ -194,7 +194,6 @@ function finishRound(tEnd: number): void {
     else optional('PimStickers', 'flag', f.name, f.value);
   }
   optional('PimStickers', 'check');
-  doc.dispatchEvent(new CustomEvent('kernwell:typed', { detail: { wpm: res.wpm, acc: res.acc, best: res.newBest } }));
   sheetTimer = window.setTimeout(() => {
     if (win.PimSheet && typeof win.PimSheet.open === 'function') {
       try {
