@@ -220,11 +220,14 @@ export function createTypeFonts(env: TypeFontsEnv): PimTypeFontsApi & { reload()
     return esc(ch);
   }
 
-  function loadOpen(font: TypeFont, text?: string): Promise<unknown> {
+  /**
+   * An open family's regular face, from the site's own files (whole Latin
+   * files: there is no cut to a few letters). Resolves whether it loads or not.
+   */
+  function loadOpen(font: TypeFont): Promise<unknown> {
     if (font.group !== 'open' || !font.family) return Promise.resolve();
     const of = win.PimOpenFonts;
     if (!of || !of.has(font.family)) return Promise.resolve();
-    void text;
     return of.load(font.family, 400).catch(() => false);
   }
 
@@ -245,7 +248,13 @@ export function createTypeFonts(env: TypeFontsEnv): PimTypeFontsApi & { reload()
     return font;
   }
 
-  const api: PimTypeFontsApi & { reload(): Promise<void>; loadOpen(font: TypeFont, text?: string): Promise<unknown> } = {
+  // The first choice, once the person's fonts are in: the address's `font`, else the stored id, else the first house font.
+  const asked = new URLSearchParams(env.search).get('font');
+  const ready = reload()
+    .catch(() => undefined)
+    .then(() => set(asked ?? readText(env.store, FONT_KEY) ?? FIRST_HOUSE, true));
+
+  const api: PimTypeFontsApi & { reload(): Promise<void>; loadOpen(font: TypeFont): Promise<unknown> } = {
     get list() {
       return list;
     },
@@ -273,7 +282,7 @@ export function createTypeFonts(env: TypeFontsEnv): PimTypeFontsApi & { reload()
     open() {
       env.picker?.(api);
     },
-    ready: Promise.resolve(list[0]),
+    ready,
     onchange(listener) {
       if (typeof listener === 'function') listeners.push(listener);
     },
@@ -281,9 +290,5 @@ export function createTypeFonts(env: TypeFontsEnv): PimTypeFontsApi & { reload()
     loadOpen,
   };
 
-  const asked = new URLSearchParams(env.search).get('font');
-  (api as { ready: Promise<TypeFont> }).ready = reload()
-    .catch(() => undefined)
-    .then(() => set(asked ?? readText(env.store, FONT_KEY) ?? FIRST_HOUSE, true));
   return api;
 }

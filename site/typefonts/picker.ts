@@ -8,7 +8,7 @@ export const NONE_YET = 'Draw a few letters in the studio and they show up here.
 export const NO_MATCH = 'No font by that name.';
 export const WHERE_FROM = 'Open-source fonts ship with Kernwell and load only when you pick one.';
 
-type Api = PimTypeFontsApi & { reload(): Promise<void>; loadOpen?(font: TypeFont, text?: string): Promise<unknown> };
+type Api = PimTypeFontsApi & { reload(): Promise<void>; loadOpen?(font: TypeFont): Promise<unknown> };
 
 /** The fonts a search keeps: name and description joined by a space hold the trimmed lower-case query. */
 export function matches(font: TypeFont, query: string): boolean {
@@ -57,7 +57,7 @@ export function createPicker(doc: Document = document): (api: Api) => void {
         } else {
           sample.textContent = f.sample ?? f.name;
           api.apply(sample, f);
-          if (f.group === 'open') void api.loadOpen?.(f, f.name);
+          if (f.group === 'open') void api.loadOpen?.(f);
         }
         const about = doc.createElement('span');
         about.className = 'tfp-about';
