@@ -51,6 +51,45 @@ test('Sphinx at 150 ms a key with one mistake fixed: 97%, very even, 78 words a 
   expect(await page.evaluate(() => JSON.parse(localStorage.getItem('kernwell:typing')!))).toEqual({ best: 78, rounds: 1 });
 });
 
+/** The edge cases of a round, each typed into "Sphinx of black quartz, judge my vow." with a stored best of 50. */
+const at = (text: string, t0: number, gap = 150): Step[] => Array.from(text).map((c, i) => [c, t0 + i * gap] as Step);
+const EDGES: Array<{ name: string; steps: Step[]; wpm: string; acc: string; steady: string; bars: number; gaps: string; verdict: string; best: number }> = [
+  {
+    name: 'every character wrong still finishes at the last one, with 0 words a minute and 0%, and cannot raise the best',
+    steps: at('#'.repeat(SPHINX.length), 0), wpm: '0', acc: '0%', steady: 'Very even', bars: 36, gaps: 'average 150 ms between keys', verdict: 'slow is smooth, smooth is fast.', best: 50,
+  },
+  {
+    name: 'deleting adds no entries and no gaps',
+    steps: [...at('Sph', 0), ['Backspace', 450], ['Backspace', 600], ['Backspace', 750], ...at(SPHINX, 900)],
+    wpm: '70', acc: '100%', steady: 'Even', bars: 39, gaps: 'average 162 ms between keys', verdict: 'a new best.', best: 70,
+  },
+  {
+    name: 'a pause of 2 s or more is left out of the rhythm but counts in the speed; no key-up, no hold time',
+    steps: [...at(SPHINX.slice(0, 18), 0), ...at(SPHINX.slice(18), 5050)],
+    wpm: '57', acc: '100%', steady: 'Very even', bars: 35, gaps: 'average 150 ms between keys', verdict: 'a new best.', best: 57,
+  },
+];
+for (const edge of EDGES) {
+  test(`edge case: ${edge.name}`, async ({ page }) => {
+    await page.addInitScript(() => localStorage.setItem('kernwell:typing', '{"best":50,"rounds":4}'));
+    await page.emulateMedia({ reducedMotion: 'reduce' });
+    await page.goto('/typing.html');
+    await expect(page.locator('html')).toHaveAttribute('data-ready', '1');
+    await choose(page, false, 1, 6);
+    await typeAt(page, '#tyBox', edge.steps);
+    const r = page.locator('#tyResults');
+    await expect(page.locator('#tyHint')).toHaveText('Done. Your results are below.');
+    await expect(r.locator('#tyRWpm')).toHaveText(edge.wpm);
+    await expect(r.locator('#tyRAcc')).toHaveText(edge.acc);
+    await expect(r.locator('#tyRSteady')).toHaveText(edge.steady);
+    await expect(r.locator('#tyChart rect')).toHaveCount(edge.bars);
+    await expect(r.locator('#tyGaps')).toHaveText(edge.gaps);
+    await expect(r.locator('#tyVerdict')).toHaveText(edge.verdict);
+    await expect(r.locator('#tyRBest')).toHaveText(edge.best + ' wpm');
+    expect(await page.evaluate(() => JSON.parse(localStorage.getItem('kernwell:typing')!))).toEqual({ best: edge.best, rounds: 5 });
+  });
+}
+
 for (const light of LIGHTS) {
   test(`the results in the ${light} light`, async ({ page }, info) => {
     await page.setViewportSize({ width: 1100, height: 900 });
@@ -136,6 +175,8 @@ test('with every request that leaves the site refused, EB Garamond is chosen and
     };
   });
   expect(seen).toMatchObject({ id: 'open:EB Garamond', loaded: true, stored: 'open:EB Garamond' });
+  // A family the site does not ship asks for nothing and chooses the first house font.
+  expect(await page.evaluate(() => window.PimTypeFonts!.set('open:Comic Sans MS').then((f) => f.id))).toBe('house:Pim Display');
   expect(seen.family.startsWith('"EB Garamond"')).toBe(true);
   const eb = await page.locator('#inEb').screenshot();
   const sans = await page.locator('#inSans').screenshot();
