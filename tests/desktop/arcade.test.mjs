@@ -164,4 +164,7 @@ test('Rain in the person\'s font, in the Arcade place, in the three lights', asy
   await driver.executeScript(`document.querySelector('.ar-box').dispatchEvent(new KeyboardEvent('keydown', { key: 'Escape', bubbles: true }))`);
   await until(driver, 'return !document.querySelector(".ar-card").hidden && document.querySelector(".ar-go").textContent === "Start"');
   assert.equal(await driver.executeScript(`return localStorage.getItem('kernwell:games')`), null);
+  // Nothing the pages ran failed on the way.
+  const errors = await driver.executeScript(`try { return JSON.parse(localStorage.getItem('kernwell:errlog') || '[]'); } catch { return ['unreadable']; }`);
+  assert.deepEqual(errors, []);
 });
