@@ -164,6 +164,9 @@ test('Rain in the person\'s font, in the Arcade place, in the three lights', asy
   await driver.executeScript(`document.querySelector('.ar-box').dispatchEvent(new KeyboardEvent('keydown', { key: 'Escape', bubbles: true }))`);
   await until(driver, 'return !document.querySelector(".ar-card").hidden && document.querySelector(".ar-go").textContent === "Start"');
   assert.equal(await driver.executeScript(`return localStorage.getItem('kernwell:games')`), null);
+  // Beat reads each key's time stamp against the page's clock: in this engine they are one clock.
+  const apart = await driver.executeScript(`const e = new InputEvent('input'); return Math.abs(e.timeStamp - performance.now());`);
+  assert.ok(apart < 1000, `an event's time stamp is ${apart} ms from the page's clock`);
   // Nothing the pages ran failed on the way.
   const errors = await driver.executeScript(`try { return JSON.parse(localStorage.getItem('kernwell:errlog') || '[]'); } catch { return ['unreadable']; }`);
   assert.deepEqual(errors, []);
