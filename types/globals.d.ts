@@ -32,6 +32,8 @@ import type { KernwellLibraryApi } from '../site/library/types';
 import type { OpenFontRecord, PimOpenFontsApi } from '../shared/openfonts/types';
 import type { PimRanksApi } from '../shared/ranks/types';
 import type { PimStickersApi, PimStickerSyncApi, PimStickerViewApi } from '../shared/stickers/types';
+import type { PimTypeFontsApi } from '../site/typefonts/types';
+import type { PimArcadeApi } from '../site/arcade/types';
 
 export {};
 
@@ -101,5 +103,9 @@ declare global {
     PimStickerView?: PimStickerViewApi;
     /** sticker key → the address of its picture */
     PIM_STK_IMG?: Record<string, string>;
+    /** The fonts a person can type in, on the typing and arcade pages. */
+    PimTypeFonts?: PimTypeFontsApi;
+    /** The game host, on the arcade page. */
+    PimArcade?: PimArcadeApi;
   }
 }
