@@ -32,6 +32,8 @@ import type { KernwellLibraryApi } from '../site/library/types';
 import type { OpenFontRecord, PimOpenFontsApi } from '../shared/openfonts/types';
 import type { PimRanksApi } from '../shared/ranks/types';
 import type { PimStickersApi, PimStickerSyncApi, PimStickerViewApi } from '../shared/stickers/types';
+import type { PimPracticeApi } from '../shared/practice/types';
+import type { PimCardApi } from '../shared/card/types';
 
 export {};
 
@@ -101,5 +103,11 @@ declare global {
     PimStickerView?: PimStickerViewApi;
     /** sticker key → the address of its picture */
     PIM_STK_IMG?: Record<string, string>;
+    /** sticker key → its live drawing (SVG markup), loaded once from PIM_STK_URL when first needed */
+    PIM_STK?: Record<string, string>;
+    PIM_STK_URL?: string;
+    /** The practice calendar and the share cards. */
+    PimPractice?: PimPracticeApi;
+    PimCard?: PimCardApi;
   }
 }
