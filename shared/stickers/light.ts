@@ -72,7 +72,9 @@ export function createLight(win: Window = window): Light {
         )
       : null;
 
+  const last = new Map<string, { x: number; y: number }>();
   const paint = (l: Lit): void => {
+    if (l.el.dataset.key) last.set(l.el.dataset.key, { x: l.x, y: l.y });
     l.el.style.setProperty('--lx', l.x.toFixed(3));
     l.el.style.setProperty('--ly', l.y.toFixed(3));
   };
@@ -98,7 +100,9 @@ export function createLight(win: Window = window): Light {
     }
   };
 
-  const tick = (now: number): void => {
+  const tick = (): void => {
+    // The page's own clock (the frame's time stamp may run on another base in some engines).
+    const now = win.performance.now();
     raf = 0;
     if (reduced() || !near.size) return;
     // The drift rests 20 seconds after the pointer last moved (or after the page started, without one).
@@ -133,7 +137,9 @@ export function createLight(win: Window = window): Light {
         seen.add(el);
         if (lits.has(el)) return;
         const index = Number(el.dataset.stkIndex ?? i) || 0;
-        const l: Lit = { el, index, x: LIGHT_REST.x, y: LIGHT_REST.y };
+        // A sticker painted again keeps the light it had.
+        const had = el.dataset.key ? last.get(el.dataset.key) : undefined;
+        const l: Lit = { el, index, x: had ? had.x : LIGHT_REST.x, y: had ? had.y : LIGHT_REST.y };
         lits.set(el, l);
         paint(l);
         if (io) io.observe(el);
