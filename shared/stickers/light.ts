@@ -81,21 +81,26 @@ export function createLight(win: Window = window): Light {
 
   const frame = (now: number): void => {
     const moving = pointer !== null && now - lastPointer < POINTER_MS;
-    for (const el of near) {
-      const l = lits.get(el);
-      if (!l) continue;
-      if (moving) {
-        const r = el.getBoundingClientRect();
-        if (!r.width || !r.height) continue;
+    // Every box is read before any light is written, so one frame lays the page out once.
+    const boxes = moving ? Array.from(near, (el) => [el, el.getBoundingClientRect()] as const) : null;
+    if (boxes) {
+      for (const [el, r] of boxes) {
+        const l = lits.get(el);
+        if (!l || !r.width || !r.height) continue;
         const tx = (pointer!.x - r.left) / r.width;
         const ty = (pointer!.y - r.top) / r.height;
         l.x = easeTo(l.x, Math.max(-0.5, Math.min(1.5, tx)), 1 / 5);
         l.y = easeTo(l.y, Math.max(-0.5, Math.min(1.5, ty)), 1 / 5);
-      } else {
-        const aim = driftAt(now, l.index);
-        l.x = easeTo(l.x, aim.x, 1 / 16);
-        l.y = easeTo(l.y, aim.y, 1 / 16);
+        paint(l);
       }
+      return;
+    }
+    for (const el of near) {
+      const l = lits.get(el);
+      if (!l) continue;
+      const aim = driftAt(now, l.index);
+      l.x = easeTo(l.x, aim.x, 1 / 16);
+      l.y = easeTo(l.y, aim.y, 1 / 16);
       paint(l);
     }
   };
