@@ -47,12 +47,14 @@ test('a card saved through the host is a PNG at twice its size and flags "shared
       const all = {};
       for (const s of window.PimStickers.LIST.slice(0, 40)) all[s.key] = Date.now() - 86400000 * (s.key.length);
       localStorage.setItem('kernwell:stickers', JSON.stringify(all));
-      localStorage.setItem('kernwell:stk-hidden', JSON.stringify({ seal: 1 }));
-      window.dispatchEvent(new StorageEvent('storage', { key: 'kernwell:stickers' }));
-      document.getElementById('stickers').scrollIntoView();`);
+      localStorage.setItem('kernwell:stk-hidden', JSON.stringify({ seal: 1 }));`);
+    await driver.navigate().refresh();
+    // Forty earned, and what they earn at the start's check ("collector" for 25).
+    await until(driver, 'return /^4\\d of 213 earned$/.test(document.querySelector(".sbk-count")?.textContent ?? "") && [...document.querySelectorAll(".sbk-item img")].every((i) => i.complete)');
+    await driver.executeScript('document.getElementById("stickers").scrollIntoView()');
     for (const theme of ['light', 'dark', 'mono']) {
       await driver.executeScript('document.documentElement.setAttribute("data-theme", arguments[0])', theme);
-      await until(driver, 'return document.querySelector(".sbk-count").textContent === "40 of 213 earned"');
+      await driver.executeAsyncScript('const d = arguments[0]; requestAnimationFrame(() => requestAnimationFrame(() => d()))');
       const shot = await driver.takeScreenshot();
       assert.ok(shot.length > 1000);
       if (shots) writeFileSync(join(shots, `book-${theme}.png`), Buffer.from(shot, 'base64'));
