@@ -3,8 +3,8 @@
 // box), which the style sheet turns into a shine. While the pointer moved in the
 // last 2500 ms, each sticker on screen eases towards the pointer, a fifth of the
 // way a frame; otherwise the light drifts on its own, a sixteenth of the way a
-// frame, and rests once the pointer has been still for 20 seconds. Frames come
-// at most every 32 ms. Stickers more than 240 pixels off screen are left alone;
+// frame at most every 32 ms, and rests once the pointer has been still for 20
+// seconds. Stickers more than 240 pixels off screen are left alone;
 // with reduced motion the light holds still.
 
 export const LIGHT_FRAME_MS = 32;
@@ -115,7 +115,9 @@ export function createLight(win: Window = window): Light {
       doc.documentElement.removeAttribute('data-stk-light');
       return;
     }
-    if (now - lastFrame >= LIGHT_FRAME_MS) {
+    // Following the pointer, every frame; drifting, at most every 32 ms.
+    const following = pointer !== null && now - lastPointer < POINTER_MS;
+    if (following || now - lastFrame >= LIGHT_FRAME_MS) {
       lastFrame = now;
       frame(now);
     }
