@@ -83,19 +83,19 @@ try {
       img.onerror = reject;
       img.src = url;
     });
-    const time = async (fn) => {
-      const out = [];
-      for (let i = 0; i < 9; i++) {
-        const a = performance.now();
-        await fn();
-        out.push(performance.now() - a);
-      }
-      return out;
-    };
+    // Rounds taken in turn, so a busy moment of the machine falls on both alike.
+    const ours = [];
+    const peer = [];
     await bare();
     await C.png(svg, 1200, 630);
-    const ours = await time(() => C.png(svg, 1200, 630));
-    const peer = await time(bare);
+    for (let i = 0; i < 15; i++) {
+      let a = performance.now();
+      await C.png(svg, 1200, 630);
+      ours.push(performance.now() - a);
+      a = performance.now();
+      await bare();
+      peer.push(performance.now() - a);
+    }
     return { ours, peer, bytes: svg.length };
   });
   console.log(`PimCard.png 1200x630 at scale 2 (SVG ${Math.round(card.bytes / 1024)} KiB): median ${median(card.ours).toFixed(1)} ms against a bare drawImage and toBlob ${median(card.peer).toFixed(1)} ms; ratio ${(median(card.ours) / median(card.peer)).toFixed(3)}`);
