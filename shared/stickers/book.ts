@@ -295,7 +295,7 @@ export function paintBook(root: HTMLElement, env: BookEnv): void {
     const b = el(doc, 'button', cls, text);
     b.type = 'button';
     b.dataset.to = String(to);
-    b.dataset.focusKey = cls + to;
+    b.dataset.focusKey = cls === 'sbk-num' ? cls + to : cls;
     if (label) b.setAttribute('aria-label', label);
     return b;
   };

@@ -312,4 +312,17 @@ test('a card: words as paths only, a PNG at twice its size that pngcheck passes,
   ]);
   expect(download.suggestedFilename()).toBe('a-'.repeat(40).slice(0, 79) + '.png');
   expect(typeof (await read(page, 'kernwell:flags')).shared).toBe('number');
+
+  // A browser that cannot share files saves instead, and that flags too.
+  await page.evaluate(() => localStorage.removeItem('kernwell:flags'));
+  const [shared] = await Promise.all([
+    page.waitForEvent('download'),
+    page.evaluate(async () => {
+      Object.defineProperty(navigator, 'canShare', { value: () => false, configurable: true });
+      const C = window.PimCard!;
+      return C.share(await C.png(C.frame(20, 10, ''), 20, 10), 'my day', 'Seven days');
+    }),
+  ]);
+  expect(shared.suggestedFilename()).toBe('my day.png');
+  expect(typeof (await read(page, 'kernwell:flags')).shared).toBe('number');
 });
