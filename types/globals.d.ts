@@ -34,6 +34,8 @@ import type { PimRanksApi } from '../shared/ranks/types';
 import type { PimStickersApi, PimStickerSyncApi, PimStickerViewApi } from '../shared/stickers/types';
 import type { PimTypeFontsApi } from '../site/typefonts/types';
 import type { PimArcadeApi } from '../site/arcade/types';
+import type { PimPracticeApi } from '../shared/practice/types';
+import type { PimCardApi } from '../shared/card/types';
 
 export {};
 
@@ -107,5 +109,11 @@ declare global {
     PimTypeFonts?: PimTypeFontsApi;
     /** The game host, on the arcade page. */
     PimArcade?: PimArcadeApi;
+    /** sticker key → its live drawing (SVG markup), loaded once from PIM_STK_URL when first needed */
+    PIM_STK?: Record<string, string>;
+    PIM_STK_URL?: string;
+    /** The practice calendar and the share cards. */
+    PimPractice?: PimPracticeApi;
+    PimCard?: PimCardApi;
   }
 }

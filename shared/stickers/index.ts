@@ -1,16 +1,28 @@
 // The site's stickers (window.PimStickers and window.PimStickerSync), on every
 // page: the check 1200 ms after load, the moments every page marks, the pill,
-// and the quiet check when the page is left.
+// and the quiet check when the page is left. Also the pictures (PIM_STK_IMG, and
+// PIM_STK when first needed), their light, and the collection where a page
+// places it: the book (with its viewer, PimStickerView), the brand list, the
+// lessons ledger and invite buttons.
 import './stickers.css';
 import { isShown, onShownChange } from '../shown/shown';
 import { pageStorage } from '../store-kit/storage';
 import { START_MS, createStickers, markMoments, type StickerPage } from './engine';
 import { createPill } from './pill';
 import { createSync } from './sync';
+import { installPictures } from './pictures';
+import { createLight } from './light';
+import { booksIn, paintBook, COUNTS_KEY, HIDDEN_KEY, SHOW_KEY, SORT_KEY } from './book';
+import { LEDGER_KEY, invite, paintBrand, paintLedger } from './extras';
+import { createViewer } from './viewer';
+import { KEYS } from './facts';
+import { STICKER_ATTRS } from './types';
 
 const win = window;
 const doc = document;
+installPictures(win);
 const pill = createPill(win);
+const light = createLight(win);
 
 const page: StickerPage = {
   store: pageStorage,
@@ -69,6 +81,49 @@ markMoments(stickers, page, {
   },
 });
 stickers.start();
+
+// ---- the collection, where the page places it ----
+
+const lit = (root: HTMLElement): void => light.refresh(root);
+const pictures = (): Record<string, string> => win.PIM_STK_IMG ?? {};
+const hasBook = booksIn(doc).length > 0;
+if (hasBook && !win.PimStickerView) win.PimStickerView = createViewer(win, pageStorage, lit);
+
+const paintAll = (): void => {
+  const store = pageStorage();
+  const now = Date.now();
+  for (const b of booksIn(doc)) {
+    paintBook(b, {
+      store: pageStorage,
+      now: Date.now,
+      pictures,
+      painted: lit,
+      view: (key) => win.PimStickerView?.open(key),
+    });
+  }
+  doc.querySelectorAll<HTMLElement>(`[${STICKER_ATTRS.brand}]`).forEach((el) => paintBrand(el, store, now, pictures(), lit));
+  doc.querySelectorAll<HTMLElement>(`[${STICKER_ATTRS.ledger}]`).forEach((el) => paintLedger(el, store, now, pictures(), lit));
+  light.refresh();
+};
+paintAll();
+// Painted again after the start's check (its timer was set first, so it has run).
+win.setTimeout(paintAll, START_MS);
+doc.addEventListener('kernwell:stickers', paintAll);
+const PAINTED_KEYS: ReadonlyArray<string | null> = [null, KEYS.stickers, HIDDEN_KEY, SHOW_KEY, SORT_KEY, COUNTS_KEY, LEDGER_KEY];
+win.addEventListener('storage', (e) => {
+  if (PAINTED_KEYS.includes(e.key)) paintAll();
+});
+doc.addEventListener('click', (e) => {
+  const b = (e.target as Element | null)?.closest?.(`[${STICKER_ATTRS.invite}]`);
+  if (!b) return;
+  e.preventDefault();
+  void invite({
+    store: pageStorage,
+    location: win.location,
+    share: () => win.PimShare,
+    flag: (name) => stickers.flag(name),
+  });
+});
 
 // The account's copy: looked at with the book on the page or after an hour (nothing without an account).
 win.setTimeout(() => {

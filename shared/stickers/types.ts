@@ -62,3 +62,19 @@ export interface PimStickerSyncApi {
 export interface PimStickerViewApi {
   open(key: string): void;
 }
+
+/**
+ * The attributes that place the collection on a page: the sticker book (not
+ * inside someone else's profile, the element marked `data-profile-other`), the
+ * brand page's list, the lessons ledger, and invite buttons.
+ */
+export const STICKER_ATTRS = {
+  book: 'data-sbook',
+  brand: 'data-stk-brand',
+  ledger: 'data-stk-ledger',
+  invite: 'data-stk-invite',
+  otherProfile: 'data-profile-other',
+} as const;
+
+/** The book's orders. */
+export type BookSort = 'new' | 'rare' | 'az';

@@ -4,8 +4,8 @@ import { SITE_SCRIPTS, siteScripts, withSiteScripts } from './site';
 const tags = SITE_SCRIPTS.map((s) => `<script type="module" src="${s}"></script>`).join('\n');
 
 describe('the site scripts', () => {
-  test('go first, in their order: tips, ranks, stickers', () => {
-    expect(SITE_SCRIPTS).toEqual(['/shared/tips/index.ts', '/shared/ranks/index.ts', '/shared/stickers/index.ts']);
+  test('go first, in their order: tips, ranks, stickers, the practice calendar, the share cards', () => {
+    expect(SITE_SCRIPTS).toEqual(['/shared/tips/index.ts', '/shared/ranks/index.ts', '/shared/stickers/index.ts', '/shared/practice/index.ts', '/shared/card/index.ts']);
   });
 
   test.each([
