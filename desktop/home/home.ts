@@ -52,6 +52,12 @@ function messageOf(err: unknown): string {
 export interface HomeOptions {
   /** the time now, for the edited column */
   now?: () => number;
+  /**
+   * Loads the motion engine (`PimMotion`) and the house fonts' strokes, when the page
+   * has not got them: home asks for them the first time it shows animations, whose
+   * pictures and details it draws once they are there.
+   */
+  loadMotion?: () => Promise<unknown>;
 }
 
 export function createHome(win: Window, opts: HomeOptions = {}): PimHomeApi {
@@ -520,6 +526,17 @@ export function createHome(win: Window, opts: HomeOptions = {}): PimHomeApi {
     return tr;
   }
 
+  // The motion engine comes when animations are first shown; they are drawn again then.
+  let motionLoading: Promise<unknown> | null = null;
+  function needMotion(): void {
+    if (w.PimMotion || motionLoading || !opts.loadMotion) return;
+    motionLoading = opts.loadMotion().then(() => {
+      if (onHome && !place && section === 'animations') draw();
+    }, () => {
+      /* the cards keep their words */
+    });
+  }
+
   function draw(): void {
     counts();
     side();
@@ -543,6 +560,7 @@ export function createHome(win: Window, opts: HomeOptions = {}): PimHomeApi {
     el.files.style.setProperty('--thumb', THUMB[size - 1] + 'px');
     el.files.style.setProperty('--thumb-type', THUMB_TYPE[size - 1] + 'px');
     el.files.dataset.showing = section;
+    if (section === 'animations' && all.length) needMotion();
     let shown = filterItems(all, el.find.value);
     el.none.hidden = empty || shown.length > 0;
     const tbody = el.list.tBodies[0];
@@ -1345,6 +1363,7 @@ export function createHome(win: Window, opts: HomeOptions = {}): PimHomeApi {
   markLights();
   fillArt();
   picks();
+
   if (read(KEYS.welcomed) === '1') showHome();
   else {
     el.welcome.hidden = false;
