@@ -123,11 +123,4 @@ Resolved resolve(const AssetTable& table, std::string_view request_path) {
   return r;
 }
 
-std::string_view cache_control(std::string_view table_path) {
-  static constexpr std::string_view kHashed = "assets/";
-  if (table_path.substr(0, kHashed.size()) == kHashed && table_path.find('/', kHashed.size()) == std::string_view::npos)
-    return "max-age=31536000, immutable";
-  return "no-cache";
-}
-
 }  // namespace kernwell

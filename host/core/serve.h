@@ -35,11 +35,4 @@ struct Resolved {
 /// is a path holding NUL; anything else falls back to "index.html".
 Resolved resolve(const AssetTable& table, std::string_view request_path);
 
-/// The Cache-Control of an answer from the table. Bundles, styles, fonts and
-/// pictures under "assets/" carry a hash of their content in their names and
-/// never change: the engine keeps one copy of each for every page and frame
-/// (one decoded interface font, one compiled script), instead of reading it
-/// again for each document. Everything else is asked for again each time.
-std::string_view cache_control(std::string_view table_path);
-
 }  // namespace kernwell

@@ -100,7 +100,6 @@ std::string own_url(const std::string& path);
 std::optional<std::string> open_link_outside(App& app, const std::string& url, bool phone = false);
 
 /// Finishes a request of the own scheme with a status, a content type and a body.
-void respond(WebKitURISchemeRequest* request, int status, const std::string& mime, GBytes* body,
-             std::string_view cache = "no-cache");
+void respond(WebKitURISchemeRequest* request, int status, const std::string& mime, GBytes* body);
 
 }  // namespace kernwell

@@ -11,14 +11,14 @@ std::string own_url(const std::string& path) {
   return std::string(config::kScheme) + "://" + config::kHost + "/" + (path.empty() || path[0] != '/' ? path : path.substr(1));
 }
 
-void respond(WebKitURISchemeRequest* request, int status, const std::string& mime, GBytes* body, std::string_view cache) {
+void respond(WebKitURISchemeRequest* request, int status, const std::string& mime, GBytes* body) {
   GInputStream* stream = g_memory_input_stream_new_from_bytes(body);
   WebKitURISchemeResponse* response = webkit_uri_scheme_response_new(stream, static_cast<gint64>(g_bytes_get_size(body)));
   webkit_uri_scheme_response_set_status(response, status, nullptr);
   webkit_uri_scheme_response_set_content_type(response, mime.c_str());
   SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
   soup_message_headers_append(headers, "Content-Type", mime.c_str());
-  soup_message_headers_append(headers, "Cache-Control", std::string(cache).c_str());
+  soup_message_headers_append(headers, "Cache-Control", "no-cache");
   webkit_uri_scheme_response_set_http_headers(response, headers);
   webkit_uri_scheme_request_finish_with_response(request, response);
   g_object_unref(response);
@@ -60,7 +60,7 @@ void on_request(WebKitURISchemeRequest* request, gpointer data) {
   auto* owned = new std::vector<uint8_t>(std::move(*bytes));
   GBytes* body = g_bytes_new_with_free_func(owned->data(), owned->size(),
                                             [](gpointer p) { delete static_cast<std::vector<uint8_t>*>(p); }, owned);
-  respond(request, 200, std::string(found.asset.mime), body, cache_control(found.path));
+  respond(request, 200, std::string(found.asset.mime), body);
   g_bytes_unref(body);
 }
 

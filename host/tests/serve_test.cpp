@@ -129,20 +129,3 @@ TEST(OwnAddress, IsExactlyTheOwnOrigin) {
                             "https://localhost/", ""})
     EXPECT_FALSE(own_address_path(other)) << other;
 }
-
-TEST(CacheControl, OnlyHashedAssetsAreKept) {
-  struct Case {
-    const char* path;
-    const char* control;
-  } cases[] = {
-      {"assets/base-BIdPuQX5.js", "max-age=31536000, immutable"},
-      {"assets/recursive-latin-full-normal-Bx1.woff2", "max-age=31536000, immutable"},
-      {"assets/", "max-age=31536000, immutable"},
-      {"assets/deeper/file.js", "no-cache"},
-      {"app/index.html", "no-cache"},
-      {"index.html", "no-cache"},
-      {"fonts/open/inter.woff2", "no-cache"},
-      {"app/assets/x.js", "no-cache"},
-  };
-  for (const Case& c : cases) EXPECT_EQ(cache_control(c.path), c.control) << c.path;
-}
