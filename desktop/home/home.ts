@@ -526,15 +526,29 @@ export function createHome(win: Window, opts: HomeOptions = {}): PimHomeApi {
     return tr;
   }
 
-  // The motion engine comes when animations are first shown; they are drawn again then.
+  // The motion engine comes when animations are first shown. The cards and rows
+  // already there get their pictures and details where they stand, so an open menu
+  // or the focus stays put.
   let motionLoading: Promise<unknown> | null = null;
   function needMotion(): void {
     if (w.PimMotion || motionLoading || !opts.loadMotion) return;
-    motionLoading = opts.loadMotion().then(() => {
-      if (onHome && !place && section === 'animations') draw();
-    }, () => {
+    motionLoading = opts.loadMotion().then(motionArrived, () => {
       /* the cards keep their words */
     });
+  }
+
+  function motionArrived(): void {
+    for (const box of Array.from(el.files.querySelectorAll<HTMLElement>('.words'))) {
+      if (box.firstChild || !motionOf.has(box)) continue;
+      if (lazy) lazy.observe(box);
+      else drawMotion(box);
+    }
+    for (const item of items.animations) {
+      const key = CSS.escape('motion:' + item.id);
+      for (const det of Array.from(el.files.querySelectorAll(`.fcard [data-open="${key}"] .det, tr[data-open="${key}"] .c-det`))) {
+        det.textContent = detailOf(item);
+      }
+    }
   }
 
   function draw(): void {
