@@ -7,7 +7,10 @@
 // the load (their proportional set size too). Medians of the runs and the
 // ratios are printed.
 //   xvfb-run -a -s "-screen 0 1600x1000x24" node bench/host/start.mjs
-// KERNWELL_BINARY and KERNWELL_BARE choose the builds (default: build/host).
+// KERNWELL_BINARY and KERNWELL_BARE choose the builds (default: build/host);
+// KERNWELL_URL opens another own page first (app/index.html: home without the
+// tab shell; app/none.txt: a missing file's answer, the host with no page of
+// its own), to tell where the difference goes.
 import { execFileSync, spawn } from 'node:child_process';
 import { mkdtempSync, readFileSync, readdirSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
@@ -79,7 +82,8 @@ function kind(pid) {
 
 async function once(binary, data) {
   const started = performance.now();
-  const child = spawn(binary, [`--data-dir=${data}`, '--software-rendering', '--report-start'], {
+  const url = binary === APP && process.env.KERNWELL_URL ? [`--url=${process.env.KERNWELL_URL}`] : [];
+  const child = spawn(binary, [`--data-dir=${data}`, '--software-rendering', '--report-start', ...url], {
     stdio: ['ignore', 'pipe', 'pipe'],
     env: { ...process.env, KERNWELL_SOFTWARE_RENDERING: '1' },
   });

@@ -52,6 +52,12 @@ function messageOf(err: unknown): string {
 export interface HomeOptions {
   /** the time now, for the edited column */
   now?: () => number;
+  /**
+   * Loads the motion engine (`PimMotion`) and the house fonts' strokes, when the page
+   * has not got them: home asks for them the first time it shows animations, whose
+   * pictures and details it draws once they are there.
+   */
+  loadMotion?: () => Promise<unknown>;
 }
 
 export function createHome(win: Window, opts: HomeOptions = {}): PimHomeApi {
@@ -520,6 +526,31 @@ export function createHome(win: Window, opts: HomeOptions = {}): PimHomeApi {
     return tr;
   }
 
+  // The motion engine comes when animations are first shown. The cards and rows
+  // already there get their pictures and details where they stand, so an open menu
+  // or the focus stays put.
+  let motionLoading: Promise<unknown> | null = null;
+  function needMotion(): void {
+    if (w.PimMotion || motionLoading || !opts.loadMotion) return;
+    motionLoading = opts.loadMotion().then(motionArrived, () => {
+      /* the cards keep their words */
+    });
+  }
+
+  function motionArrived(): void {
+    for (const box of Array.from(el.files.querySelectorAll<HTMLElement>('.words'))) {
+      if (box.firstChild || !motionOf.has(box)) continue;
+      if (lazy) lazy.observe(box);
+      else drawMotion(box);
+    }
+    for (const item of items.animations) {
+      const key = CSS.escape('motion:' + item.id);
+      for (const det of Array.from(el.files.querySelectorAll(`.fcard [data-open="${key}"] .det, tr[data-open="${key}"] .c-det`))) {
+        det.textContent = detailOf(item);
+      }
+    }
+  }
+
   function draw(): void {
     counts();
     side();
@@ -543,6 +574,7 @@ export function createHome(win: Window, opts: HomeOptions = {}): PimHomeApi {
     el.files.style.setProperty('--thumb', THUMB[size - 1] + 'px');
     el.files.style.setProperty('--thumb-type', THUMB_TYPE[size - 1] + 'px');
     el.files.dataset.showing = section;
+    if (section === 'animations' && all.length) needMotion();
     let shown = filterItems(all, el.find.value);
     el.none.hidden = empty || shown.length > 0;
     const tbody = el.list.tBodies[0];
@@ -1345,6 +1377,7 @@ export function createHome(win: Window, opts: HomeOptions = {}): PimHomeApi {
   markLights();
   fillArt();
   picks();
+
   if (read(KEYS.welcomed) === '1') showHome();
   else {
     el.welcome.hidden = false;

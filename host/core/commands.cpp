@@ -166,8 +166,28 @@ Intake admit_command(const CommandTable& table, const ChannelKey& key, std::stri
   std::optional<Body> takes = table.takes(name);
   if (!takes) return {"unknown command " + name};
   std::optional<uint64_t> length = parse_body_length(header(kBodyLengthHeader).value_or(""));
-  if (auto refused = refuse_body(name, *takes, length)) return {*refused};
-  return {std::nullopt, *length};
+  auto id = header(kBodyIdHeader);
+  std::optional<uint64_t> offset = parse_body_length(header(kPieceOffsetHeader).value_or(""));
+  std::optional<uint64_t> total = parse_body_length(header(kBodyTotalHeader).value_or(""));
+  if (!id) {
+    if (headers.count(kPieceOffsetHeader) || headers.count(kBodyTotalHeader)) return {"the command's body could not be read"};
+    // Bytes come only in pieces; a command that takes them gets no other body.
+    if (*takes == Body::bytes && length && *length > 0) return {name + " takes the file's bytes"};
+    if (auto refused = refuse_body(name, *takes, length)) return {*refused};
+    return {std::nullopt, *length};
+  }
+  // A body in pieces: the whole body's length is what is bounded.
+  if (auto refused = refuse_body(name, *takes, total)) return {*refused};
+  if (*takes != Body::bytes) {
+    // Bytes of nothing are no arguments; arguments are never bytes.
+    if (*total == 0 && length == uint64_t{0} && offset == uint64_t{0}) return {std::nullopt, 0};
+    return {"the command's body could not be read"};
+  }
+  const bool named = id->size() == 32 && id->find_first_not_of("0123456789abcdef") == std::string::npos;
+  if (!named || !length || !offset || *length > kPieceLimit || *offset > *total || *length > *total - *offset ||
+      (*length == 0 && *offset == 0 && *total != 0))
+    return {"the command's body could not be read"};
+  return {std::nullopt, *length, Piece{*id, *offset, *total}};
 }
 
 bool is_own_sender(const std::optional<std::string>& origin, const std::optional<std::string>& referer,

@@ -12,6 +12,8 @@
 #include <string_view>
 #include <vector>
 
+#include "pieces.h"
+
 namespace kernwell {
 
 /// Tells whoever still works on a command that the page no longer waits for
@@ -38,6 +40,8 @@ struct CommandCall {
   bool raw = false;  // the body is the page's bytes, not JSON arguments
   std::map<std::string, std::string> headers;
   std::shared_ptr<Abandonment> abandonment = std::make_shared<Abandonment>();
+  /// A command that takes bytes reads them from here, as they arrive.
+  std::shared_ptr<PieceQueue> pieces;
   std::string header(const std::string& name) const;
   bool has_header(const std::string& name) const { return headers.count(name) > 0; }
 };
@@ -46,7 +50,7 @@ struct CommandCall {
 enum class Body {
   none,   // nothing: a body is refused unread
   json,   // JSON arguments, at most kJsonBodyLimit bytes
-  bytes,  // a file's bytes, at most kFileBodyLimit
+  bytes,  // a file's bytes, at most kFileBodyLimit, in pieces of at most kPieceLimit
 };
 
 /// The largest file a page may hand over: the largest package the updater takes.
@@ -58,6 +62,26 @@ inline constexpr uint64_t kJsonBodyLimit = 64 << 10;
 /// of the body it built.
 inline constexpr const char* kChannelKeyHeader = "x-kernwell-channel";
 inline constexpr const char* kBodyLengthHeader = "x-kernwell-length";
+
+/// A body of bytes comes in pieces, one request each, in order: these
+/// headers (the channel's own too) name the body (32 hexadecimal digits the
+/// channel makes), where the piece begins in it, and the whole body's
+/// length. The request of the first piece starts the command; the request of
+/// the last one is answered with the command's answer, the others when the
+/// piece is taken (kPieceTaken), or with the answer when the command has
+/// one already. A piece of no bytes before the end gives the body up.
+inline constexpr const char* kBodyIdHeader = "x-kernwell-body";
+inline constexpr const char* kPieceOffsetHeader = "x-kernwell-offset";
+inline constexpr const char* kBodyTotalHeader = "x-kernwell-total";
+inline constexpr uint64_t kPieceLimit = 16 << 20;
+inline constexpr int kPieceTaken = 202;
+
+struct Piece {
+  std::string body;  // the body's id
+  uint64_t offset = 0;
+  uint64_t total = 0;
+  bool first() const { return offset == 0; }
+};
 
 /// Why a command's body is refused before a byte of it is read, from what the
 /// command takes and the body's announced length; nothing when it may be read.
@@ -117,12 +141,14 @@ class CommandTable {
 struct Intake {
   std::optional<std::string> refused;
   uint64_t length = 0;
+  std::optional<Piece> piece = std::nullopt;  // for a command that takes bytes
 };
 
 /// The intake of one request: only from the own origin, only through the
 /// channel (its key), only a known command, and only a body the command
-/// takes, of the announced length. `headers` are the request's, their names
-/// in lower case.
+/// takes, of the announced length; bytes only in pieces, each within
+/// kPieceLimit and the whole within kFileBodyLimit. `headers` are the
+/// request's, their names in lower case.
 Intake admit_command(const CommandTable& table, const ChannelKey& key, std::string_view own_origin,
                      const std::string& name, const std::map<std::string, std::string>& headers);
 

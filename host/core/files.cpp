@@ -61,12 +61,11 @@ bool is_read_only(const struct stat& st) {
 
 namespace {
 
-// Writes every byte from the start of `fd` a piece at a time; 0 or the error.
-int write_all(int fd, const std::vector<uint8_t>& bytes, const std::atomic<bool>* abandoned) {
+// Writes every byte a piece at a time; 0 or the error.
+int write_all(int fd, const uint8_t* data, size_t size) {
   size_t done = 0;
-  while (done < bytes.size()) {
-    if (abandoned && abandoned->load(std::memory_order_acquire)) return ECANCELED;
-    ssize_t n = ::write(fd, bytes.data() + done, std::min<size_t>(bytes.size() - done, kWritePiece));
+  while (done < size) {
+    ssize_t n = ::write(fd, data + done, std::min<size_t>(size - done, kWritePiece));
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) return errno;
     done += static_cast<size_t>(n);
@@ -85,17 +84,17 @@ int create_temporary(std::string& temp, mode_t mode) {
       if (n > 0) got += static_cast<size_t>(n);
     }
     for (size_t i = 0; i < sizeof random; ++i) temp[temp.size() - sizeof random + i] = kLetters[random[i] % 62];
-    int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+    int fd = ::open(temp.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, mode);
     if (fd >= 0 || errno != EEXIST) return fd;
   }
   errno = EEXIST;
   return -1;
 }
 
-// Writes over the file itself: its hard links, its owner and its mode stay,
-// at the price of no longer being all or nothing.
-int write_in_place(const std::string& path, const struct stat& old, const std::vector<uint8_t>& bytes,
-                   const std::atomic<bool>* abandoned) {
+// Copies the first `size` bytes of `from` over the file itself: its hard
+// links, its owner and its mode stay, at the price of no longer being all or
+// nothing (the bytes are all at hand by then, so only the disk can fail it).
+int write_in_place(const std::string& path, const struct stat& old, int from, uint64_t size) {
   bool unlocked = false;
   int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
   if (fd < 0 && errno == EACCES && ::chmod(path.c_str(), (old.st_mode & 07777) | S_IWUSR) == 0) {
@@ -103,65 +102,108 @@ int write_in_place(const std::string& path, const struct stat& old, const std::v
     fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
   }
   int err = fd < 0 ? errno : 0;
-  if (!err) err = write_all(fd, bytes, abandoned);
-  if (!err && ::ftruncate(fd, static_cast<off_t>(bytes.size())) != 0) err = errno;
+  std::vector<uint8_t> buffer(std::min<uint64_t>(size, kWritePiece));
+  for (uint64_t done = 0; !err && done < size;) {
+    ssize_t n = ::pread(from, buffer.data(), std::min<uint64_t>(size - done, buffer.size()), static_cast<off_t>(done));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      err = n < 0 ? errno : EIO;
+      break;
+    }
+    err = write_all(fd, buffer.data(), static_cast<size_t>(n));
+    done += static_cast<uint64_t>(n);
+  }
+  if (!err && ::ftruncate(fd, static_cast<off_t>(size)) != 0) err = errno;
   if (!err && ::fsync(fd) != 0) err = errno;
   if (fd >= 0 && ::close(fd) != 0 && !err) err = errno;
   if (unlocked) ::chmod(path.c_str(), old.st_mode & 07777);
   return err;
 }
 
+std::string error_text(int err) { return std::strerror(err); }
+
 }  // namespace
 
-std::optional<std::string> write_file_atomically(const std::string& given, const std::vector<uint8_t>& bytes,
-                                                 const std::atomic<bool>* abandoned, bool replace_read_only) {
-  auto gone = [abandoned] { return abandoned && abandoned->load(std::memory_order_acquire); };
+std::optional<std::string> AtomicFile::open(const std::string& given, bool replace_read_only) {
+  discard();
   // A link to a file is written through: the file it names changes.
-  std::string path = given;
+  path_ = given;
   std::error_code ec;
   if (std::filesystem::is_symlink(given, ec)) {
     std::filesystem::path real = std::filesystem::canonical(given, ec);
-    if (!ec) path = real.string();
+    if (!ec) path_ = real.string();
   }
-  struct stat old {};
-  bool replacing = ::stat(path.c_str(), &old) == 0;
-  if (replacing && S_ISREG(old.st_mode) && is_read_only(old) && !replace_read_only) return std::string(kReadOnly);
-  if (gone()) return std::string(std::strerror(ECANCELED));
-  // A file with other names keeps them all: it is written where it is.
-  if (replacing && S_ISREG(old.st_mode) && old.st_nlink > 1) {
-    int err = write_in_place(path, old, bytes, abandoned);
-    return err ? std::optional<std::string>(std::strerror(err)) : std::nullopt;
-  }
-
-  std::filesystem::path target(path);
+  replace_read_only_ = replace_read_only;
+  replacing_ = ::stat(path_.c_str(), &old_) == 0;
+  if (replacing_ && S_ISREG(old_.st_mode) && is_read_only(old_) && !replace_read_only) return std::string(kReadOnly);
+  std::filesystem::path target(path_);
   std::filesystem::path folder = target.parent_path();
-  std::string temp = (folder / temporary_name(target.filename().string(), folder_name_limit(folder.string()))).string();
-  int fd = create_temporary(temp, replacing ? 0600 : 0666);
-  int err = fd < 0 ? errno : 0;
-  if (!err) err = write_all(fd, bytes, abandoned);
-  if (!err && ::fsync(fd) != 0) err = errno;
-  // An overwrite keeps the old file's owner and mode; one whose owner cannot
-  // be kept is written in place instead.
-  bool keep_in_place = false;
-  if (!err && replacing && S_ISREG(old.st_mode)) {
+  temp_ = (folder / temporary_name(target.filename().string(), folder_name_limit(folder.string()))).string();
+  fd_ = create_temporary(temp_, replacing_ ? 0600 : 0666);
+  if (fd_ < 0) {
+    int err = errno;
+    temp_.clear();
+    return error_text(err);
+  }
+  size_ = 0;
+  return std::nullopt;
+}
+
+std::optional<std::string> AtomicFile::write(const uint8_t* data, size_t size) {
+  if (fd_ < 0) return error_text(EBADF);
+  if (int err = write_all(fd_, data, size)) return error_text(err);
+  size_ += size;
+  return std::nullopt;
+}
+
+std::optional<std::string> AtomicFile::commit(const std::atomic<bool>* abandoned) {
+  auto gone = [abandoned] { return abandoned && abandoned->load(std::memory_order_acquire); };
+  if (fd_ < 0) return error_text(EBADF);
+  int err = gone() ? ECANCELED : 0;
+  if (!err && ::fsync(fd_) != 0) err = errno;
+  // A file with other names keeps them all, and one whose owner cannot be
+  // kept keeps it: either is written where it is. Any other overwrite keeps
+  // the old file's owner and mode.
+  bool in_place = replacing_ && S_ISREG(old_.st_mode) && old_.st_nlink > 1;
+  if (!err && !in_place && replacing_ && S_ISREG(old_.st_mode)) {
     struct stat made {};
-    if (::fstat(fd, &made) == 0 && (made.st_uid != old.st_uid || made.st_gid != old.st_gid) &&
-        ::fchown(fd, old.st_uid, old.st_gid) != 0)
-      keep_in_place = true;
-    else if (::fchmod(fd, old.st_mode & 07777) != 0)
+    if (::fstat(fd_, &made) == 0 && (made.st_uid != old_.st_uid || made.st_gid != old_.st_gid) &&
+        ::fchown(fd_, old_.st_uid, old_.st_gid) != 0)
+      in_place = true;
+    else if (::fchmod(fd_, old_.st_mode & 07777) != 0)
       err = errno;
   }
-  if (fd >= 0 && ::close(fd) != 0 && !err) err = errno;
   if (!err && gone()) err = ECANCELED;
-  if (!err && keep_in_place) {
-    ::unlink(temp.c_str());
-    err = write_in_place(path, old, bytes, abandoned);
-    return err ? std::optional<std::string>(std::strerror(err)) : std::nullopt;
+  if (!err && in_place) err = write_in_place(path_, old_, fd_, size_);
+  if (!err && !in_place && ::close(fd_) != 0) err = errno;
+  if (!err && !in_place) {
+    fd_ = -1;
+    if (::rename(temp_.c_str(), path_.c_str()) != 0) err = errno;
+    if (!err) temp_.clear();
   }
-  if (!err && ::rename(temp.c_str(), path.c_str()) != 0) err = errno;
-  if (!err) return std::nullopt;
-  if (fd >= 0) ::unlink(temp.c_str());
-  return std::string(std::strerror(err));
+  discard();
+  return err ? std::optional<std::string>(error_text(err)) : std::nullopt;
+}
+
+void AtomicFile::discard() {
+  if (fd_ >= 0) ::close(fd_);
+  fd_ = -1;
+  if (!temp_.empty()) ::unlink(temp_.c_str());
+  temp_.clear();
+}
+
+std::optional<std::string> write_file_atomically(const std::string& path, const std::vector<uint8_t>& bytes,
+                                                 const std::atomic<bool>* abandoned, bool replace_read_only) {
+  auto gone = [abandoned] { return abandoned && abandoned->load(std::memory_order_acquire); };
+  AtomicFile file;
+  if (auto failure = file.open(path, replace_read_only)) return failure;
+  for (size_t done = 0; done < bytes.size();) {
+    if (gone()) return error_text(ECANCELED);
+    size_t n = std::min(bytes.size() - done, kWritePiece);
+    if (auto failure = file.write(bytes.data() + done, n)) return failure;
+    done += n;
+  }
+  return file.commit(abandoned);
 }
 
 }  // namespace kernwell

@@ -37,13 +37,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     t.add("save_file", answer, Body::bytes);
     return t;
   }();
-  // name, origin (or "-" for none), referer, key (or "=" for the right one), length, url, flags
-  auto p = parts(fuzz::text(data, size), 7);
+  // name, origin (or "-" for none), referer, key (or "=" for the right one), length, url, flags,
+  // and a body's id, a piece's offset and the body's total (each "-" for none)
+  auto p = parts(fuzz::text(data, size), 10);
   std::map<std::string, std::string> headers;
   if (p[1] != "-") headers["origin"] = p[1];
   headers["referer"] = p[2];
   headers[kChannelKeyHeader] = p[3] == "=" ? key.text() : p[3];
   headers[kBodyLengthHeader] = p[4];
+  if (p[7] != "-") headers[kBodyIdHeader] = p[7];
+  if (p[8] != "-") headers[kPieceOffsetHeader] = p[8];
+  if (p[9] != "-") headers[kBodyTotalHeader] = p[9];
   Intake intake = admit_command(table, key, "kernwell://localhost", p[0], headers);
   if (!intake.refused) {
     check(key.admits(headers[kChannelKeyHeader]), "only the channel's requests are read");
@@ -54,6 +58,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (*takes == Body::none) check(intake.length == 0, "a command that takes nothing reads nothing");
     if (*takes == Body::json) check(intake.length <= kJsonBodyLimit, "arguments are bounded");
     check(intake.length <= kFileBodyLimit, "no body past the ceiling");
+    if (*takes == Body::bytes) check(intake.length == 0 || intake.piece.has_value(), "bytes come only in pieces");
+    if (intake.piece) {
+      check(*takes == Body::bytes, "only a command that takes bytes takes pieces");
+      check(intake.length <= kPieceLimit, "pieces are bounded");
+      check(intake.piece->total <= kFileBodyLimit, "no body past the ceiling");
+      check(intake.piece->offset + intake.length <= intake.piece->total, "a piece lies within its body");
+      check(intake.piece->body.size() == 32, "a body is named as the channel names it");
+    }
   } else {
     check(!intake.refused->empty(), "a refusal says why");
   }

@@ -7,6 +7,8 @@
 #include <deque>
 #include <filesystem>
 #include <functional>
+#include <map>
+#include <memory>
 #include <optional>
 #include <vector>
 #include <string>
@@ -26,6 +28,8 @@ struct Options {
   bool software_rendering = false;
   bool report_start = false;           // print one line when the first page has loaded (benchmarks)
 };
+
+struct Incoming;
 
 struct Folders {
   std::filesystem::path data, cache, config;
@@ -49,6 +53,8 @@ struct App {
   guint keep_timer = 0;  // the bound on the pages' keeping while closing
   CommandTable commands;
   ChannelKey channel_key = ChannelKey::random();
+  /// Bodies of bytes on their way in pieces, by the id the channel gave each.
+  std::map<std::string, std::shared_ptr<Incoming>> incoming;
   LinkRateLimiter links;
   UserActivation activation;
   /// Addresses the window's top page began to navigate to, as its own

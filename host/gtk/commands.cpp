@@ -3,6 +3,10 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <utility>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -43,11 +47,132 @@ Held* hold(WebKitURISchemeRequest* request, std::shared_ptr<Abandonment> abandon
   return held;
 }
 
+void release(Held* held) {
+  g_object_remove_toggle_ref(G_OBJECT(held->request), on_toggle, held);
+  delete held;
+}
+
 // Answers (unless the page has gone) and lets go of the request.
 void finish(Held* held, const CommandResult& result) {
   if (!held->abandonment->happened()) answer(held->request, result);
-  g_object_remove_toggle_ref(G_OBJECT(held->request), on_toggle, held);
-  delete held;
+  release(held);
+}
+
+// Tells the channel its piece was taken: the next one may come.
+void take_piece(Held* held) {
+  if (!held->abandonment->happened()) {
+    GBytes* none = g_bytes_new_static("", 0);
+    respond(held->request, kPieceTaken, "application/json", none);
+    g_bytes_unref(none);
+  }
+  release(held);
+}
+
+// How many pieces wait for the command at most, and how long it waits for
+// the next one before it gives the body up.
+constexpr size_t kPiecesWaiting = 8;
+constexpr std::chrono::seconds kPiecePatience{60};
+// How long a command's answer that no request has fetched yet is kept.
+constexpr guint kAnswerKeptSeconds = 60;
+
+}  // namespace
+
+// A body of bytes on its way in pieces: the queue its command takes from, and
+// the one request of the page's it holds, waiting for room in the queue or
+// (the last piece's) for the command's answer.
+struct Incoming {
+  App* app = nullptr;
+  std::string id;
+  std::shared_ptr<PieceQueue> queue;
+  std::shared_ptr<Abandonment> abandonment;
+  uint64_t next = 0;       // where the next piece begins
+  bool reading = false;    // a piece's request is being read
+  Held* holding = nullptr;
+  std::vector<uint8_t> waiting;  // the piece of `holding` while it waits for room
+  bool waiting_for_room = false;
+  bool holding_last = false;
+  std::optional<CommandResult> answer;
+  guint forget_timer = 0;
+};
+
+namespace {
+
+void forget(const std::shared_ptr<Incoming>& in) {
+  if (in->forget_timer) g_source_remove(in->forget_timer);
+  in->forget_timer = 0;
+  in->queue->stop();
+  auto it = in->app->incoming.find(in->id);
+  if (it != in->app->incoming.end() && it->second == in) in->app->incoming.erase(it);
+}
+
+// The command has answered: the request held gets the answer, or the next
+// piece's request does (the page sends one as soon as its last one is taken).
+void settle(const std::shared_ptr<Incoming>& in, const CommandResult& result) {
+  if (in->answer) return;
+  in->answer = result;
+  in->queue->stop();
+  std::vector<uint8_t>().swap(in->waiting);
+  if (Held* held = std::exchange(in->holding, nullptr)) {
+    finish(held, result);
+    return forget(in);
+  }
+  if (in->reading) return;  // the request being read takes it
+  auto* weak = new std::weak_ptr<Incoming>(in);
+  in->forget_timer = g_timeout_add_seconds_full(G_PRIORITY_DEFAULT, kAnswerKeptSeconds, +[](gpointer data) -> gboolean {
+    if (auto in = static_cast<std::weak_ptr<Incoming>*>(data)->lock()) {
+      in->forget_timer = 0;
+      forget(in);
+    }
+    return G_SOURCE_REMOVE;
+  }, weak, [](gpointer data) { delete static_cast<std::weak_ptr<Incoming>*>(data); });
+}
+
+// Hands the held request's piece to the queue when there is room.
+void offer_waiting(const std::shared_ptr<Incoming>& in) {
+  if (!in->holding || !in->waiting_for_room) return;
+  if (!in->queue->offer(in->waiting)) return;
+  in->waiting_for_room = false;
+  if (!in->holding_last) take_piece(std::exchange(in->holding, nullptr));
+}
+
+// A piece has been read: into the queue, or waiting for room in it.
+void deliver(const std::shared_ptr<Incoming>& in, Held* held, std::vector<uint8_t> piece, bool last) {
+  in->reading = false;
+  if (in->answer) {
+    finish(held, *in->answer);
+    return forget(in);
+  }
+  in->holding = held;
+  in->holding_last = last;
+  in->waiting = std::move(piece);
+  in->waiting_for_room = true;
+  offer_waiting(in);
+}
+
+std::shared_ptr<Incoming> start_incoming(App& app, const Piece& piece, std::shared_ptr<Abandonment> abandonment) {
+  auto in = std::make_shared<Incoming>();
+  in->app = &app;
+  in->id = piece.body;
+  in->queue = std::make_shared<PieceQueue>(piece.total, kPiecesWaiting);
+  in->abandonment = std::move(abandonment);
+  std::weak_ptr<Incoming> weak = in;
+  // Each piece taken makes room: back on the event loop, a waiting piece goes in.
+  in->queue->on_taken([weak] {
+    auto* data = new std::weak_ptr<Incoming>(weak);
+    g_idle_add_full(G_PRIORITY_DEFAULT, +[](gpointer d) -> gboolean {
+      if (auto in = static_cast<std::weak_ptr<Incoming>*>(d)->lock()) offer_waiting(in);
+      return G_SOURCE_REMOVE;
+    }, data, [](gpointer d) { delete static_cast<std::weak_ptr<Incoming>*>(d); });
+  });
+  // The page let go: the command is told through the same abandonment.
+  in->abandonment->on_abandon([weak] {
+    if (auto in = weak.lock()) {
+      if (Held* held = std::exchange(in->holding, nullptr)) release(held);
+      forget(in);
+    }
+  });
+  app.incoming[in->id] = in;
+  return in;
 }
 
 struct Pending {
@@ -55,6 +180,8 @@ struct Pending {
   Held* held;
   GInputStream* body = nullptr;
   CommandCall call;
+  std::optional<Piece> piece;
+  std::shared_ptr<Incoming> incoming;  // a later piece's body
   size_t filled = 0;
   size_t expected = 0;
 };
@@ -62,18 +189,41 @@ struct Pending {
 void dispatch(std::unique_ptr<Pending> p) {
   Held* held = p->held;
   if (p->body) g_object_unref(p->body);
-  p->app->commands.dispatch(std::move(p->call), [held](CommandResult result) { finish(held, result); });
+  p->body = nullptr;
+  if (!p->piece) {
+    p->app->commands.dispatch(std::move(p->call), [held](CommandResult result) { finish(held, result); });
+    return;
+  }
+  const Piece& piece = *p->piece;
+  const bool last = piece.offset + p->expected == piece.total;
+  std::vector<uint8_t> bytes = std::move(p->call.body);
+  if (!piece.first()) return deliver(p->incoming, held, std::move(bytes), last);
+  // The first piece starts the command, which reads the rest as it comes.
+  std::shared_ptr<Incoming> in = start_incoming(*p->app, piece, p->call.abandonment);
+  in->next = p->expected;
+  in->reading = true;
+  p->call.pieces = in->queue;
+  std::weak_ptr<Incoming> weak = in;
+  p->app->commands.dispatch(std::move(p->call), [weak](CommandResult result) {
+    if (auto in = weak.lock()) settle(in, result);
+  });
+  deliver(in, held, std::move(bytes), last);
 }
 
 void fail_reading(Pending* p, const char* message) {
   if (p->body) g_object_unref(p->body);
+  if (p->incoming) {
+    // The body can't be whole any more: its command finishes nothing.
+    p->incoming->reading = false;
+    p->incoming->queue->stop();
+  }
   finish(p->held, CommandResult::error(message));
   delete p;
 }
 
 // The body is read in large pieces straight into the command's buffer, which
 // holds the announced length and one byte more (so the end is seen at once):
-// a page's file arrives with one copy, without a trip round the loop per 8 KiB.
+// a page's bytes arrive with one copy, without a trip round the loop per 8 KiB.
 constexpr size_t kReadPiece = 16 << 20;
 
 void read_more(Pending* p);
@@ -121,7 +271,35 @@ void handle_command(App& app, WebKitURISchemeRequest* request, const std::string
   Intake intake = admit_command(app.commands, app.channel_key, own_origin(), name, p->call.headers);
   if (intake.refused) return answer(request, CommandResult::error(*intake.refused));
   p->call.raw = p->call.header("content-type") == "application/octet-stream";
-  p->held = hold(request, p->call.abandonment);
+  p->piece = intake.piece;
+  if (p->piece) {
+    const Piece& piece = *p->piece;
+    auto it = app.incoming.find(piece.body);
+    if (piece.first() == (it != app.incoming.end()))
+      return answer(request, CommandResult::error("the command's body could not be read"));
+    if (!piece.first()) {
+      std::shared_ptr<Incoming> in = it->second;
+      // The command has its answer already: this request takes it, unread.
+      if (in->answer) {
+        answer(request, *in->answer);
+        return forget(in);
+      }
+      // No bytes before the end: the page gave the body up.
+      if (intake.length == 0 && piece.offset != piece.total) {
+        answer(request, CommandResult::error("abandoned"));
+        return in->abandonment->abandon();
+      }
+      // Pieces come one after the other, each where the last one ended, of the same body.
+      if (in->reading || in->holding || piece.offset != in->next || piece.total != in->queue->total())
+        return answer(request, CommandResult::error("the command's body could not be read"));
+      p->incoming = in;
+      p->call.abandonment = in->abandonment;
+      in->reading = true;
+      in->next = piece.offset + intake.length;
+      p->held = hold(request, in->abandonment);
+    }
+  }
+  if (!p->held) p->held = hold(request, p->call.abandonment);
   p->expected = static_cast<size_t>(intake.length);
   if (p->expected == 0) return dispatch(std::move(p));
   // Asked only now: the body is the channel's own bytes or JSON text.
@@ -150,7 +328,7 @@ using nlohmann::json;
 // When the page abandons it, whatever dialog is up closes and nothing is
 // written.
 struct Save {
-  std::vector<uint8_t> bytes;
+  std::shared_ptr<PieceQueue> pieces;
   Reply reply;
   std::shared_ptr<Abandonment> abandonment;
   GtkWindow* parent = nullptr;
@@ -186,9 +364,31 @@ void connect_response(gpointer dialog, GCallback callback, const std::shared_ptr
                         [](gpointer d, GClosure*) { delete static_cast<std::shared_ptr<Save>*>(d); }, GConnectFlags(0));
 }
 
+// Writes the pieces as they come into the file, and puts it in place once
+// the last one is written; a body the page gives up, or stops sending,
+// leaves nothing.
+std::optional<std::string> write_pieces(Save& save) {
+  AtomicFile file;
+  if (auto failure = file.open(save.path, save.replace_read_only)) return failure;
+  std::vector<uint8_t> piece;
+  for (;;) {
+    switch (save.pieces->take(piece, kPiecePatience)) {
+      case PieceQueue::Take::piece:
+        if (auto failure = file.write(piece.data(), piece.size())) return failure;
+        continue;
+      case PieceQueue::Take::end:
+        return file.commit(save.abandonment->flag());
+      case PieceQueue::Take::stopped:
+        return std::string(std::strerror(ECANCELED));
+      case PieceQueue::Take::stalled:
+        return std::string("the page stopped handing over the file");
+    }
+  }
+}
+
 void write_file(GTask* task, gpointer, gpointer data, GCancellable*) {
   auto& save = **static_cast<std::shared_ptr<Save>*>(data);
-  if (auto failure = write_file_atomically(save.path, save.bytes, save.abandonment->flag(), save.replace_read_only)) {
+  if (auto failure = write_pieces(save)) {
     gchar* shown = g_filename_display_name(save.path.c_str());
     save.error = std::string("couldn't save ") + shown + ": " + *failure;
     g_free(shown);
@@ -199,7 +399,6 @@ void write_file(GTask* task, gpointer, gpointer data, GCancellable*) {
 void write_now(const std::shared_ptr<Save>& save) {
   GTask* task = g_task_new(nullptr, nullptr, +[](GObject*, GAsyncResult* result, gpointer) {
     auto& save = **static_cast<std::shared_ptr<Save>*>(g_task_get_task_data(G_TASK(result)));
-    std::vector<uint8_t>().swap(save.bytes);
     if (save.error) return save.answer(CommandResult::error(*save.error));
     gchar* shown = g_filename_display_name(save.path.c_str());
     save.answer(CommandResult::value(json(std::string(shown)).dump()));
@@ -256,11 +455,11 @@ void on_save_response(GtkNativeDialog* dialog, gint response, gpointer data) {
 }
 
 void save_file(App& app, CommandCall call, Reply reply) {
-  if (!call.raw) return reply(CommandResult::error("save_file takes the file's bytes"));
+  if (!call.raw || !call.pieces) return reply(CommandResult::error("save_file takes the file's bytes"));
   std::optional<std::string> header = call.has_header("x-filename") ? std::optional(call.header("x-filename")) : std::nullopt;
   auto save = std::make_shared<Save>();
   save->parent = app.window;
-  save->bytes = std::move(call.body);
+  save->pieces = call.pieces;
   save->reply = std::move(reply);
   save->abandonment = call.abandonment;
   save->abandonment->on_abandon([weak = std::weak_ptr<Save>(save)] {

@@ -8,7 +8,9 @@
 // The request itself is made by the channel's other half, a script in a world
 // of its own on this page (channel_world.js), which builds the body from what
 // it is handed here: a page script can never make the host read a body the
-// engine cannot read.
+// engine cannot read. Bytes are handed over a piece at a time, as the other
+// half sends them, so a large file is never copied whole: they must stay as
+// they are until the command answers.
 (() => {
   'use strict';
   if (window.top !== window || location.protocol !== 'kernwell:' || location.host !== 'localhost') return;
@@ -21,6 +23,11 @@
   const NativeDOMException = DOMException;
   const NativeMap = Map;
   const isView = ArrayBuffer.isView;
+  const typedArray = Object.getPrototypeOf(Uint8Array.prototype);
+  const bufferOf = Object.getOwnPropertyDescriptor(typedArray, 'buffer').get;
+  const offsetOf = Object.getOwnPropertyDescriptor(typedArray, 'byteOffset').get;
+  const lengthOf = Object.getOwnPropertyDescriptor(typedArray, 'byteLength').get;
+  const sliceBuffer = ArrayBuffer.prototype.slice;
   const stringify = JSON.stringify;
   const parseJson = JSON.parse;
   const keys = Object.keys;
@@ -33,8 +40,12 @@
   const ASK = 'kernwell:command';
   const ABANDON = 'kernwell:abandon';
   const ANSWER = 'kernwell:answer';
+  const PIECE = 'kernwell:piece';
+  const PIECE_BYTES = 'kernwell:piece-bytes';
 
   const pending = new NativeMap();
+  // The bytes of each command under way, as buffer, start and length.
+  const bodies = new NativeMap();
   let counter = 0;
   const prefix = String(Math.random()).slice(2) + ':';
 
@@ -44,7 +55,25 @@
     const waiting = pending.get(detail.id);
     if (!waiting) return;
     pending.delete(detail.id);
+    bodies.delete(detail.id);
     waiting(detail);
+  });
+
+  // The other half asks for each piece of a command's bytes in turn; the
+  // piece it gets is a copy of its own.
+  listen.call(doc, PIECE, (event) => {
+    const detail = event.detail;
+    const body = detail && typeof detail.id === 'string' ? bodies.get(detail.id) : undefined;
+    if (!body) return;
+    const { offset, size } = detail;
+    if (typeof offset !== 'number' || typeof size !== 'number' || offset < 0 || size < 0 || offset + size > body.length) return;
+    let bytes;
+    try {
+      bytes = sliceBuffer.call(body.buffer, body.start + offset, body.start + offset + size);
+    } catch (err) {
+      return;  // a buffer taken away meanwhile: no piece
+    }
+    dispatch.call(doc, new NativeCustomEvent(PIECE_BYTES, { detail: { id: detail.id, offset, bytes } }));
   });
 
   function rawBody(value) {
@@ -67,16 +96,13 @@
       if (extra && typeof extra === 'object') for (const key of keys(extra)) headers[key] = String(extra[key]);
       const signal = options && options.signal;
       if (signal && signal.aborted) throw abortError();
-      let body = rawBody(args);
-      let json = false;
-      if (!body && args !== undefined && args !== null) {
-        body = stringify(args);
-        json = true;
-      }
+      const bytes = rawBody(args);
+      const body = !bytes && args !== undefined && args !== null ? stringify(args) : null;
       const id = prefix + ++counter;
       const onAbort = () => {
         if (!pending.has(id)) return;
         pending.delete(id);
+        bodies.delete(id);
         dispatch.call(doc, new NativeCustomEvent(ABANDON, { detail: { id } }));
         reject(abortError());
       };
@@ -91,9 +117,18 @@
       });
       if (signal) listen.call(signal, 'abort', onAbort);
       // The other half takes the command by cancelling the event.
-      const event = new NativeCustomEvent(ASK, { cancelable: true, detail: { id, name, body, json, headers } });
+      let detail;
+      if (bytes) {
+        const length = lengthOf.call(bytes);
+        bodies.set(id, { buffer: bufferOf.call(bytes), start: offsetOf.call(bytes), length });
+        detail = { id, name, body: null, json: false, pieces: true, length, headers };
+      } else {
+        detail = { id, name, body, json: body !== null, headers };
+      }
+      const event = new NativeCustomEvent(ASK, { cancelable: true, detail });
       if (dispatch.call(doc, event)) {
         pending.delete(id);
+        bodies.delete(id);
         reject(new NativeError('kernwell did not answer'));
       }
     });

@@ -323,27 +323,51 @@ TEST(CommandIntake, ReadsABodyOnlyFromTheChannelForACommandThatTakesIt) {
     for (auto& [k, v] : extra) h[k] = v;
     return h;
   };
+  const std::string body = "00112233445566778899aabbccddeeff";
+  auto piece = [&](const char* offset, const char* length, const char* total) {
+    return with({{kBodyIdHeader, body}, {kPieceOffsetHeader, offset}, {kBodyLengthHeader, length}, {kBodyTotalHeader, total}});
+  };
   struct Case {
     const char* what;
     std::string name;
     Headers headers;
     std::optional<std::string> refused;
     uint64_t length;
+    std::optional<Piece> piece = std::nullopt;
   } cases[] = {
       {"the channel, no body", "app_version", with({{kBodyLengthHeader, "0"}}), std::nullopt, 0},
-      {"the channel, a file", "save_file", with({{kBodyLengthHeader, "3"}}), std::nullopt, 3},
+      {"a file's first piece", "save_file", piece("0", "3", "10"), std::nullopt, 3, Piece{body, 0, 10}},
+      {"its last piece", "save_file", piece("7", "3", "10"), std::nullopt, 3, Piece{body, 7, 10}},
+      {"an empty file", "save_file", piece("0", "0", "0"), std::nullopt, 0, Piece{body, 0, 0}},
+      {"a file's bytes given up half way", "save_file", piece("4", "0", "10"), std::nullopt, 0, Piece{body, 4, 10}},
+      {"a piece of nothing to begin", "save_file", piece("0", "0", "10"), "the command's body could not be read", 0},
+      {"a piece past the end", "save_file", piece("8", "3", "10"), "the command's body could not be read", 0},
+      {"a piece too large", "save_file", piece("0", "16777217", "33554432"), "the command's body could not be read", 0},
+      {"the largest piece", "save_file", piece("0", "16777216", "33554432"), std::nullopt, 16 << 20, Piece{body, 0, 32 << 20}},
+      {"a body past the ceiling", "save_file", piece("0", "3", "1073741825"), "that file is too large: kernwell saves files of up to 1 GiB", 0},
+      {"a body with no name", "save_file", with({{kPieceOffsetHeader, "0"}, {kBodyLengthHeader, "3"}, {kBodyTotalHeader, "3"}}), "the command's body could not be read", 0},
+      {"a body named otherwise", "save_file", with({{kBodyIdHeader, "../x"}, {kPieceOffsetHeader, "0"}, {kBodyLengthHeader, "3"}, {kBodyTotalHeader, "3"}}), "the command's body could not be read", 0},
+      {"a file's bytes whole", "save_file", with({{kBodyLengthHeader, "3"}}), "save_file takes the file's bytes", 0},
+      {"no file at all", "save_file", with({{kBodyLengthHeader, "0"}}), std::nullopt, 0},
+      {"bytes to a command that takes none", "app_version", piece("0", "3", "3"), "app_version takes no arguments", 0},
+      {"bytes of nothing to a command that takes none", "app_version", piece("0", "0", "0"), std::nullopt, 0},
       {"a page's own fetch", "app_version", {{"referer", "kernwell://localhost/app/shell.html"}}, "kernwell takes commands only through its own channel", 0},
       {"a wrong key", "save_file", with({{kChannelKeyHeader, "0123456789abcdef0123456789abcdee"}, {kBodyLengthHeader, "3"}}),
        "kernwell takes commands only through its own channel", 0},
       {"an opaque frame", "app_version", with({{"origin", "null"}, {kBodyLengthHeader, "0"}}), "kernwell takes commands only from its own pages", 0},
       {"no length", "app_version", channel, "the command's body could not be read", 0},
       {"a body on a command that takes none", "app_version", with({{kBodyLengthHeader, "524288000"}}), "app_version takes no arguments", 0},
-      {"past the ceiling", "save_file", with({{kBodyLengthHeader, "1073741825"}}), "that file is too large: kernwell saves files of up to 1 GiB", 0},
       {"an unknown command", "rm_rf", with({{kBodyLengthHeader, "0"}}), "unknown command rm_rf", 0},
   };
   for (const Case& c : cases) {
     Intake got = admit_command(table, key, own, c.name, c.headers);
     EXPECT_EQ(got.refused, c.refused) << c.what;
     EXPECT_EQ(got.length, c.length) << c.what;
+    EXPECT_EQ(got.piece.has_value(), c.piece.has_value()) << c.what;
+    if (got.piece && c.piece) {
+      EXPECT_EQ(got.piece->body, c.piece->body) << c.what;
+      EXPECT_EQ(got.piece->offset, c.piece->offset) << c.what;
+      EXPECT_EQ(got.piece->total, c.piece->total) << c.what;
+    }
   }
 }

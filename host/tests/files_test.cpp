@@ -105,6 +105,47 @@ TEST(AtomicWrite, AnAbandonedSaveWritesNothing) {
   fs::remove_all(dir);
 }
 
+TEST(AtomicWrite, AFileWrittenInPiecesAppearsOnlyWhenCommitted) {
+  fs::path dir = fresh_dir("pieces");
+  std::ofstream(dir / "kept.txt") << "the old text";
+  auto count = [&] { return std::distance(fs::directory_iterator(dir), fs::directory_iterator()); };
+  {
+    AtomicFile file;
+    ASSERT_FALSE(file.open((dir / "kept.txt").string()));
+    ASSERT_FALSE(file.write(reinterpret_cast<const uint8_t*>("new "), 4));
+    ASSERT_FALSE(file.write(reinterpret_cast<const uint8_t*>("text"), 4));
+    EXPECT_EQ(read(dir / "kept.txt"), "the old text");  // nothing in place before the commit
+    EXPECT_EQ(count(), 2);
+    ASSERT_FALSE(file.commit());
+  }
+  EXPECT_EQ(read(dir / "kept.txt"), "new text");
+  EXPECT_EQ(count(), 1);
+  // Given up half way, discarded or dropped: the old file stays, no temporary either.
+  for (int how = 0; how < 3; ++how) {
+    AtomicFile file;
+    ASSERT_FALSE(file.open((dir / "kept.txt").string()));
+    ASSERT_FALSE(file.write(reinterpret_cast<const uint8_t*>("half"), 4));
+    std::atomic<bool> abandoned{true};
+    if (how == 0) EXPECT_TRUE(file.commit(&abandoned));
+    if (how == 1) file.discard();
+    if (how == 2) continue;  // dropped
+    EXPECT_EQ(count(), 1);
+  }
+  EXPECT_EQ(read(dir / "kept.txt"), "new text");
+  EXPECT_EQ(count(), 1);
+  // A file with another name is written where it is, from the pieces.
+  fs::create_hard_link(dir / "kept.txt", dir / "other.txt");
+  {
+    AtomicFile file;
+    ASSERT_FALSE(file.open((dir / "kept.txt").string()));
+    ASSERT_FALSE(file.write(reinterpret_cast<const uint8_t*>("linked"), 6));
+    ASSERT_FALSE(file.commit());
+  }
+  EXPECT_EQ(read(dir / "other.txt"), "linked");
+  EXPECT_EQ(count(), 2);
+  fs::remove_all(dir);
+}
+
 namespace {
 mode_t mode_of(const fs::path& p) {
   struct stat st {};

@@ -3,7 +3,7 @@
 // the page abandons finishes nothing.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { mkdirSync, readdirSync, writeFileSync } from 'node:fs';
+import { mkdirSync, readdirSync, readFileSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { By } from 'selenium-webdriver';
 import { launch, dataDir, until, applicationPid, ORIGIN } from './harness.mjs';
@@ -132,5 +132,45 @@ test('every body kind handed to the channel gets an answer or a message, and onl
     window.__KERNWELL__.core.invoke('app_version', new Uint8Array(32 << 20)).then((v) => done('ok ' + v), (e) => done(e.message));`),
   'app_version takes no arguments');
   assert.deepEqual(readdirSync(saveDir).sort(), ['buffer.bin', 'bytes.bin', 'view.bin']);
+  assert.equal(await stillAnswers(), pid);
+});
+
+test('a file of many pieces saves whole; one the page lets go of half way leaves nothing, and the next one saves', async () => {
+  const pid = await stillAnswers();
+  // 9 MiB and 3 bytes: three pieces, the last a short one.
+  const size = (9 << 20) + 3;
+  const saved = await app.driver.executeAsyncScript(`
+    const [size, done] = arguments;
+    const bytes = new Uint8Array(size);
+    for (let i = 0; i < size; i++) bytes[i] = (i * 7 + (i >> 12)) & 255;
+    window.__KERNWELL__.core.invoke('save_file', bytes, { headers: { 'x-filename': 'pieces.bin' } })
+      .then((v) => done(v), (e) => done('failed: ' + e.message));`, size);
+  assert.equal(saved, join(saveDir, 'pieces.bin'));
+  const written = readFileSync(join(saveDir, 'pieces.bin'));
+  assert.equal(written.length, size);
+  const wrong = written.findIndex((b, i) => b !== ((i * 7 + (i >> 12)) & 255));
+  assert.equal(wrong, -1, 'every byte in its place');
+
+  // Let go of while its second piece is being asked for, when the host holds
+  // the first: no file, no temporary file.
+  const abandoned = await app.driver.executeAsyncScript(`
+    const [done] = arguments;
+    const abandon = new AbortController();
+    let asked = 0;
+    const count = () => { if (++asked === 2) abandon.abort(); };
+    document.addEventListener('kernwell:piece', count);
+    window.__KERNWELL__.core.invoke('save_file', new Uint8Array(20 << 20), { headers: { 'x-filename': 'let-go.bin' }, signal: abandon.signal })
+      .then(() => 'saved', (e) => e.name)
+      .then((got) => { document.removeEventListener('kernwell:piece', count); done(got); });`);
+  assert.equal(abandoned, 'AbortError');
+  const left = () => readdirSync(saveDir).filter((n) => n.includes('let-go'));
+  for (let i = 0; i < 100 && left().length; i++) await new Promise((r) => setTimeout(r, 100));
+  assert.deepEqual(left(), []);
+  const again = await app.driver.executeAsyncScript(`
+    const done = arguments[0];
+    window.__KERNWELL__.core.invoke('save_file', new Uint8Array(5 << 20).fill(1), { headers: { 'x-filename': 'let-go.bin' } })
+      .then((v) => done(v), (e) => done('failed: ' + e.message));`);
+  assert.equal(again, join(saveDir, 'let-go.bin'));
+  assert.equal(readFileSync(join(saveDir, 'let-go.bin')).length, 5 << 20);
   assert.equal(await stillAnswers(), pid);
 });
