@@ -315,7 +315,6 @@ function paintNow(b: HTMLElement, kit: ScreenKit, cp: number, style: string, m: 
 }
 
 function paintTile(b: HTMLElement, kit: ScreenKit, cp: number, style: string, m: { asc: number; desc: number }): void {
-  b.dataset.drawn = '1';
   const own = kit.glyph(cp, style);
   const st = kit.glyphs.status(cp);
   const pic = outlinePicture(kit.glyphs.outlineIn(cp, style), m);
