@@ -2,6 +2,7 @@
 // and the SVG import (buttons, the files waiting for a character, dropped files).
 import '../import/import.css';
 import './steps.css';
+import { nextTask } from '../engine/json-sliced';
 import type { GlyphRecord } from '../engine/types';
 import { CHAR_SETS, setOf } from '../glyphs/charsets';
 import { glyphName } from '../glyphs/names';
@@ -216,7 +217,7 @@ function tile(kit: ScreenKit, cp: number, style: string, m: { asc: number; desc:
 // ---- tiles drawn as they come on screen, a few at a time ----
 
 /** Work per task before the page gets a turn to paint and take input. */
-export const TILE_SLICE_MS = 8;
+const TILE_SLICE_MS = 8;
 /** How far outside the window a tile is drawn ahead of being scrolled to. */
 const TILE_AHEAD = '300px 0px';
 
@@ -224,19 +225,6 @@ const tileJobs = new WeakMap<Element, () => void>();
 const tileQueue: Element[] = [];
 let tileWatch: IntersectionObserver | null = null;
 let pumping = false;
-
-const nextTurn = (): Promise<void> => new Promise((resolve) => {
-  if (typeof MessageChannel !== 'function') {
-    setTimeout(resolve, 0);
-    return;
-  }
-  const ch = new MessageChannel();
-  ch.port1.onmessage = () => {
-    ch.port1.close();
-    resolve();
-  };
-  ch.port2.postMessage(0);
-});
 
 /** Draws the tiles that came on screen, a slice of a few milliseconds per task. */
 async function pumpTiles(): Promise<void> {
@@ -251,7 +239,7 @@ async function pumpTiles(): Promise<void> {
         tileJobs.delete(b);
         if (job && b.isConnected) job();
       }
-      if (tileQueue.length) await nextTurn();
+      if (tileQueue.length) await nextTask();
     }
   } finally {
     pumping = false;
