@@ -23,15 +23,73 @@ export const builderPreview: PreviewBuilder = (project, styleKey, glyphs) => {
   return buildStyle({ project, engine: glyphs, serialiser: opentype as unknown as Serialiser }, st, { hint: false }).otf;
 };
 
-let current: PreviewBuilder = builderPreview;
+type Reply = { id: number; bytes?: Uint8Array | null; error?: string };
 
-/** Puts another build of one style in place of the font builder's (null: the builder again). */
+/**
+ * The font builder in a worker: the project goes over (a copy), the bytes come back, and
+ * the page is never held up by outlines, CFF or tables. Where the worker fails, that build
+ * and every later one run here instead, with the same builder and the same bytes.
+ */
+export function startPreviewWorker(worker: Worker): PreviewBuilder {
+  const waiting = new Map<number, { done: (b: PreviewBytes) => void; fail: (e: Error) => void }>();
+  let next = 1;
+  let broken = false;
+  worker.onmessage = (e: MessageEvent<Reply>) => {
+    const w = waiting.get(e.data.id);
+    if (!w) return;
+    waiting.delete(e.data.id);
+    if (e.data.error !== undefined) w.fail(new Error(e.data.error));
+    else w.done(e.data.bytes ?? null);
+  };
+  worker.onerror = (e) => {
+    e.preventDefault?.();
+    broken = true;
+    const left = [...waiting.values()];
+    waiting.clear();
+    for (const w of left) w.fail(new Error('The preview worker stopped.'));
+  };
+  return (project, styleKey, glyphs) => {
+    if (broken) return builderPreview(project, styleKey, glyphs);
+    return new Promise<PreviewBytes>((done, fail) => {
+      const id = next++;
+      waiting.set(id, { done, fail });
+      try {
+        worker.postMessage({ id, project, styleKey });
+      } catch (err) {
+        waiting.delete(id);
+        fail(err instanceof Error ? err : new Error(String(err)));
+      }
+    }).catch(() => builderPreview(project, styleKey, glyphs));
+  };
+}
+
+let pageWorker: PreviewBuilder | null = null;
+let tried = false;
+
+/** The page's preview worker, started when first asked for; the builder here where none starts. */
+function defaultBuilder(): PreviewBuilder {
+  if (!tried) {
+    tried = true;
+    if (typeof Worker === 'function') {
+      try {
+        pageWorker = startPreviewWorker(new Worker(new URL('./preview-worker.ts', import.meta.url), { type: 'module' }));
+      } catch {
+        pageWorker = null;
+      }
+    }
+  }
+  return pageWorker ?? builderPreview;
+}
+
+let current: PreviewBuilder | null = null;
+
+/** Puts another build of one style in place of the font builder's (null: the builder again, in its worker). */
 export function setPreviewBuilder(fn: PreviewBuilder | null): void {
-  current = fn ?? builderPreview;
+  current = fn;
 }
 
 export async function buildPreview(project: FontProject, styleKey: string, glyphs: GlyphEngine): Promise<Uint8Array | null> {
-  const out = await current(project, styleKey, glyphs);
+  const out = await (current ?? defaultBuilder())(project, styleKey, glyphs);
   if (!out) return null;
   return out instanceof Uint8Array ? out : new Uint8Array(out);
 }

@@ -1,11 +1,12 @@
 // The SVG import: a list of files, one drawing for a chosen character, waiting files.
+import { nextTask } from '../engine/json-sliced';
 import type { GlyphRecord } from '../engine/types';
 import type { ScreenKit } from '../steps/types';
 import { styleList } from '../glyphs/styles';
 import type { GlyphKey, GlyphRec, ProjectLike } from '../glyphs/types';
 import { cpFromFileName, cpFromText } from '../svg/codepoints';
 import { knownDrawing, readDrawing } from '../svg/index';
-import { readOffThread } from '../svg/off-thread';
+import { readEachOffThread, readOffThread } from '../svg/off-thread';
 import { MSG_OUT_OF_RANGE } from '../svg/place';
 import { MSG_TOO_MANY_ELEMENTS, MSG_TOO_MANY_POINTS, MSG_TOO_MUCH_PATH, MSG_UNREADABLE, pathDataMessage } from '../svg/read';
 import type { Importer, UnmatchedFile } from './types';
@@ -62,7 +63,6 @@ const READ_AT_ONCE = 32 * 1024;
 /** Drawings put into the project in one task: at most this many, of about this many points. */
 const CHUNK_DRAWINGS = 8;
 const CHUNK_POINTS = 40_000;
-const nextTask = (): Promise<void> => new Promise((r) => setTimeout(r, 0));
 
 export function createImporter(kit: ScreenKit, opt: { onUse?: (cp: number) => void } = {}): Importer {
   let waiting: UnmatchedFile[] = [];
@@ -138,12 +138,12 @@ export function createImporter(kit: ScreenKit, opt: { onUse?: (cp: number) => vo
     const waitingTexts = waiting.map((w) => w.text).filter((t) => t.length <= MAX_FILE_BYTES);
     if (waitingTexts.length) void readOffThread(waitingTexts);
     const started = Date.now();
-    const entries = await readOffThread(named.map((n) => n.text), (done) => {
+    const entries = readEachOffThread(named.map((n) => n.text), (done) => {
       if (named.length > 1 && Date.now() - started > PROGRESS_AFTER_MS) kit.api.toast(`Reading drawings, ${done} of ${named.length}…`);
     });
-    // The drawings go into the project a few at a time, each few placed by the glyph engine
-    // the grid draws from, with the page free in between; one that gives no outline is
-    // counted by its reason and its character keeps what it had.
+    // The drawings go into the project a few at a time as they are read, each few placed by
+    // the glyph engine the grid draws from, with the page free in between; one that gives no
+    // outline is counted by its reason and its character keeps what it had.
     const project = kit.project();
     const touched: number[] = [];
     let i = 0;
@@ -153,7 +153,8 @@ export function createImporter(kit: ScreenKit, opt: { onUse?: (cp: number) => vo
       let points = 0;
       for (; i < named.length && chunk.length < CHUNK_DRAWINGS && points < CHUNK_POINTS; i++) {
         const { cp, text } = named[i];
-        const entry = entries[i];
+        const entry = await entries[i];
+        if (kit.project() !== project) break;
         if (!entry.drawing) {
           badOne(entry.error);
           continue;
@@ -163,9 +164,11 @@ export function createImporter(kit: ScreenKit, opt: { onUse?: (cp: number) => vo
         kit.setGlyph(cp, recordFor(cp, text), style, { quiet: true });
         if (!chunk.includes(cp)) chunk.push(cp);
       }
+      if (kit.project() !== project) break;
       if (!chunk.length) continue;
       const last = i >= named.length;
-      kit.change(chunk, { preview: last });
+      // Only these outlines are dropped now; the save, the counts and the preview follow once, at the end.
+      kit.glyphs.changed(chunk);
       const back: number[] = [];
       for (const cp of chunk) {
         if (kit.glyphs.outlineIn(cp, style)) {
@@ -176,9 +179,10 @@ export function createImporter(kit: ScreenKit, opt: { onUse?: (cp: number) => vo
         kit.setGlyph(cp, olds.get(cp) ?? null, style, { quiet: true });
         back.push(cp);
       }
-      if (back.length) kit.change(back, { preview: last });
+      if (back.length) kit.glyphs.changed(back);
       if (!last) await nextTask();
     }
+    if (kit.project() === project) kit.change([]);
     if (kit.api.step() !== 5) kit.api.go(5);
     else kit.redraw();
     kit.api.toast(addedText(touched.length, bad, styleName()));

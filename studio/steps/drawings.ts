@@ -2,6 +2,7 @@
 // and the SVG import (buttons, the files waiting for a character, dropped files).
 import '../import/import.css';
 import './steps.css';
+import { nextTask } from '../engine/json-sliced';
 import type { GlyphRecord } from '../engine/types';
 import { CHAR_SETS, setOf } from '../glyphs/charsets';
 import { glyphName } from '../glyphs/names';
@@ -165,6 +166,7 @@ function drawScreen(box: HTMLElement, kit: ScreenKit): void {
     return FILTER_OF[filter].includes(kit.glyphs.status(cp));
   });
   if (!list.includes(Number(S.sel))) S.sel = list[0];
+  resetTiles();
   const grid = el('div', 'dw-grid');
   grid.setAttribute('aria-label', 'Characters');
   if (!shown.length) grid.append(el('p', 'muted dw-empty', 'Nothing here. Try another filter.'));
@@ -184,6 +186,7 @@ function drawScreen(box: HTMLElement, kit: ScreenKit): void {
   fillPanel(panel, kit, list);
   layout.append(grid, panel);
   box.replaceChildren(...[top, waitBox, bar, layout].filter((x): x is HTMLElement => !!x));
+  paintShown(grid);
 }
 
 function tile(kit: ScreenKit, cp: number, style: string, m: { asc: number; desc: number }): HTMLButtonElement {
@@ -195,7 +198,10 @@ function tile(kit: ScreenKit, cp: number, style: string, m: { asc: number; desc:
   b.title = `${charOf(cp)} ${name}`;
   b.setAttribute('aria-label', b.title);
   if (cp === S.sel) b.setAttribute('aria-current', 'true');
-  paintTile(b, kit, cp, style, m);
+  // What the record says is known at once; the outline is drawn when the tile comes on screen.
+  b.classList.toggle('has', hasDrawing(kit.glyph(cp, style)));
+  b.append(el('span', 'tile-ch', charOf(cp)));
+  paintLater(b, () => paintTile(b, kit, cp, style, m));
   b.addEventListener('click', () => {
     S.sel = cp;
     pasteOpen = false;
@@ -206,6 +212,94 @@ function tile(kit: ScreenKit, cp: number, style: string, m: { asc: number; desc:
     if (panel) fillPanel(panel, kit, kit.glyphs.charList());
   });
   return b;
+}
+
+// ---- tiles drawn as they come on screen, a few at a time ----
+
+/** Work per task before the page gets a turn to paint and take input. */
+const TILE_SLICE_MS = 8;
+/** How far outside the window a tile is drawn ahead of being scrolled to. */
+const TILE_AHEAD = '300px 0px';
+
+const tileJobs = new WeakMap<Element, () => void>();
+const tileQueue: Element[] = [];
+let tileWatch: IntersectionObserver | null = null;
+let pumping = false;
+
+/** Draws the tiles that came on screen, a slice of a few milliseconds per task. */
+async function pumpTiles(): Promise<void> {
+  if (pumping) return;
+  pumping = true;
+  try {
+    while (tileQueue.length) {
+      const t0 = performance.now();
+      while (tileQueue.length && performance.now() - t0 < TILE_SLICE_MS) {
+        const b = tileQueue.shift()!;
+        const job = tileJobs.get(b);
+        tileJobs.delete(b);
+        if (job && b.isConnected) job();
+      }
+      if (tileQueue.length) await nextTask();
+    }
+  } finally {
+    pumping = false;
+  }
+}
+
+/** A new grid: the old one's tiles are forgotten. */
+function resetTiles(): void {
+  tileWatch?.disconnect();
+  tileQueue.length = 0;
+  tileWatch = typeof IntersectionObserver === 'function'
+    ? new IntersectionObserver((seen) => {
+      for (const e of seen) {
+        if (!e.isIntersecting) continue;
+        tileWatch?.unobserve(e.target);
+        if (tileJobs.has(e.target)) tileQueue.push(e.target);
+      }
+      void pumpTiles();
+    }, { rootMargin: TILE_AHEAD })
+    : null;
+}
+
+/** Draws a tile once it comes near the screen (at once where nothing can tell). */
+function paintLater(b: HTMLElement, job: () => void): void {
+  if (!tileWatch) {
+    job();
+    return;
+  }
+  tileJobs.set(b, job);
+  tileWatch.observe(b);
+}
+
+/**
+ * Draws at once the tiles already on screen, as far as one slice goes, so a grid drawn
+ * again (a filter, a change) does not show its letters bare for a frame; the rest
+ * follow as the watcher sees them.
+ */
+function paintShown(grid: HTMLElement): void {
+  if (!tileWatch || !grid.isConnected) return;
+  const tiles = Array.from(grid.querySelectorAll<HTMLElement>('.dw-tile')).filter((b) => tileJobs.has(b));
+  const bottom = window.innerHeight;
+  const shown = tiles.filter((b) => {
+    const r = b.getBoundingClientRect();
+    return r.bottom > 0 && r.top < bottom && r.width > 0;
+  });
+  const t0 = performance.now();
+  for (const b of shown) {
+    if (performance.now() - t0 >= TILE_SLICE_MS) break;
+    const job = tileJobs.get(b)!;
+    tileJobs.delete(b);
+    tileWatch.unobserve(b);
+    job();
+  }
+}
+
+/** Draws a tile now (an edit, a selection), whether or not it was on screen yet. */
+function paintNow(b: HTMLElement, kit: ScreenKit, cp: number, style: string, m: { asc: number; desc: number }): void {
+  tileJobs.delete(b);
+  tileWatch?.unobserve(b);
+  paintTile(b, kit, cp, style, m);
 }
 
 function paintTile(b: HTMLElement, kit: ScreenKit, cp: number, style: string, m: { asc: number; desc: number }): void {
@@ -234,7 +328,7 @@ function edited(kit: ScreenKit, cp: number, full = false): void {
     return;
   }
   const t = document.querySelector<HTMLElement>(`.dw-grid .tile[data-cp="${cp}"]`);
-  if (t) paintTile(t, kit, cp, kit.editStyle(), kit.api.metrics());
+  if (t) paintNow(t, kit, cp, kit.editStyle(), kit.api.metrics());
   const pv = document.getElementById('dwPreview');
   if (pv) pv.replaceWith(bigPreview(kit, cp));
   const w = document.getElementById('dwWidth');

@@ -74,7 +74,12 @@ function pageWorker(): DrawingWorker | null {
 }
 
 /** Reads drawings off the page's thread (each remembered for the page's readers), in the order given. */
-export async function readOffThread(texts: string[], onRead?: (done: number) => void): Promise<DrawingEntry[]> {
+export function readOffThread(texts: string[], onRead?: (done: number) => void): Promise<DrawingEntry[]> {
+  return Promise.all(readEachOffThread(texts, onRead));
+}
+
+/** The same, one promise per drawing, so each can be used as soon as it is read. */
+export function readEachOffThread(texts: string[], onRead?: (done: number) => void): Promise<DrawingEntry>[] {
   const w = pageWorker();
   let done = 0;
   const one = async (text: string): Promise<DrawingEntry> => {
@@ -83,5 +88,5 @@ export async function readOffThread(texts: string[], onRead?: (done: number) => 
     onRead?.(++done);
     return e;
   };
-  return Promise.all(texts.map(one));
+  return texts.map(one);
 }

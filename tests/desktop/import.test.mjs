@@ -40,6 +40,8 @@ test('the import and steps 5 to 7 in the application', async () => {
       const check = () => (/^Added/.test(t.textContent) ? done(t.textContent) : setTimeout(check, 50));
       check();`, O, HOSTILE, DOTS, STROKED);
     assert.equal(toast, "Added 4 drawings. 1 file isn't a readable SVG.");
+    // the tiles on screen draw their outlines a few at a time
+    await until(driver, `return [79, 68, 83].every((cp) => document.querySelector('.dw-tile[data-cp="' + cp + '"] path'))`);
     const seen = await driver.executeScript(`return [KERNWELL.step(), document.querySelectorAll('.dw-tile.has').length,
       document.querySelector('.imp-wait-name')?.textContent, window.__pwned ?? null,
       document.querySelectorAll('main script, main [onload]').length,

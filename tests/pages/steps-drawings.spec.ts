@@ -74,6 +74,38 @@ test('filters, sets and marks narrow and label the grid', async ({ page }) => {
   await expect(tiles).toHaveCount(52);
 });
 
+test('a tile draws its outline once it comes on screen', async ({ page }) => {
+  await page.setViewportSize({ width: 1400, height: 700 });
+  await page.addInitScript(() => sessionStorage.setItem('kernwell:launched', '1'));
+  await page.goto('/studio.html?mode=studio');
+  await page.waitForFunction(() => 'KERNWELL' in window);
+  await page.evaluate(() => {
+    const K = (window as unknown as W).KERNWELL;
+    const S = K.state();
+    S.sets = { upper: true, lower: true, digits: true, l1letters: true };
+    // every letter and digit drawn: a stem each
+    S.glyphs = {};
+    for (const c of 'ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789ÀÿÇ') {
+      S.glyphs[c.codePointAt(0)!] = { hand: [{ tool: 'pen', size: 60, pts: [[250, 0], [250, 700]] }] } as never;
+    }
+    S.filter = 'all';
+    S.sel = 65;
+    K.apply({});
+    K.go(5);
+  });
+  const tile = (cp: number) => page.locator(`.dw-tile[data-cp="${cp}"]`);
+  // on screen: drawn; far below the window: the record is known, the outline not yet drawn
+  await expect(tile(65).locator('svg path')).toHaveCount(1);
+  const below = await page.evaluate(() => {
+    const b = document.querySelector<HTMLElement>('.dw-tile[data-cp="255"]')!;
+    return { top: b.getBoundingClientRect().top - innerHeight, has: b.classList.contains('has'), svg: !!b.querySelector('svg') };
+  });
+  expect(below.top).toBeGreaterThan(400);
+  expect([below.has, below.svg]).toEqual([true, false]);
+  await tile(255).scrollIntoViewIfNeeded();
+  await expect(tile(255).locator('svg path')).toHaveCount(1);
+});
+
 test('the panel: lines for each kind of glyph, placement, From and to, spacing, the standard spacing', async ({ page }) => {
   await studio(page);
   const panel = page.locator('.dw-panel');

@@ -109,8 +109,8 @@ for (const size of SIZES) {
   });
 }
 
-test('font tabs in a narrow window keep a few letters and an ellipsis', async ({ page }) => {
-  await page.setViewportSize({ width: 380, height: 560 });
+for (const size of SIZES) test(`font tabs at ${size.width} × ${size.height} keep a few letters and an ellipsis`, async ({ page }) => {
+  await page.setViewportSize(size);
   await page.addInitScript(() => localStorage.setItem('kernwell:desktop:welcomed', '1'));
   await page.route(/\/app\/doc\.html/, (r) => r.fulfill({ contentType: 'text/html', body: '<!doctype html><title>doc</title>' }));
   await page.goto('/app/shell.html');

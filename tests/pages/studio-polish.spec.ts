@@ -8,6 +8,7 @@ import { letterGlyphs, openStep, type KW } from './steps-support';
 import { LIGHTS, openIn } from './page-list';
 import { openDraw, seedJar, seedRandom, take } from './fixtures/draw/support';
 import { openDesk } from './desk-support';
+import { GUIDES } from '../../studio/steps/data';
 
 test.describe.configure({ timeout: 120_000 });
 
@@ -33,8 +34,11 @@ for (const light of LIGHTS) {
 for (const size of [{ width: 1440, height: 900 }, { width: 380, height: 560 }]) {
   test(`offline at ${size.width} wide the style samples fit their cards, each in a face that ships`, async ({ page }) => {
     await openStep(page, { step: 1, ...size, project: { v: 3 } });
-    await page.evaluate(() => document.fonts.ready);
-    await page.waitForTimeout(300);
+    // the reference families load once the page has; the samples are fitted again as they arrive
+    const guides = GUIDES.map((g) => [g.font, g.weight] as const);
+    type Fonts = { PimOpenFonts: { ready(f: string, w: number): boolean } };
+    await expect.poll(() => page.evaluate((list) => list.filter(([f, w]) => !(window as unknown as Fonts).PimOpenFonts.ready(f, w)), guides)).toEqual([]);
+    await page.evaluate(() => document.fonts.ready.then(() => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r)))));
     const cut = await page.evaluate(() => Array.from(document.querySelectorAll<HTMLElement>('.guideCard-s'))
       .filter((s) => s.scrollWidth > s.clientWidth + 1).map((s) => s.closest<HTMLElement>('.guideCard')!.dataset.guide));
     expect(cut).toEqual([]);
@@ -50,9 +54,13 @@ for (const size of [{ width: 1440, height: 900 }, { width: 380, height: 560 }]) 
       faces.push(fonts.map((f) => f.familyName).sort().join(' + '));
     }
     expect(faces).toHaveLength(8);
+    // each in its own reference family, which ships with the site: none falls back
     const shipped = await page.evaluate(() => (window.PIM_OPEN_FONTS ?? []).map((r) => r.family));
-    for (const f of faces) expect(f.startsWith('Recursive') || /^Pim (Display|Nib|Textura)/.test(f) || shipped.some((s) => f.startsWith(s)), f).toBe(true);
-    expect(new Set(faces).size).toBeGreaterThanOrEqual(4);
+    expect(GUIDES.filter((g) => !shipped.includes(g.font))).toEqual([]);
+    expect(faces).toEqual(GUIDES.map((g) => g.font));
+    // and at the weight its guide gives it
+    const weights = await page.evaluate(() => Array.from(document.querySelectorAll<HTMLElement>('.guideCard-s')).map((s) => Number(getComputedStyle(s).fontWeight)));
+    expect(weights).toEqual(GUIDES.map((g) => g.weight));
   });
 }
 

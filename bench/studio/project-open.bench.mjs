@@ -1,0 +1,169 @@
+// Opening project files past the studio's limits, in Chromium or in the application,
+// each figure against its peer in the same run:
+// 1. the bounded reader (read a slice at a time, every field cut to its limit) against a
+//    bare JSON.parse of the same text, the floor any reader of the file pays;
+// 2. the longest main-thread task while the studio page opens the file (read, cut, put in
+//    the page, the toast shown, the save and the preview after it), against one 60 Hz frame.
+// The files: a 5 MB name, 20,000 drawings, 100,000 kerning pairs, a list nested 400,000
+// deep, and a project inside every limit of 2 MB.
+// Prints medians and ratios. Asserts nothing. Build the site (and the application) first, then:
+// xvfb-run -a node bench/studio/project-open.bench.mjs [port] [--no-app]
+// (KERNWELL_SITE_OUT picks the built site, KERNWELL_BINARY the application).
+import { spawn } from 'node:child_process';
+
+const APP = !process.argv.includes('--no-app');
+const PORT = Number(process.argv.find((a) => /^\d+$/.test(a)) ?? 4415);
+const ROUNDS = 7;
+const FRAME = 1000 / 60;
+const root = new URL('../..', import.meta.url).pathname;
+
+const pen = (pts) => ({ tool: 'pen', size: 60, angle: 30, pts });
+const fileText = (project) => JSON.stringify({ kernwell: 1, fontBuilder: 3, project });
+
+/** The files, as texts. */
+export function files() {
+  const A = { hand: [pen([[60, 0], [300, 700], [540, 0]])] };
+  const letters = {};
+  for (let cp = 0x41; cp <= 0x7a; cp++) {
+    // six smooth strokes of 200 points each, as a hand on a pad writes them
+    letters[cp] = { hand: Array.from({ length: 6 }, (_, s) => pen(Array.from({ length: 200 }, (_, i) => [Math.round(80 + i * 2.5), Math.round(80 + s * 100 + 40 * Math.sin(i / 25 + cp))]))) };
+  }
+  return [
+    { what: 'a 5 MB name', text: fileText({ name: 'Heron Hand '.repeat(480_000), glyphs: { 65: A } }) },
+    { what: '20,000 drawings', text: fileText({ name: 'Many', glyphs: Object.fromEntries(Array.from({ length: 20_000 }, (_, i) => [String(0xe000 + i), { hand: [pen([[i % 100, 0], [i % 90, 500]])] }])) }) },
+    { what: '100,000 kerning pairs', text: fileText({ name: 'Kerned', glyphs: { 65: A }, kern: Array.from({ length: 100_000 }, (_, i) => ({ a: 65 + (i % 26), b: 97 + ((i >> 5) % 26), v: -40 })) }) },
+    { what: 'a list nested 400,000 deep', text: '{"kernwell":1,"project":{"name":"Deep","glyphs":{"65":' + JSON.stringify(A) + '},"deep":' + '['.repeat(400_000) + ']'.repeat(400_000) + '}}' },
+    { what: 'a project inside every limit', text: fileText({ name: 'Heron Hand', designer: 'Ada Lane', glyphs: letters, kern: Array.from({ length: 2000 }, (_, i) => ({ a: 65 + (i % 26), b: 97 + ((i >> 5) % 26), v: -40 })) }) },
+  ];
+}
+
+/** Runs in the page (either engine). */
+async function measure({ list, ROUNDS }) {
+  const K = window.KERNWELL;
+  const R = window.ReaderBench;
+  const median = (a) => a.slice().sort((x, y) => x - y)[a.length >> 1];
+  const settle = () => new Promise((res) => setTimeout(() => requestAnimationFrame(() => setTimeout(res, 0)), 1500));
+  const toastShows = (re) => new Promise((resolve) => {
+    const t = document.getElementById('toast');
+    const mo = new MutationObserver(() => {
+      if (re.test(t.textContent ?? '')) {
+        mo.disconnect();
+        resolve(t.textContent);
+      }
+    });
+    mo.observe(t, { childList: true, characterData: true, subtree: true });
+  });
+  /** Runs work while a message loop measures the longest gap between its turns. */
+  const longestGap = async (work) => {
+    let gap = 0, last = performance.now(), running = true;
+    const ch = new MessageChannel();
+    ch.port1.onmessage = () => {
+      const now = performance.now();
+      gap = Math.max(gap, now - last);
+      last = now;
+      if (running) ch.port2.postMessage(0);
+    };
+    ch.port2.postMessage(0);
+    const out = await work();
+    await settle();
+    running = false;
+    return { gap, out };
+  };
+  const rows = [];
+  for (const f of list) {
+    const reader = [], parse = [], gaps = [];
+    let toast = '', cut = '';
+    for (let r = 0; r < ROUNDS; r++) {
+      // a fresh text each round, so no engine keeps a parsed copy
+      const text = f.text.replace('"kernwell":1', `"kernwell":1,"round":${r}`);
+      const t0 = performance.now();
+      const out = await R.readProjectFile(text);
+      reader.push(performance.now() - t0);
+      cut = out.ok ? (out.cut.join(', ') || 'nothing') : 'refused: ' + out.reason;
+      const t1 = performance.now();
+      try { JSON.parse(text); } catch { /* too deep for this engine */ }
+      parse.push(performance.now() - t1);
+      K.load(JSON.stringify({ ...K.blank(), mode: 'studio' }));
+      await settle();
+      const blob = new Blob([text], { type: 'application/json' });
+      const shown = toastShows(/^(Opened|That)/);
+      const { gap } = await longestGap(async () => {
+        await K.openFile(blob);
+        toast = await shown;
+      });
+      gaps.push(gap);
+    }
+    rows.push({ what: f.what, bytes: f.text.length, reader: median(reader), parse: median(parse), gap: Math.max(...gaps), toast, cut });
+  }
+  return rows;
+}
+
+function report(engine, rows) {
+  console.log(`${engine}:`);
+  for (const r of rows) {
+    console.log(`  ${r.what} (${(r.bytes / 1e6).toFixed(1)} MB): cut ${r.cut}`);
+    console.log(`    the bounded reader ${r.reader.toFixed(1)} ms; bare JSON.parse ${r.parse.toFixed(1)} ms (medians of ${ROUNDS}); ratio ${(r.reader / r.parse).toFixed(2)}`);
+    console.log(`    opened in the studio: longest main-thread task ${r.gap.toFixed(1)} ms; ratio to one 60 Hz frame (${FRAME.toFixed(1)} ms): ${(r.gap / FRAME).toFixed(2)}`);
+    console.log(`    the toast: ${r.toast}`);
+  }
+}
+
+async function readerBundle() {
+  const { build } = await import('vite');
+  const out = await build({
+    configFile: false, logLevel: 'warn', root,
+    build: { write: false, minify: true, lib: { entry: root + 'studio/engine/project-reader.ts', formats: ['iife'], name: 'ReaderBench' } },
+  });
+  return (Array.isArray(out) ? out[0] : out).output[0].code;
+}
+
+async function inChromium(reader, args) {
+  const { chromium } = await import('playwright-core');
+  const server = spawn(process.execPath, ['tests/pages/serve.mjs', String(PORT)], { cwd: root, stdio: 'ignore' });
+  const browser = await chromium.launch({ executablePath: process.env.KERNWELL_CHROMIUM ?? '/usr/bin/chromium', args: ['--no-sandbox', '--disable-gpu'] });
+  try {
+    const page = await browser.newPage({ viewport: { width: 1400, height: 1000 } });
+    await page.addInitScript(() => sessionStorage.setItem('kernwell:launched', '1'));
+    for (let i = 0; i < 50; i++) {
+      try {
+        await page.goto(`http://127.0.0.1:${PORT}/studio.html?mode=studio`);
+        break;
+      } catch {
+        await new Promise((r) => setTimeout(r, 200));
+      }
+    }
+    await page.waitForFunction(() => 'KERNWELL' in window);
+    await page.addScriptTag({ content: reader });
+    report('Chromium', await page.evaluate(measure, args));
+  } finally {
+    await browser.close();
+    server.kill();
+  }
+}
+
+// The application's own engine (WebKitGTK), through WebKitWebDriver: run under xvfb-run with KERNWELL_BINARY set.
+async function inApplication(reader, args) {
+  const { launch, until, ORIGIN } = await import('../../tests/desktop/harness.mjs');
+  const { driver, quit } = await launch();
+  try {
+    await driver.manage().window().setRect({ width: 1400, height: 1000 });
+    await driver.get(`${ORIGIN}/studio.html?mode=studio`);
+    await driver.executeScript(`sessionStorage.setItem('kernwell:launched', '1');`);
+    await driver.navigate().refresh();
+    await until(driver, 'return "KERNWELL" in window', 20000);
+    await driver.executeScript(reader + '; window.ReaderBench = ReaderBench;');
+    await driver.manage().setTimeouts({ script: 30 * 60_000 });
+    const out = await driver.executeAsyncScript(`const done = arguments[arguments.length - 1]; (${measure})(arguments[0]).then(done, (e) => done({ error: String(e) }));`, args);
+    if (out.error) throw new Error(out.error);
+    report('WebKitGTK (the application)', out);
+  } finally {
+    await quit();
+  }
+}
+
+if (import.meta.url === new URL(process.argv[1], 'file://').href) {
+  const reader = await readerBundle();
+  const args = { list: files(), ROUNDS };
+  if (APP) await inApplication(reader, args);
+  await inChromium(reader, args);
+}
