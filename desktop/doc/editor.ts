@@ -10,7 +10,7 @@ import { fillPara, paraOf, parasOf, placeOf, plainShape, pointOf, readFlow, read
 import { createLayout, MAX_PAGES } from './layout';
 import {
   autoName, caretSel, clampPoint, collapsed, copyText, deleteSelection, inkOf, isBreak, isEmpty,
-  mergeBack, mergeForward, ordered, pageBreak, paste, split, textOf, typeText, zoomDown, zoomUp,
+  boundPaste, mergeBack, mergeForward, ordered, pageBreak, pageRoom, paste, split, textOf, typeText, zoomDown, zoomUp,
 } from './model';
 import { History, restore, snapshot } from './undo';
 import { createExporting } from './exporting';
@@ -29,6 +29,9 @@ export const MSG = {
   fontsGone: "Some fonts this document used aren't on this computer any more. Pim Display stands in.",
   standIn: "Your font couldn't be set just now. Pim Display stands in until you open this document again.",
   full: "A document holds 500 pages. The words past page 500 are kept but won't show or export.",
+  pasteCut: 'That paste would run past 500 pages, so only its beginning was pasted.',
+  pasteFull: 'This document has no room for that paste: a document holds 500 pages.',
+  pasting: 'Pasting…',
   placeholder: 'Start writing, or add a text box with T.',
 } as const;
 
@@ -44,6 +47,11 @@ const FALLBACK = 'house:display';
  * but never longer than `saveLongest` after the first change not yet kept, so
  * steady typing is kept too.
  */
+/**
+ * A paste longer than `sliced` characters goes in, paragraph by paragraph,
+ * in slices of about `slice` characters between frames, with its progress shown.
+ */
+const PASTE = { sliced: 150_000, slice: 40_000 };
 const WAIT = { save: 450, saveLongest: 1500, commit: 650, thumb: 1200, firstThumb: 800, toast: 4500, toastButton: 7000, fonts: 5000 };
 const STYLE_KINDS: readonly StyleKind[] = ['title', 'heading', 'body'];
 const FALLBACK_CSS = 'Arial, sans-serif';
@@ -105,6 +113,8 @@ export function startEditor(win: Window): PimDocPage | null {
   let toldTitle = '';
   let toldId = '';
   let fullSaid = false;
+  /** A long paste is going in slice by slice: the writing takes nothing else meanwhile. */
+  let pasting = false;
   let saving: Promise<boolean> | null = null;
   /** When the first change not yet kept was made (Date.now()), or 0 when everything is kept. */
   let unsavedSince = 0;
@@ -153,6 +163,14 @@ export function startEditor(win: Window): PimDocPage | null {
     clearTimer('toast');
     el.toast.hidden = true;
     toastAction = null;
+  }
+  /** How far a long piece of work is, in the toast; null hides it. */
+  function progress(done: number | null): void {
+    el.toastBar.hidden = done === null;
+    if (done === null) return;
+    const f = Math.max(0, Math.min(1, done));
+    el.toastBar.style.setProperty('--done', String(f));
+    el.toastBar.setAttribute('aria-valuenow', String(Math.round(f * 100)));
   }
   el.toastUndo.addEventListener('click', () => {
     const act = toastAction;
@@ -489,6 +507,10 @@ export function startEditor(win: Window): PimDocPage | null {
 
   function onBeforeInput(e: InputEvent): void {
     if (!doc || !ready) return;
+    if (pasting) {
+      e.preventDefault();
+      return;
+    }
     const t = e.inputType;
     if (t.startsWith('format')) {
       e.preventDefault();
@@ -599,11 +621,80 @@ export function startEditor(win: Window): PimDocPage | null {
     changed('typed', from);
   }
 
-  function doPaste(text: string, sel: Sel): void {
-    if (!doc) return;
+  /**
+   * Pastes plain text, bounded by the room 500 pages hold (past it the paste
+   * is cut or refused, and the toast says so). A long paste goes in slices
+   * with its progress shown, so the window keeps answering.
+   */
+  function doPaste(raw: string, sel: Sel): void {
+    if (!doc || !row || pasting) return;
+    const [a, b] = ordered(sel);
+    let chars = 0;
+    for (const p of doc.flow) chars += textOf(p).length;
+    chars -= copyText(doc.flow, sel).length;
+    const room = pageRoom(row, doc.styles, MAX_PAGES);
+    const { text, cut } = boundPaste(raw, room.chars - chars, room.lines - (doc.flow.length - (b.p - a.p)));
+    if (!text) {
+      if (cut) say(MSG.pasteFull);
+      return;
+    }
     const edit = paste(doc.flow, sel, text);
-    const several = edit.flow.length !== doc.flow.length - (ordered(sel)[1].p - ordered(sel)[0].p);
-    applyEdit(edit, several ? 'action' : 'typed');
+    const several = edit.flow.length !== doc.flow.length - (b.p - a.p);
+    if (!several || text.length < PASTE.sliced) {
+      applyEdit(edit, several ? 'action' : 'typed');
+      if (cut) say(MSG.pasteCut);
+      return;
+    }
+    void pasteInSlices(edit, cut);
+  }
+
+  /** Puts a paste's paragraphs in a slice at a time, then keeps it as one undo step. */
+  async function pasteInSlices(e: Edit, cut: boolean): Promise<void> {
+    const rec = doc;
+    if (!rec) return;
+    if (timers.commit) commit();
+    const old = rec.flow;
+    const next = e.flow;
+    let from = 0;
+    const n = Math.min(old.length, next.length);
+    while (from < n && samePara(old[from], next[from])) from++;
+    let tail = 0;
+    while (tail < old.length - from && tail < next.length - from && samePara(old[old.length - 1 - tail], next[next.length - 1 - tail])) tail++;
+    const head = old.slice(0, from);
+    const rest = old.slice(old.length - tail);
+    const adds = next.slice(from, next.length - tail);
+    pasting = true;
+    el.flow.setAttribute('aria-busy', 'true');
+    say(MSG.pasting, { stay: true });
+    progress(0);
+    if (parasOf(el.flow).length !== old.length) renderFlow(el.flow, old);
+    replaceParas(el.flow, from, old.length - from - tail, []);
+    rec.flow = head.concat(rest);
+    let done = 0;
+    try {
+      while (done < adds.length) {
+        let k = done;
+        let size = 0;
+        while (k < adds.length && size < PASTE.slice) size += textOf(adds[k++]).length + 1;
+        replaceParas(el.flow, from + done, 0, adds.slice(done, k));
+        rec.flow = head.concat(adds.slice(0, k), rest);
+        layout.reflow(from + done);
+        done = k;
+        progress(done / adds.length);
+        await new Promise((r) => setTimeout(r, 0));
+        if (doc !== rec) return;
+      }
+    } finally {
+      pasting = false;
+      el.flow.removeAttribute('aria-busy');
+      progress(null);
+    }
+    rec.flow = next;
+    putSel(caretSel(e.caret));
+    changed('action', from);
+    commit();
+    if (cut) say(MSG.pasteCut);
+    else hideToast();
   }
 
   function doPageBreak(): void {
@@ -626,13 +717,7 @@ export function startEditor(win: Window): PimDocPage | null {
     title: titleOf,
     say,
     hideToast,
-    progress: (done) => {
-      el.toastBar.hidden = done === null;
-      if (done === null) return;
-      const f = Math.max(0, Math.min(1, done));
-      el.toastBar.style.setProperty('--done', String(f));
-      el.toastBar.setAttribute('aria-valuenow', String(Math.round(f * 100)));
-    },
+    progress,
     version: () => version,
     store: () => store ?? null,
     dx: () => dx ?? null,
@@ -850,6 +935,7 @@ export function startEditor(win: Window): PimDocPage | null {
   el.flow.addEventListener('paste', (e) => {
     if (!doc || !ready) return;
     e.preventDefault();
+    if (pasting) return;
     const sel = readSel();
     if (!sel) return;
     doPaste(e.clipboardData?.getData('text/plain') ?? '', sel);
@@ -970,6 +1056,11 @@ export function startEditor(win: Window): PimDocPage | null {
     const field = inField(e.target);
     const inFlow = e.target === el.flow || el.flow.contains(e.target as Node);
     if (key === 'Escape' && exporting.menuOpen()) return;
+    // While a long paste goes in, the writing and its history wait for it.
+    if (pasting && (inFlow || (cmd && /^[zZyYaA]$/.test(key)))) {
+      e.preventDefault();
+      return;
+    }
     if (cmd && !e.altKey && (key === 'z' || key === 'Z') && !field) {
       e.preventDefault();
       step(!e.shiftKey);
@@ -1106,6 +1197,5 @@ export function startEditor(win: Window): PimDocPage | null {
     cover(err instanceof Error && err.message ? err.message : MSG.wontOpen);
   });
   void focusKind;
-  void MAX_PAGES;
   return api;
 }

@@ -152,6 +152,62 @@ export function pastePieces(raw: string): string[] {
   return text.split('\n');
 }
 
+/**
+ * The narrowest average advance a run of real text has, in ems (a line of "i"
+ * and spaces in a condensed face): no writing packs more characters a line.
+ */
+const NARROWEST_EM = 0.25;
+
+/**
+ * The most writing a document of `pages` pages can hold: lines (every
+ * paragraph takes at least one) and characters, at the smallest size and lead
+ * among its styles. Anything past that would run past the last page.
+ */
+export function pageRoom(
+  row: { w: number; h: number; m: number },
+  styles: Record<StyleKind, { size: number; lead: number }>,
+  pages: number,
+): { chars: number; lines: number } {
+  const kinds = Object.keys(styles) as StyleKind[];
+  const size = Math.max(1, Math.min(...kinds.map((k) => styles[k].size)));
+  const line = Math.max(1, Math.min(...kinds.map((k) => styles[k].size * styles[k].lead)));
+  const lines = Math.max(1, Math.floor((row.h - 2 * row.m) / line)) * pages;
+  const perLine = Math.max(1, Math.floor((row.w - 2 * row.m) / (size * NARROWEST_EM)));
+  return { chars: lines * perLine, lines };
+}
+
+/**
+ * A paste cut to the room left: at most `chars` characters and `lines` line
+ * ends, ending at a whole word. Line ends are made plain first (CR LF counts
+ * once). Only a prefix of the clipboard's text is ever read, so a paste of any
+ * size costs what the room allows. `cut` says whether anything was left out.
+ */
+export function boundPaste(raw: string, chars: number, lines: number): { text: string; cut: boolean } {
+  const all = String(raw ?? '');
+  if (chars <= 0 || lines <= 0) return { text: '', cut: all !== '' };
+  const read = Math.min(all.length, chars * 2 + 2);
+  let text = all.slice(0, read).replace(/\r\n?/g, '\n');
+  let cut = read < all.length;
+  if (cut && text.endsWith('\n') && all[read - 1] === '\r') text = text.slice(0, -1);
+  if (text.length > chars) {
+    cut = true;
+    const next = text[chars];
+    text = text.slice(0, chars);
+    // The cut falls inside a word: the word is left out whole.
+    if (next !== undefined && /\S/.test(next)) text = text.replace(/\s+\S*$/, '');
+  }
+  let ends = 0;
+  for (let i = text.indexOf('\n'); i !== -1; i = text.indexOf('\n', i + 1)) {
+    if (++ends >= lines) {
+      text = text.slice(0, i);
+      cut = true;
+      break;
+    }
+  }
+  if (cut) text = text.replace(/\s+$/, '');
+  return { text, cut };
+}
+
 /** Pastes plain text at the caret (over the selection). */
 export function paste(flow: readonly Paragraph[], sel: Sel, raw: string): Edit {
   const pieces = pastePieces(raw);
