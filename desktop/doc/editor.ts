@@ -633,7 +633,7 @@ export function startEditor(win: Window): PimDocPage | null {
     for (const p of doc.flow) chars += textOf(p).length;
     chars -= copyText(doc.flow, sel).length;
     const room = pageRoom(row, doc.styles, MAX_PAGES);
-    const { text, cut } = boundPaste(raw, room.chars - chars, room.lines - (doc.flow.length - (b.p - a.p)));
+    const { text, cut } = boundPaste(raw, room.chars - chars, room.lines - (doc.flow.length - (b.p - a.p)) + 1);
     if (!text) {
       if (cut) say(MSG.pasteFull);
       return;

@@ -177,14 +177,15 @@ export function pageRoom(
 }
 
 /**
- * A paste cut to the room left: at most `chars` characters and `lines` line
- * ends, ending at a whole word. Line ends are made plain first (CR LF counts
- * once). Only a prefix of the clipboard's text is ever read, so a paste of any
- * size costs what the room allows. `cut` says whether anything was left out.
+ * A paste cut to the room left: at most `chars` characters and `paras`
+ * paragraphs (as the paste parts them, see `pastePieces`), ending at a whole
+ * word. Line ends are made plain first (CR LF counts once). Only a prefix of
+ * the clipboard's text is ever read, so a paste of any size costs what the
+ * room allows. `cut` says whether anything was left out.
  */
-export function boundPaste(raw: string, chars: number, lines: number): { text: string; cut: boolean } {
+export function boundPaste(raw: string, chars: number, paras: number): { text: string; cut: boolean } {
   const all = String(raw ?? '');
-  if (chars <= 0 || lines <= 0) return { text: '', cut: all !== '' };
+  if (chars <= 0 || paras <= 0) return { text: '', cut: all !== '' };
   const read = Math.min(all.length, chars * 2 + 2);
   let text = all.slice(0, read).replace(/\r\n?/g, '\n');
   let cut = read < all.length;
@@ -196,15 +197,13 @@ export function boundPaste(raw: string, chars: number, lines: number): { text: s
     // The cut falls inside a word: the word is left out whole.
     if (next !== undefined && /\S/.test(next)) text = text.replace(/\s+\S*$/, '');
   }
-  let ends = 0;
-  for (let i = text.indexOf('\n'); i !== -1; i = text.indexOf('\n', i + 1)) {
-    if (++ends >= lines) {
-      text = text.slice(0, i);
-      cut = true;
-      break;
-    }
-  }
   if (cut) text = text.replace(/\s+$/, '');
+  const blank = /\n[ \t]*\n/.test(text);
+  const pieces = pastePieces(text);
+  if (pieces.length > paras) {
+    cut = true;
+    text = pieces.slice(0, paras).join(blank ? '\n\n' : '\n');
+  }
   return { text, cut };
 }
 

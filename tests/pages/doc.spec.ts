@@ -207,7 +207,61 @@ test.describe('writing with keys', () => {
     await expect(page.locator('#toastSays')).toHaveText("A document holds 500 pages. The words past page 500 are kept but won't show or export.");
     expect(await page.evaluate(() => (window as unknown as DocWin).PimDoc.doc.flow.length)).toBe(2000);
   });
+  test('fifty megabytes pasted are cut to what 500 pages hold, go in with their progress shown, and are one undo step', async ({ page }) => {
+    test.setTimeout(150_000);
+    await openNew(page);
+    await page.keyboard.type('Before ');
+    // Every step of the paste's progress and every word the toast says are noted as they are shown.
+    await page.evaluate(() => {
+      const w = window as unknown as { __steps: string[]; __said: string[] };
+      w.__steps = [];
+      w.__said = [];
+      const bar = document.getElementById('toastBar')!;
+      const says = document.getElementById('toastSays')!;
+      new MutationObserver(() => {
+        if (!bar.hidden) w.__steps.push(says.textContent + ' ' + bar.getAttribute('aria-valuenow'));
+      }).observe(bar, { attributes: true });
+      new MutationObserver(() => w.__said.push(says.textContent ?? '')).observe(says, { childList: true, characterData: true, subtree: true });
+      const dt = new DataTransfer();
+      dt.setData('text/plain', 'Paragraphs of words that fill the pages one after another.\r\n\r\n'.repeat(820_000));
+      document.getElementById('flow')!.dispatchEvent(new ClipboardEvent('paste', { clipboardData: dt, bubbles: true, cancelable: true }));
+    });
+    const said = () => page.evaluate(() => (window as unknown as { __said: string[] }).__said);
+    await expect.poll(said, { timeout: 120_000 }).toContain('That paste would run past 500 pages, so only its beginning was pasted.');
+    const after = await page.evaluate(() => {
+      const d = (window as unknown as DocWin).PimDoc;
+      return { paras: d.doc.flow.length, first: d.doc.flow[0].t, last: d.doc.flow[d.doc.flow.length - 1].t, steps: (window as unknown as { __steps: string[] }).__steps };
+    });
+    // Cut to one paragraph a line of 500 pages (39 lines of body a Letter page), far below the clipboard's 820,000.
+    expect(after.first).toBe('Before Paragraphs of words that fill the pages one after another.');
+    expect(after.paras).toBe(39 * 500);
+    expect(after.last).toBe('Paragraphs of words that fill the pages one after another.');
+    // The progress rose through the slices while the words went in.
+    const shown = after.steps.map((x) => Number(x.split(' ').pop()));
+    expect(after.steps.every((x) => x.startsWith('Pasting… '))).toBe(true);
+    expect(new Set(shown).size).toBeGreaterThan(5);
+    expect(shown).toEqual([...shown].sort((a, b) => a - b));
+    await expect(page.locator('#toastBar')).toBeHidden();
+    // Every page is laid out (up to 500, the words past it said once), the foot counts them, and the document is kept.
+    await expect.poll(() => page.evaluate(() => (window as unknown as DocWin).PimDoc.pages), { timeout: 60_000 }).toBe(500);
+    await expect.poll(said, { timeout: 60_000 }).toContain("A document holds 500 pages. The words past page 500 are kept but won't show or export.");
+    await expect(page.locator('#pageAt')).toHaveText(/^Page \d+ of 500$/);
+    await expect(page.locator('#saved')).toHaveText('Saved', { timeout: 30_000 });
+    // A paste of two paragraphs more finds room for one line only and says so; undo takes each paste away whole.
+    await page.evaluate(() => {
+      const dt = new DataTransfer();
+      dt.setData('text/plain', ' more\nwords');
+      document.getElementById('flow')!.dispatchEvent(new ClipboardEvent('paste', { clipboardData: dt, bubbles: true, cancelable: true }));
+    });
+    await expect(page.locator('#toastSays')).toHaveText('That paste would run past 500 pages, so only its beginning was pasted.');
+    expect((await flowOf(page)).slice(-1)).toEqual([['body', 'Paragraphs of words that fill the pages one after another. more']]);
+    await page.keyboard.press(`${mod}+z`);
+    expect(await page.evaluate(() => (window as unknown as DocWin).PimDoc.doc.flow.length)).toBe(39 * 500);
+    await page.keyboard.press(`${mod}+z`);
+    expect(await flowOf(page)).toEqual([['body', 'Before ']]);
+  });
 });
+
 
 test.describe('undo and keeping', () => {
   test('typing without a pause is one undo step; an action is its own; redo comes back', async ({ page }) => {
