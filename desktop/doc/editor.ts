@@ -972,11 +972,29 @@ export function startEditor(win: Window): PimDocPage | null {
   });
   el.desk.addEventListener('pointerdown', (e) => {
     if (!(e.target instanceof Node) || el.flow.contains(e.target)) return;
+    // A press on a page where the writing goes, while the writing lets presses through
+    // to the layers under it (no words yet): the caret goes into the writing.
+    if (doc && ready && e.button === 0 && !e.altKey && el.flow.classList.contains('through') && inColumn(e.clientX, e.clientY)) {
+      e.preventDefault();
+      el.flow.focus({ preventScroll: true });
+      putSel(caretSel({ p: 0, o: 0 }));
+      return;
+    }
     if (d.activeElement === el.flow) {
       el.flow.blur();
       win.getSelection()?.removeAllRanges();
     }
   });
+  /** Whether a screen point is on a page, inside its margins (where the writing goes). */
+  function inColumn(cx: number, cy: number): boolean {
+    const g = layout.geo;
+    const r = el.spread.getBoundingClientRect();
+    const x = (cx - r.left) / layout.zoom;
+    const y = (cy - r.top) / layout.zoom;
+    const page = Math.floor(x / g.step);
+    const px = x - page * g.step;
+    return page >= 0 && page < layout.pages && px >= g.m && px <= g.w - g.m && y >= g.m && y <= g.h - g.m;
+  }
   el.desk.addEventListener('scroll', showPageAt, { passive: true });
   el.desk.addEventListener(
     'wheel',

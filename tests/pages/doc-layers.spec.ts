@@ -137,6 +137,39 @@ test.describe('adding', () => {
     expect(await layers(page)).toHaveLength(2);
   });
 
+  test('on a new Slide a click on the blank page puts the caret in the writing: a typed sentence is words, the letter keys add only after Escape', async ({ page }) => {
+    await page.setViewportSize({ width: 1600, height: 900 });
+    await page.goto('/app/doc.html?new=slide');
+    await ready(page);
+    await page.evaluate(() => {
+      const w = window as unknown as { __picked: number };
+      w.__picked = 0;
+      HTMLInputElement.prototype.click = function () {
+        if (this.type === 'file') w.__picked++;
+      };
+    });
+    // Nothing but the blank title box the new Slide starts with (or not even that, once the writing has the focus).
+    const added = async () => (await layers(page)).filter((l) => l.kind !== 'text' || l.t);
+    // The page's blank lower part, away from the title box the new Slide starts with.
+    await page.keyboard.press('Escape');
+    const at = await screenOf(page, 0, 960, 860);
+    await page.mouse.click(at.x, at.y);
+    await expect(page.locator('#flow')).toBeFocused();
+    await page.keyboard.type('little lines, tiny ink, rolling on');
+    expect(await page.evaluate(() => (window as unknown as DocWin).PimDoc.doc.flow.map((p) => p.t))).toEqual(['little lines, tiny ink, rolling on']);
+    expect(await added()).toEqual([]);
+    expect(await page.evaluate(() => (window as unknown as { __picked: number }).__picked)).toBe(0);
+    // A click in a page's margin leaves the writing, and letters still add nothing there.
+    const margin = await screenOf(page, 0, 30, 30);
+    await page.mouse.click(margin.x, margin.y);
+    await page.keyboard.type('tl');
+    expect(await added()).toEqual([]);
+    // After Escape the keys are tools, as the hint says.
+    await page.keyboard.press('Escape');
+    await page.keyboard.press('l');
+    await expect.poll(async () => (await added()).map((l) => l.shape)).toEqual(['line']);
+  });
+
   test('double-click makes text only on a page: not in the gap between pages, nor on the words', async ({ page }) => {
     await openRecord(page, { layers: [{ id: 'flow', kind: 'flow' }, shape('s2', 1, 100, 100, 50, 50)] });
     await setZoom(page, 0.5);

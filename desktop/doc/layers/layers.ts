@@ -751,6 +751,8 @@ export function createLayers(ctx: EditorCtx): LayerOps {
     (e) => {
       if (e.button !== 0 || !doc()) return;
       const t = e.target as Element;
+      if (t.closest?.('.lay')) toolKeys = true;
+      else if (!el.panel.contains(t)) toolKeys = !pointAt(e.clientX, e.clientY);
       if (t.closest?.('.lay') || el.panel.contains(t)) return;
       // With Option, the topmost shown layer under the pointer, even behind the words.
       const hit = e.altKey
@@ -920,6 +922,13 @@ export function createLayers(ctx: EditorCtx): LayerOps {
   }
 
   // ---- keys ----
+  /**
+   * Whether a single letter adds a layer: after Escape, a press on the desk
+   * beside the pages or on a layer, and before the writing first has the
+   * focus; never after a press on a page or while writing, so letters typed
+   * after a click on a page are words, not tools.
+   */
+  let toolKeys = true;
   const inField = (t: EventTarget | null) => t instanceof HTMLElement && (t.tagName === 'INPUT' || t.tagName === 'TEXTAREA' || t.tagName === 'SELECT');
   win.addEventListener(
     'keydown',
@@ -934,6 +943,7 @@ export function createLayers(ctx: EditorCtx): LayerOps {
         e.preventDefault();
         e.stopPropagation();
       };
+      if (e.key === 'Escape' && !field) toolKeys = true;
       if (cmd && e.altKey && e.code === 'KeyL') {
         done();
         togglePanel();
@@ -985,7 +995,7 @@ export function createLayers(ctx: EditorCtx): LayerOps {
         }
         if (e.defaultPrevented) return;
       }
-      if (!cmd && !e.altKey && !inFlow && e.key.length === 1) {
+      if (!cmd && !e.altKey && !inFlow && toolKeys && e.key.length === 1) {
         const k = e.key.toLowerCase();
         const shape = ({ r: 'rect', o: 'ellipse', l: 'line' } as Record<string, string>)[k];
         if (k === 't') {
@@ -1424,6 +1434,7 @@ export function createLayers(ctx: EditorCtx): LayerOps {
     if (!selId && !el.panel.hidden) syncPanel();
   }, { passive: true });
   el.flow.addEventListener('focus', () => {
+    toolKeys = false;
     if (selId) letGo();
     panelSig = '';
     syncPanel();
