@@ -220,6 +220,7 @@ export function createLayout(win: Window, els: LayoutEls, hooks: LayoutHooks) {
   }
 
   function place(run: HTMLElement, page: number, lead: number): void {
+    if (!run.hasAttribute('data-placed')) run.setAttribute('data-placed', '');
     const left = page * geo.step + 'px';
     if (run.style.left !== left) run.style.left = left;
     const l = lead.toFixed(3) + 'px';

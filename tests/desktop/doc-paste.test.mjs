@@ -11,7 +11,7 @@ import { openShell, activeDoc, inFrame } from './doc-tabs.mjs';
 
 const LINE = 'Paragraphs of words that fill the pages one after another.';
 
-test('forty megabytes pasted into a Card: cut to 500 pages, put in with progress, kept, and undone in one step', async () => {
+test('forty megabytes pasted into a Card: cut to 500 pages, put in with progress, kept, and undone in one step', async (t) => {
   const app = await launch({ data: join(dataDir(), 'app') });
   const { driver } = app;
   try {
@@ -24,12 +24,19 @@ test('forty megabytes pasted into a Card: cut to 500 pages, put in with progress
         window.__steps = [];
         window.__said = [];
         window.__beats = 0;
+        window.__gap = 0;
+        window.__began = performance.now();
+        let lastBeat = performance.now();
         const bar = document.getElementById('toastBar');
         const says = document.getElementById('toastSays');
         new MutationObserver(() => { if (!bar.hidden) __steps.push(bar.getAttribute('aria-valuenow')); }).observe(bar, { attributes: true });
         new MutationObserver(() => __said.push(says.textContent)).observe(says, { childList: true, characterData: true, subtree: true });
         // The page's own timer beats between the slices while the paste goes in.
-        const beat = setInterval(() => { if (document.getElementById('flow').getAttribute('aria-busy') === 'true') __beats++; }, 0);
+        const beat = setInterval(() => {
+          const now = performance.now();
+          if (document.getElementById('flow').getAttribute('aria-busy') === 'true') { __beats++; __gap = Math.max(__gap, now - lastBeat); }
+          lastBeat = now;
+        }, 0);
         window.__stopBeat = () => clearInterval(beat);
         const flow = document.getElementById('flow');
         flow.focus();
@@ -40,7 +47,9 @@ test('forty megabytes pasted into a Card: cut to 500 pages, put in with progress
       const after = await driver.executeScript(`
         __stopBeat();
         const f = PimDoc.doc.flow;
-        return { paras: f.length, last: f[f.length - 1].t, steps: __steps.map(Number), beats: __beats };`);
+        return { paras: f.length, last: f[f.length - 1].t, steps: __steps.map(Number), beats: __beats, gap: __gap, took: performance.now() - __began };`);
+      t.diagnostic(`pasted in ${Math.round(after.took)} ms, ${after.beats} beats between slices, longest gap ${Math.round(after.gap)} ms`);
+      const laid = Date.now();
       // One paragraph a line of 500 Card pages in the starting styles.
       const lines = await driver.executeScript(`
         const s = PimDoc.doc.styles;
@@ -52,6 +61,7 @@ test('forty megabytes pasted into a Card: cut to 500 pages, put in with progress
       assert.deepEqual(after.steps, [...after.steps].sort((a, b) => a - b));
       assert.ok(after.beats > 5, `the page answered between the slices (${after.beats} beats)`);
       await until(driver, 'return PimDoc.pages === 500', 120000);
+      t.diagnostic(`all 500 pages laid out ${Date.now() - laid} ms later`);
       await until(driver, 'return /^Page \\d+ of 500$/.test(document.getElementById("pageAt").textContent)');
       await until(driver, 'return document.getElementById("saved").textContent === "Saved"', 60000);
       const kept = await driver.executeAsyncScript('PimDocs.get(PimDoc.doc.id).then((r) => arguments[0](r.flow.length))');
