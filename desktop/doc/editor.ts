@@ -50,7 +50,7 @@ const FALLBACK = 'house:display';
 /**
  * A paste longer than `sliced` characters goes in, paragraph by paragraph,
  * in slices of about `slice` characters between frames, with its progress
- * shown; the pages are laid out once it is all in (in slices of their own).
+ * shown; the pages are laid out as it goes.
  */
 const PASTE = { sliced: 150_000, slice: 20_000 };
 const WAIT = { save: 450, saveLongest: 1500, commit: 650, thumb: 1200, firstThumb: 800, toast: 4500, toastButton: 7000, fonts: 5000 };
@@ -679,6 +679,7 @@ export function startEditor(win: Window): PimDocPage | null {
         while (k < adds.length && size < PASTE.slice) size += textOf(adds[k++]).length + 1;
         replaceParas(el.flow, from + done, 0, adds.slice(done, k));
         rec.flow = head.concat(adds.slice(0, k), rest);
+        layout.reflow(from + done);
         done = k;
         progress(done / adds.length);
         await new Promise((r) => setTimeout(r, 0));
