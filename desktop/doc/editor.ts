@@ -9,7 +9,7 @@ import type { PimTabsApi } from '../shell/types';
 import { fillPara, paraOf, parasOf, placeOf, plainShape, pointOf, readFlow, readPara, renderFlow, replaceParas, tidy } from './dom';
 import { createLayout, MAX_PAGES } from './layout';
 import {
-  autoName, caretSel, clampPoint, collapsed, copyText, deleteSelection, inkOf, isBreak, isEmpty,
+  autoName, caretSel, cleanName, clampPoint, collapsed, copyText, deleteSelection, inkOf, isBreak, isEmpty,
   boundPaste, mergeBack, mergeForward, ordered, pageBreak, pageRoom, paste, split, textOf, typeText, zoomDown, zoomUp,
 } from './model';
 import { History, restore, snapshot } from './undo';
@@ -18,6 +18,7 @@ import { createFormatBar } from './format/bar';
 import { createLayers } from './layers/layers';
 import { createMotion } from './play';
 import type { Edit, EditorCtx, EditorEvents, PimDocPage, Point, Sel } from './types';
+import { keyName, keys } from '../../shared/ui/keys';
 
 export const MSG = {
   missingPart: 'This window is missing part of the app. Download kernwell again.',
@@ -37,9 +38,20 @@ export const MSG = {
 
 const HINTS = {
   start: "T adds a text box. Double-click a page's margin to put one there.",
-  flow: 'Command Return starts a new page. Esc, then T, R, O, L, or I adds text, a shape, an image, or a video.',
-  none: 'T adds text; R, O, and L add a rectangle, an ellipse, and a line; I adds an image or a video. Option-click reaches what is behind the writing.',
+  flow: keys('Mod Return starts a new page. Esc, then T, R, O, L, or I adds text, a shape, an image, or a video.'),
+  none: `T adds text; R, O, and L add a rectangle, an ellipse, and a line; I adds an image or a video. ${keyName('alt')}-click reaches what is behind the writing.`,
 };
+
+/** The page's key names in tooltips, as this keyboard labels them (Ctrl and Alt but on a Mac). */
+function localKeyTitles(root: ParentNode): void {
+  const mod = keyName('mod');
+  const alt = keyName('alt');
+  for (const node of Array.from(root.querySelectorAll<HTMLElement>('[title]'))) {
+    const t = node.title;
+    const local = t.replace(/\bCommand\b/g, mod).replace(/\bOption\b/g, alt);
+    if (local !== t) node.title = local;
+  }
+}
 
 const FALLBACK = 'house:display';
 /**
@@ -90,6 +102,7 @@ export function startEditor(win: Window): PimDocPage | null {
     toastUndo: $('toastUndo'),
     toastBar: $('toastBar'),
   };
+  localKeyTitles(d);
   const w = win as Window & { PimDocs?: PimDocsApi; PimDocFonts?: PimDocFontsApi; PimDocExport?: PimDocExportApi };
   const store = w.PimDocs;
   const fonts = w.PimDocFonts;
@@ -882,7 +895,7 @@ export function startEditor(win: Window): PimDocPage | null {
 
   function rename(name: string): void {
     if (!doc) return;
-    const clean = String(name ?? '').trim().slice(0, 80);
+    const clean = cleanName(String(name ?? '')).trim().slice(0, 80);
     doc.named = !!clean;
     doc.name = clean || autoName(doc);
     showName();
@@ -1044,7 +1057,7 @@ export function startEditor(win: Window): PimDocPage | null {
   });
   el.name.addEventListener('input', () => {
     if (!doc) return;
-    const v = el.name.value;
+    const v = cleanName(el.name.value);
     doc.named = v.trim() !== '';
     doc.name = doc.named ? v.slice(0, 80) : autoName(doc);
     el.name.classList.toggle('auto', !doc.named);

@@ -1,7 +1,7 @@
 import { describe, it, expect } from 'vitest';
 import type { Paragraph } from '../docs-store/types';
 import {
-  autoName, caretSel, clampPoint, copyText, deleteSelection, fileName, inkOf, isEmpty, mergeBack, mergeForward, pageBreak,
+  autoName, caretSel, clampPoint, cleanName, copyText, deleteSelection, fileName, inkOf, isEmpty, mergeBack, mergeForward, pageBreak,
   boundPaste, pageRoom, paste, pastePieces, split, typeText, zoomDown, zoomUp,
 } from './model';
 import { History, UNDO_LIMIT, restore, snapshot } from './undo';
@@ -193,8 +193,22 @@ describe('names, emptiness and files', () => {
     ['x'.repeat(90), 'x'.repeat(80)],
     ['/:*?', 'kernwell'],
     ['', 'kernwell'],
+    ['.hidden notes', 'hidden notes'],
+    ['... slide.', 'slide'],
+    ['slide . ', 'slide'],
+    ['..', 'kernwell'],
+    ['a\u0085b\u009fc', 'a b c'],
   ])('the file name of %j is %j', (name, want) => {
     expect(fileName(name)).toBe(want);
+  });
+
+  it.each([
+    ['My\u0001 notes\u0007', 'My notes'],
+    ['two\nlines\tand a tab', 'two lines and a tab'],
+    ['zero\u200bwidth\ufeff', 'zerowidth'],
+    ['caf\u00e9 \u4e2d', 'caf\u00e9 \u4e2d'],
+  ])('the kept name of %j is %j', (name, want) => {
+    expect(cleanName(name)).toBe(want);
   });
 
   it('ink follows the paper', () => {

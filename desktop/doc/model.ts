@@ -272,7 +272,7 @@ export function autoName(doc: Pick<DocRecord, 'flow' | 'layers'>): string {
       .sort((x, y) => x.p - y.p || x.y - y.y);
     words = texts[0]?.t ?? '';
   }
-  const flat = words.replace(/\s+/g, ' ').trim();
+  const flat = cleanName(words).replace(/\s+/g, ' ').trim();
   if (!flat) return 'Untitled';
   if (flat.length <= NAME_CUT) return flat;
   let cut = flat.slice(0, NAME_CUT);
@@ -283,15 +283,25 @@ export function autoName(doc: Pick<DocRecord, 'flow' | 'layers'>): string {
   return cut.trimEnd() + '…';
 }
 
-/** A file name from a document's name. */
+/**
+ * A file name from a document's name: no characters a file system refuses,
+ * no control characters, no leading dots (a hidden file on Linux) and no
+ * trailing dots or spaces (so a kind's ending never follows a dot).
+ */
 export function fileName(name: string): string {
   const clean = String(name ?? '')
-    .replace(/[\\/:*?"<>|\u0000-\u001f]+/g, ' ')
+    .replace(/[\\/:*?"<>|\u0000-\u001f\u007f-\u009f]+/g, ' ')
     .replace(/\s+/g, ' ')
-    .trim()
     .slice(0, 80)
-    .trim();
+    .replace(/^[\s.]+|[\s.]+$/g, '');
   return clean || 'kernwell';
+}
+
+/** A document's name as kept and shown: control characters gone, line ends and tabs as spaces. */
+export function cleanName(name: string): string {
+  return String(name ?? '')
+    .replace(/[\t\n\r\u000b\u000c\u0085\u2028\u2029]/g, ' ')
+    .replace(/[\u0000-\u001f\u007f-\u009f\u200b\u2060\ufeff]/g, '');
 }
 
 /** Every paragraph a break or blank, and every layer a text layer with blank words. */

@@ -263,6 +263,18 @@ test.describe('writing with keys', () => {
 });
 
 
+test('the hints and tooltips name the keys as this keyboard labels them: Ctrl and Alt on Linux', async ({ page }) => {
+  test.skip(process.platform === 'darwin', 'a Mac says Command and Option');
+  await openNew(page, 'slide');
+  await page.locator('#flow').focus();
+  await expect(page.locator('#hint')).toHaveText('Ctrl Return starts a new page. Esc, then T, R, O, L, or I adds text, a shape, an image, or a video.');
+  await page.keyboard.press('Escape');
+  await expect(page.locator('#hint')).toContainText('Alt-click reaches what is behind the writing.');
+  const titles = await page.locator('[title]').evaluateAll((els) => els.map((e) => e.getAttribute('title')!));
+  expect(titles.filter((t) => /Command|Option/.test(t))).toEqual([]);
+  expect(titles).toEqual(expect.arrayContaining(['Zoom out (Ctrl -)', 'Layers (Ctrl Alt L)', 'Title (Alt Ctrl 1)', 'Left (Shift Ctrl L)']));
+});
+
 test.describe('undo and keeping', () => {
   test('typing without a pause is one undo step; an action is its own; redo comes back', async ({ page }) => {
     await openNew(page);
@@ -558,6 +570,30 @@ test.describe('layout, zoom and export', () => {
     await page.mouse.click(first!.x + first!.width / 2, first!.y + first!.height * 0.8);
     await page.keyboard.type('X');
     expect((await flowOf(page))[0]).toEqual(['body', 'abcX']);
+  });
+
+  test('names: control characters never kept; exported names with no leading or doubled dots; the toast names the file written', async ({ page }) => {
+    await openRecord(page, { flow: [{ s: 'body', a: 'left', t: 'Hello' }] });
+    const id = await docId(page);
+    // A name pasted with control characters keeps none of them, in the record or the tab.
+    await page.locator('#docName').fill('Notes\u0001 for\u0007 May');
+    await page.keyboard.press('Enter');
+    await expect(page.locator('#saved')).toHaveText('Saved');
+    expect((await stored(page, id))?.name).toBe('Notes for May');
+    // The host writes the file under the name chosen in its Save dialog: the toast names that one.
+    const suggested: string[] = [];
+    await page.exposeFunction('__suggested', (n: string) => suggested.push(n));
+    await page.evaluate(() => {
+      (window as unknown as { ostra: unknown }).ostra = {
+        use: async () => ({ save: async (r: { filename: string }) => ((window as unknown as { __suggested(n: string): void }).__suggested(r.filename), '/home/me/Downloads/Chosen name (2).pdf') }),
+      };
+    });
+    for (const [name, file] of [['.hidden notes', 'hidden notes.pdf'], ['slide.', 'slide.pdf'], ['Notes for May', 'Notes for May.pdf']]) {
+      await page.evaluate((n) => (window as unknown as DocWin).PimDoc.rename(n), name);
+      await page.evaluate(() => (window as unknown as DocWin).PimDoc.exportAs('pdf'));
+      await expect(page.locator('#toastSays')).toHaveText('Saved Chosen name (2).pdf.');
+      expect(suggested.pop()).toBe(file);
+    }
   });
 
   test('the Export menu: its entries, keys, and a PDF saved by download with the event', async ({ page }) => {

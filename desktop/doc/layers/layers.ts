@@ -2,6 +2,7 @@
 // front of the writing or behind it. Drawing them, the media cache, adding,
 // selecting, editing words, moving with snapping, resizing, nudging, deleting,
 // duplicating, stacking, the layers panel and the shape and layer tools.
+import { keyName, keys } from '../../../shared/ui/keys';
 import { pictureFault } from './picture';
 import type { DocRecord, Layer, MediaFile, MediaLayer, MediaRecord, ShapeLayer, TextLayer } from '../../docs-store/types';
 import { shapePath, svgD } from '../../docexport/paths';
@@ -28,9 +29,9 @@ export const LAYER_MSG = {
 
 const HINT = {
   editing: 'Esc stops editing. Drag the Move tab to move the text.',
-  selected: 'Drag to move. The arrow keys nudge it. Command ] and [ restack it. Delete removes it.',
+  selected: keys('Drag to move. The arrow keys nudge it. Mod ] and [ restack it. Delete removes it.'),
   selectedText: ' Return edits the words.',
-  none: 'T adds text; R, O, and L add a rectangle, an ellipse, and a line; I adds an image or a video. Option-click reaches what is behind the writing.',
+  none: `T adds text; R, O, and L add a rectangle, an ellipse, and a line; I adds an image or a video. ${keyName('alt')}-click reaches what is behind the writing.`,
 };
 
 export const MEDIA_TYPES = ['image/png', 'image/jpeg', 'image/gif', 'image/webp', 'image/svg+xml', 'video/mp4', 'video/webm', 'video/quicktime', 'video/x-m4v'];
