@@ -256,8 +256,42 @@ export function startEditor(win: Window): PimDocPage | null {
     const through = writingEmpty() && hasLayers() && d.activeElement !== el.flow;
     if (el.flow.classList.contains('through') !== through) el.flow.classList.toggle('through', through);
   }
+  /** The foot counts the page the caret is on while writing, else the page in view. */
   function showPageAt(): void {
-    setText(el.pageAt, `Page ${layout.pageInView() + 1} of ${layout.pages}`);
+    const at = d.activeElement === el.flow ? caretPage() : null;
+    setText(el.pageAt, `Page ${(at ?? layout.pageInView()) + 1} of ${layout.pages}`);
+  }
+
+  /** The page the writing's caret (its last place) is on, or null. */
+  function caretPage(): number | null {
+    if (!doc || !lastSel) return null;
+    const at = placeOf(el.flow, clampPoint(doc.flow, lastSel.focus));
+    if (!at) return null;
+    const r = d.createRange();
+    try {
+      r.setStart(at.node, at.offset);
+    } catch {
+      return null;
+    }
+    r.collapse(true);
+    const rects = r.getClientRects();
+    const host = at.node.nodeType === 1 ? (at.node as Element) : at.node.parentElement;
+    const box = rects.length ? rects[0] : host?.getBoundingClientRect();
+    if (!box) return null;
+    const left = el.spread.getBoundingClientRect().left;
+    const page = Math.floor(((box.left + box.width / 2 - left) / layout.zoom) / layout.geo.step);
+    return Math.max(0, Math.min(layout.pages - 1, page));
+  }
+
+  /** The page being worked on: the caret's when it is in sight, else the page in view. */
+  function workPage(): number {
+    const at = caretPage();
+    if (at !== null) {
+      const desk = el.desk.getBoundingClientRect();
+      const left = el.spread.getBoundingClientRect().left + at * layout.geo.step * layout.zoom;
+      if (left < desk.right && left + layout.geo.w * layout.zoom > desk.left) return at;
+    }
+    return layout.pageInView();
   }
 
   // ---- selections ----
@@ -467,7 +501,7 @@ export function startEditor(win: Window): PimDocPage | null {
     layout.setGeometry(row);
     applyStyles();
     layout.applyPages(1);
-    layout.fit();
+    layout.fit(workPage());
   }
 
   /** A change made by one of the editor's parts, as an undo step of its own or joining the typing. */
@@ -835,7 +869,7 @@ export function startEditor(win: Window): PimDocPage | null {
       /* shown in whatever loaded */
     }
     layout.reflow(0, true);
-    layout.fit();
+    layout.fit(0);
     showName();
     tellTab();
     history.commit(snapshot(doc), caretSel({ p: 0, o: 0 }));
@@ -850,6 +884,7 @@ export function startEditor(win: Window): PimDocPage | null {
     }
     el.flow.focus({ preventScroll: true });
     putSel(caretSel({ p: 0, o: 0 }));
+    showPageAt();
     if (gone.size) say(gone.size === 1 ? MSG.fontGone : MSG.fontsGone);
     else if (standIns.size) say(MSG.standIn);
     for (const k of ['house:display', 'house:nib', 'house:textura']) void fonts.load(k).catch(() => undefined);
@@ -971,16 +1006,21 @@ export function startEditor(win: Window): PimDocPage | null {
     focusKind = 'flow';
     el.flow.classList.remove('through');
     el.hint.textContent = HINTS.flow;
+    showPageAt();
   });
   el.flow.addEventListener('blur', () => {
     focusKind = 'none';
     el.hint.textContent = HINTS.none;
     setTimeout(showPlaceholder, 0);
+    showPageAt();
   });
   d.addEventListener('selectionchange', () => {
     const s = readSel();
     if (s) {
+      const moved = !lastSel || lastSel.focus.p !== s.focus.p;
       lastSel = s;
+      // A caret moved to another paragraph may be on another page.
+      if (moved) showPageAt();
       tell('selection', undefined);
     }
   });
@@ -1038,12 +1078,12 @@ export function startEditor(win: Window): PimDocPage | null {
     layout.zoomTo(pinchFrom * g.scale, { x: g.clientX, y: g.clientY });
   });
   win.addEventListener('resize', () => {
-    if (doc && layout.fitting) layout.fit();
+    if (doc && layout.fitting) layout.fit(workPage());
   });
 
   el.zoomIn.addEventListener('click', () => layout.zoomTo(zoomUp(layout.zoom)));
   el.zoomOut.addEventListener('click', () => layout.zoomTo(zoomDown(layout.zoom)));
-  el.zoomFit.addEventListener('click', () => layout.fit());
+  el.zoomFit.addEventListener('click', () => layout.fit(workPage()));
   for (const b of [el.zoomIn, el.zoomOut, el.zoomFit, el.addBreak]) b.addEventListener('mousedown', (e) => e.preventDefault());
   el.addBreak.addEventListener('click', doPageBreak);
 
@@ -1120,7 +1160,7 @@ export function startEditor(win: Window): PimDocPage | null {
     }
     if (cmd && !e.altKey && key === '0') {
       e.preventDefault();
-      layout.fit();
+      layout.fit(workPage());
       return;
     }
     if (cmd && e.altKey && /^Digit[123]$/.test(e.code)) {
@@ -1191,6 +1231,7 @@ export function startEditor(win: Window): PimDocPage | null {
       putSel(sel);
     },
     step,
+    workPage,
     fresh: () => madeNow,
     writing: () => d.activeElement === el.flow,
     on(event, fn) {

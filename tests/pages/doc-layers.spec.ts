@@ -170,6 +170,44 @@ test.describe('adding', () => {
     await expect.poll(async () => (await added()).map((l) => l.shape)).toEqual(['line']);
   });
 
+  test('the view follows the caret: reopened at page 1, the foot counts the caret\'s page, a new shape lands on the page being written', async ({ page }) => {
+    const long = 'words that fill the page '.repeat(120);
+    await openRecord(page, { flow: [{ s: 'body', a: 'left', t: 'start' }, ...Array.from({ length: 8 }, () => ({ s: 'body', a: 'left', t: long }))] }, { width: 1900, height: 700 });
+    expect(await page.evaluate(() => (window as unknown as DocWin).PimDoc.pages)).toBeGreaterThanOrEqual(4);
+    // Opened with the caret at the start: page 1 in sight and counted.
+    const box = async (p: number) => page.evaluate((i) => {
+      const pg = document.querySelectorAll('#pages .pg')[i].getBoundingClientRect();
+      const desk = document.getElementById('desk')!.getBoundingClientRect();
+      return { inside: pg.left >= desk.left && pg.right <= desk.right };
+    }, p);
+    expect(await box(0)).toEqual({ inside: true });
+    await expect(page.locator('#pageAt')).toHaveText(/^Page 1 of \d+$/);
+    // The caret goes to the last paragraph's start, a later page: the foot follows it.
+    await page.evaluate(() => {
+      const ps = document.querySelectorAll('#flow p');
+      const p = ps[ps.length - 1];
+      getSelection()!.collapse(p.firstChild, 0);
+      return (window as unknown as DocWin).PimDoc.pages;
+    });
+    await expect.poll(() => page.locator('#pageAt').textContent()).not.toMatch(/^Page 1 of/);
+    const footPage = Number((await page.locator('#pageAt').textContent())!.match(/^Page (\d+)/)![1]) - 1;
+    // Brought into sight, a rectangle added by its key lands on the caret's page, not the one in the middle of the desk.
+    await page.evaluate((p) => {
+      const pg = document.querySelectorAll('#pages .pg')[p] as HTMLElement;
+      const desk = document.getElementById('desk')!;
+      desk.scrollLeft += pg.getBoundingClientRect().left - desk.getBoundingClientRect().left - 60;
+    }, footPage);
+    await page.keyboard.press('Escape');
+    await page.keyboard.press('r');
+    await expect.poll(async () => (await layers(page)).map((l) => [l.kind, l.p])).toEqual([['shape', footPage]]);
+    const mid = await page.evaluate(() => {
+      const desk = document.getElementById('desk')!.getBoundingClientRect();
+      const el = document.elementsFromPoint(desk.left + desk.width / 2, desk.top + desk.height / 2).find((e) => e.classList.contains('pg'));
+      return el ? [...document.querySelectorAll('#pages .pg')].indexOf(el) : -1;
+    });
+    expect(mid).not.toBe(footPage);
+  });
+
   test('double-click makes text only on a page: not in the gap between pages, nor on the words', async ({ page }) => {
     await openRecord(page, { layers: [{ id: 'flow', kind: 'flow' }, shape('s2', 1, 100, 100, 50, 50)] });
     await setZoom(page, 0.5);

@@ -480,7 +480,7 @@ export function createLayers(ctx: EditorCtx): LayerOps {
     if (!rec) return;
     letGo();
     const pt = pointOrView(at);
-    const page = pt ? pt.p : ctx.layout.pageInView();
+    const page = pt ? pt.p : ctx.workPage();
     const title = rec.styles.title;
     const size = title.size;
     const box = textBox(pageBox(), size, pt);
@@ -496,7 +496,7 @@ export function createLayers(ctx: EditorCtx): LayerOps {
     const kind = (SHAPES.find((s) => s[0] === shape)?.[0] ?? 'rect') as ShapeLayer['shape'];
     letGo();
     const pt = pointOrView(at);
-    const page = pt ? pt.p : ctx.layout.pageInView();
+    const page = pt ? pt.p : ctx.workPage();
     const pb = pageBox();
     const f = shapeFields(pb, kind, ink());
     const xy = placeBox(pb, f.w, f.h, pt);
@@ -512,7 +512,7 @@ export function createLayers(ctx: EditorCtx): LayerOps {
     if (!rec || !store || !files.length) return 0;
     letGo();
     const pt = pointOrView(at);
-    const page = pt ? pt.p : ctx.layout.pageInView();
+    const page = pt ? pt.p : ctx.workPage();
     const pb = pageBox();
     ctx.say(addingText(files), { stay: true });
     const added: MediaLayer[] = [];
@@ -1157,7 +1157,7 @@ export function createLayers(ctx: EditorCtx): LayerOps {
         /* kept for this visit only */
       }
     }
-    if (ctx.layout.fitting) ctx.layout.fit();
+    if (ctx.layout.fitting) ctx.layout.fit(ctx.workPage());
     syncPanel();
   }
   const togglePanel = () => setPanel(el.panel.hidden);
@@ -1182,7 +1182,7 @@ export function createLayers(ctx: EditorCtx): LayerOps {
     const rec = doc();
     if (!rec || el.panel.hidden) return;
     const sel = find(selId);
-    const k = sel ? (sel as TextLayer).p : ctx.layout.pageInView();
+    const k = sel ? (sel as TextLayer).p : ctx.workPage();
     const stack = stackOf(rec.layers, k);
     const sig = JSON.stringify([k, selId, stack.map((id) => {
         const l = find(id);
