@@ -1198,6 +1198,14 @@ export function startEditor(win: Window): PimDocPage | null {
     }
   });
 
+  // The lights chosen on another page (home) are this page's too.
+  win.addEventListener('storage', (e) => {
+    if (e.key !== 'kernwell:theme' && e.key !== null) return;
+    const v = e.key === null ? null : e.newValue;
+    if (v === 'light' || v === 'dark' || v === 'mono') d.documentElement.setAttribute('data-theme', v);
+    else d.documentElement.removeAttribute('data-theme');
+  });
+
   // hidden windows keep their work
   const onHide = () => {
     if (!leaving && doc && ready) void save();

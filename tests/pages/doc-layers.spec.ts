@@ -208,6 +208,20 @@ test.describe('adding', () => {
     expect(mid).not.toBe(footPage);
   });
 
+  test('a small window, 380 by 560: the open panel leaves the page room, and the page break mark stays small', async ({ page }) => {
+    await openRecord(page, { flow: [{ s: 'body', a: 'left', t: 'First page.' }, { s: 'break' }, { s: 'body', a: 'left', t: 'Second.' }] }, { width: 380, height: 560 });
+    await expect(page.locator('#lpanel')).toBeVisible();
+    const look = await page.evaluate(() => ({
+      zoom: (window as unknown as DocWin).PimDoc.zoom,
+      panel: document.getElementById('lpanel')!.getBoundingClientRect().width,
+      mark: parseFloat(getComputedStyle(document.querySelector('#flow p.s-break')!, '::after').fontSize),
+    }));
+    expect(look.panel).toBeLessThanOrEqual(380 * 0.4 + 1);
+    expect(look.zoom).toBeGreaterThan(0.15);
+    // On the page, at most a small line of its own; on the screen, the mark never grows past its size at full zoom.
+    expect(look.mark).toBeLessThanOrEqual(12);
+  });
+
   test('double-click makes text only on a page: not in the gap between pages, nor on the words', async ({ page }) => {
     await openRecord(page, { layers: [{ id: 'flow', kind: 'flow' }, shape('s2', 1, 100, 100, 50, 50)] });
     await setZoom(page, 0.5);

@@ -275,6 +275,17 @@ test('the hints and tooltips name the keys as this keyboard labels them: Ctrl an
   expect(titles).toEqual(expect.arrayContaining(['Zoom out (Ctrl -)', 'Layers (Ctrl Alt L)', 'Title (Alt Ctrl 1)', 'Left (Shift Ctrl L)']));
 });
 
+test('an open document follows a change of lights made on another page', async ({ page, context }) => {
+  await openNew(page);
+  const other = await context.newPage();
+  await other.goto('/app/doc.html?id=none');
+  for (const light of ['dark', 'mono', null]) {
+    await other.evaluate((l) => (l ? localStorage.setItem('kernwell:theme', l) : localStorage.removeItem('kernwell:theme')), light);
+    await expect.poll(() => page.evaluate(() => document.documentElement.getAttribute('data-theme'))).toBe(light);
+  }
+  await other.close();
+});
+
 test.describe('undo and keeping', () => {
   test('typing without a pause is one undo step; an action is its own; redo comes back', async ({ page }) => {
     await openNew(page);
