@@ -55,16 +55,16 @@ function localKeyTitles(root: ParentNode): void {
 
 const FALLBACK = 'house:display';
 /**
- * Waits, in milliseconds. The save waits for a pause in the changes (`save`),
- * but never longer than `saveLongest` after the first change not yet kept, so
- * steady typing is kept too.
- */
-/**
  * A paste longer than `sliced` characters goes in, paragraph by paragraph,
  * in slices of about `slice` characters between frames, with its progress
  * shown; the pages are laid out as it goes.
  */
 const PASTE = { sliced: 150_000, slice: 20_000 };
+/**
+ * Waits, in milliseconds. The save waits for a pause in the changes (`save`),
+ * but never longer than `saveLongest` after the first change not yet kept, so
+ * steady typing is kept too.
+ */
 const WAIT = { save: 450, saveLongest: 1500, commit: 650, thumb: 1200, firstThumb: 800, toast: 4500, toastButton: 7000, fonts: 5000 };
 const STYLE_KINDS: readonly StyleKind[] = ['title', 'heading', 'body'];
 const FALLBACK_CSS = 'Arial, sans-serif';
