@@ -515,7 +515,8 @@ export function startEditor(win: Window): PimDocPage | null {
 
   // ---- edits ----
   function applyEdit(e: Edit, kind: 'typed' | 'action'): void {
-    if (!doc) return;
+    // The writing waits while a long paste goes in.
+    if (!doc || pasting) return;
     // Typing not yet committed is a step of its own before an action.
     if (kind === 'action' && timers.commit) commit();
     const old = doc.flow;
