@@ -9,8 +9,8 @@ import type { PimTabsApi } from '../shell/types';
 import { fillPara, paraOf, parasOf, placeOf, plainShape, pointOf, readFlow, readPara, renderFlow, replaceParas, tidy } from './dom';
 import { createLayout, MAX_PAGES } from './layout';
 import {
-  autoName, caretSel, clampPoint, collapsed, copyText, deleteSelection, inkOf, isBreak, isEmpty,
-  mergeBack, mergeForward, ordered, pageBreak, paste, split, textOf, typeText, zoomDown, zoomUp,
+  autoName, caretSel, cleanName, clampPoint, collapsed, copyText, deleteSelection, inkOf, isBreak, isEmpty,
+  boundPaste, mergeBack, mergeForward, ordered, pageBreak, pageRoom, paste, split, textOf, typeText, zoomDown, zoomUp,
 } from './model';
 import { History, restore, snapshot } from './undo';
 import { createExporting } from './exporting';
@@ -18,6 +18,7 @@ import { createFormatBar } from './format/bar';
 import { createLayers } from './layers/layers';
 import { createMotion } from './play';
 import type { Edit, EditorCtx, EditorEvents, PimDocPage, Point, Sel } from './types';
+import { keyName, keys } from '../../shared/ui/keys';
 
 export const MSG = {
   missingPart: 'This window is missing part of the app. Download kernwell again.',
@@ -29,16 +30,36 @@ export const MSG = {
   fontsGone: "Some fonts this document used aren't on this computer any more. Pim Display stands in.",
   standIn: "Your font couldn't be set just now. Pim Display stands in until you open this document again.",
   full: "A document holds 500 pages. The words past page 500 are kept but won't show or export.",
+  pasteCut: 'That paste would run past 500 pages, so only its beginning was pasted.',
+  pasteFull: 'This document has no room for that paste: a document holds 500 pages.',
+  pasting: 'Pasting…',
   placeholder: 'Start writing, or add a text box with T.',
 } as const;
 
 const HINTS = {
   start: "T adds a text box. Double-click a page's margin to put one there.",
-  flow: 'Command Return starts a new page. Esc, then T, R, O, L, or I adds text, a shape, an image, or a video.',
-  none: 'T adds text; R, O, and L add a rectangle, an ellipse, and a line; I adds an image or a video. Option-click reaches what is behind the writing.',
+  flow: keys('Mod Return starts a new page. Esc, then T, R, O, L, or I adds text, a shape, an image, or a video.'),
+  none: `T adds text; R, O, and L add a rectangle, an ellipse, and a line; I adds an image or a video. ${keyName('alt')}-click reaches what is behind the writing.`,
 };
 
+/** The page's key names in tooltips, as this keyboard labels them (Ctrl and Alt but on a Mac). */
+function localKeyTitles(root: ParentNode): void {
+  const mod = keyName('mod');
+  const alt = keyName('alt');
+  for (const node of Array.from(root.querySelectorAll<HTMLElement>('[title]'))) {
+    const t = node.title;
+    const local = t.replace(/\bCommand\b/g, mod).replace(/\bOption\b/g, alt);
+    if (local !== t) node.title = local;
+  }
+}
+
 const FALLBACK = 'house:display';
+/**
+ * A paste longer than `sliced` characters goes in, paragraph by paragraph,
+ * in slices of about `slice` characters between frames, with its progress
+ * shown; the pages are laid out as it goes.
+ */
+const PASTE = { sliced: 150_000, slice: 20_000 };
 /**
  * Waits, in milliseconds. The save waits for a pause in the changes (`save`),
  * but never longer than `saveLongest` after the first change not yet kept, so
@@ -81,6 +102,7 @@ export function startEditor(win: Window): PimDocPage | null {
     toastUndo: $('toastUndo'),
     toastBar: $('toastBar'),
   };
+  localKeyTitles(d);
   const w = win as Window & { PimDocs?: PimDocsApi; PimDocFonts?: PimDocFontsApi; PimDocExport?: PimDocExportApi };
   const store = w.PimDocs;
   const fonts = w.PimDocFonts;
@@ -105,6 +127,8 @@ export function startEditor(win: Window): PimDocPage | null {
   let toldTitle = '';
   let toldId = '';
   let fullSaid = false;
+  /** A long paste is going in slice by slice: the writing takes nothing else meanwhile. */
+  let pasting = false;
   let saving: Promise<boolean> | null = null;
   /** When the first change not yet kept was made (Date.now()), or 0 when everything is kept. */
   let unsavedSince = 0;
@@ -153,6 +177,14 @@ export function startEditor(win: Window): PimDocPage | null {
     clearTimer('toast');
     el.toast.hidden = true;
     toastAction = null;
+  }
+  /** How far a long piece of work is, in the toast; null hides it. */
+  function progress(done: number | null): void {
+    el.toastBar.hidden = done === null;
+    if (done === null) return;
+    const f = Math.max(0, Math.min(1, done));
+    el.toastBar.style.setProperty('--done', String(f));
+    el.toastBar.setAttribute('aria-valuenow', String(Math.round(f * 100)));
   }
   el.toastUndo.addEventListener('click', () => {
     const act = toastAction;
@@ -224,8 +256,42 @@ export function startEditor(win: Window): PimDocPage | null {
     const through = writingEmpty() && hasLayers() && d.activeElement !== el.flow;
     if (el.flow.classList.contains('through') !== through) el.flow.classList.toggle('through', through);
   }
+  /** The foot counts the page the caret is on while writing, else the page in view. */
   function showPageAt(): void {
-    setText(el.pageAt, `Page ${layout.pageInView() + 1} of ${layout.pages}`);
+    const at = d.activeElement === el.flow ? caretPage() : null;
+    setText(el.pageAt, `Page ${(at ?? layout.pageInView()) + 1} of ${layout.pages}`);
+  }
+
+  /** The page the writing's caret (its last place) is on, or null. */
+  function caretPage(): number | null {
+    if (!doc || !lastSel) return null;
+    const at = placeOf(el.flow, clampPoint(doc.flow, lastSel.focus));
+    if (!at) return null;
+    const r = d.createRange();
+    try {
+      r.setStart(at.node, at.offset);
+    } catch {
+      return null;
+    }
+    r.collapse(true);
+    const rects = r.getClientRects();
+    const host = at.node.nodeType === 1 ? (at.node as Element) : at.node.parentElement;
+    const box = rects.length ? rects[0] : host?.getBoundingClientRect();
+    if (!box) return null;
+    const left = el.spread.getBoundingClientRect().left;
+    const page = Math.floor(((box.left + box.width / 2 - left) / layout.zoom) / layout.geo.step);
+    return Math.max(0, Math.min(layout.pages - 1, page));
+  }
+
+  /** The page being worked on: the caret's when it is in sight, else the page in view. */
+  function workPage(): number {
+    const at = caretPage();
+    if (at !== null) {
+      const desk = el.desk.getBoundingClientRect();
+      const left = el.spread.getBoundingClientRect().left + at * layout.geo.step * layout.zoom;
+      if (left < desk.right && left + layout.geo.w * layout.zoom > desk.left) return at;
+    }
+    return layout.pageInView();
   }
 
   // ---- selections ----
@@ -435,7 +501,7 @@ export function startEditor(win: Window): PimDocPage | null {
     layout.setGeometry(row);
     applyStyles();
     layout.applyPages(1);
-    layout.fit();
+    layout.fit(workPage());
   }
 
   /** A change made by one of the editor's parts, as an undo step of its own or joining the typing. */
@@ -449,7 +515,8 @@ export function startEditor(win: Window): PimDocPage | null {
 
   // ---- edits ----
   function applyEdit(e: Edit, kind: 'typed' | 'action'): void {
-    if (!doc) return;
+    // The writing waits while a long paste goes in.
+    if (!doc || pasting) return;
     // Typing not yet committed is a step of its own before an action.
     if (kind === 'action' && timers.commit) commit();
     const old = doc.flow;
@@ -489,6 +556,10 @@ export function startEditor(win: Window): PimDocPage | null {
 
   function onBeforeInput(e: InputEvent): void {
     if (!doc || !ready) return;
+    if (pasting) {
+      e.preventDefault();
+      return;
+    }
     const t = e.inputType;
     if (t.startsWith('format')) {
       e.preventDefault();
@@ -599,11 +670,80 @@ export function startEditor(win: Window): PimDocPage | null {
     changed('typed', from);
   }
 
-  function doPaste(text: string, sel: Sel): void {
-    if (!doc) return;
+  /**
+   * Pastes plain text, bounded by the room 500 pages hold (past it the paste
+   * is cut or refused, and the toast says so). A long paste goes in slices
+   * with its progress shown, so the window keeps answering.
+   */
+  function doPaste(raw: string, sel: Sel): void {
+    if (!doc || !row || pasting) return;
+    const [a, b] = ordered(sel);
+    let chars = 0;
+    for (const p of doc.flow) chars += textOf(p).length;
+    chars -= copyText(doc.flow, sel).length;
+    const room = pageRoom(row, doc.styles, MAX_PAGES);
+    const { text, cut } = boundPaste(raw, room.chars - chars, room.lines - (doc.flow.length - (b.p - a.p)) + 1);
+    if (!text) {
+      if (cut) say(MSG.pasteFull);
+      return;
+    }
     const edit = paste(doc.flow, sel, text);
-    const several = edit.flow.length !== doc.flow.length - (ordered(sel)[1].p - ordered(sel)[0].p);
-    applyEdit(edit, several ? 'action' : 'typed');
+    const several = edit.flow.length !== doc.flow.length - (b.p - a.p);
+    if (!several || text.length < PASTE.sliced) {
+      applyEdit(edit, several ? 'action' : 'typed');
+      if (cut) say(MSG.pasteCut);
+      return;
+    }
+    void pasteInSlices(edit, cut);
+  }
+
+  /** Puts a paste's paragraphs in a slice at a time, then keeps it as one undo step. */
+  async function pasteInSlices(e: Edit, cut: boolean): Promise<void> {
+    const rec = doc;
+    if (!rec) return;
+    if (timers.commit) commit();
+    const old = rec.flow;
+    const next = e.flow;
+    let from = 0;
+    const n = Math.min(old.length, next.length);
+    while (from < n && samePara(old[from], next[from])) from++;
+    let tail = 0;
+    while (tail < old.length - from && tail < next.length - from && samePara(old[old.length - 1 - tail], next[next.length - 1 - tail])) tail++;
+    const head = old.slice(0, from);
+    const rest = old.slice(old.length - tail);
+    const adds = next.slice(from, next.length - tail);
+    pasting = true;
+    el.flow.setAttribute('aria-busy', 'true');
+    say(MSG.pasting, { stay: true });
+    progress(0);
+    if (parasOf(el.flow).length !== old.length) renderFlow(el.flow, old);
+    replaceParas(el.flow, from, old.length - from - tail, []);
+    rec.flow = head.concat(rest);
+    let done = 0;
+    try {
+      while (done < adds.length) {
+        let k = done;
+        let size = 0;
+        while (k < adds.length && size < PASTE.slice) size += textOf(adds[k++]).length + 1;
+        replaceParas(el.flow, from + done, 0, adds.slice(done, k));
+        rec.flow = head.concat(adds.slice(0, k), rest);
+        layout.reflow(from + done);
+        done = k;
+        progress(done / adds.length);
+        await new Promise((r) => setTimeout(r, 0));
+        if (doc !== rec) return;
+      }
+    } finally {
+      pasting = false;
+      el.flow.removeAttribute('aria-busy');
+      progress(null);
+    }
+    rec.flow = next;
+    putSel(caretSel(e.caret));
+    changed('action', from);
+    commit();
+    if (cut) say(MSG.pasteCut);
+    else hideToast();
   }
 
   function doPageBreak(): void {
@@ -626,13 +766,7 @@ export function startEditor(win: Window): PimDocPage | null {
     title: titleOf,
     say,
     hideToast,
-    progress: (done) => {
-      el.toastBar.hidden = done === null;
-      if (done === null) return;
-      const f = Math.max(0, Math.min(1, done));
-      el.toastBar.style.setProperty('--done', String(f));
-      el.toastBar.setAttribute('aria-valuenow', String(Math.round(f * 100)));
-    },
+    progress,
     version: () => version,
     store: () => store ?? null,
     dx: () => dx ?? null,
@@ -736,7 +870,7 @@ export function startEditor(win: Window): PimDocPage | null {
       /* shown in whatever loaded */
     }
     layout.reflow(0, true);
-    layout.fit();
+    layout.fit(0);
     showName();
     tellTab();
     history.commit(snapshot(doc), caretSel({ p: 0, o: 0 }));
@@ -751,6 +885,7 @@ export function startEditor(win: Window): PimDocPage | null {
     }
     el.flow.focus({ preventScroll: true });
     putSel(caretSel({ p: 0, o: 0 }));
+    showPageAt();
     if (gone.size) say(gone.size === 1 ? MSG.fontGone : MSG.fontsGone);
     else if (standIns.size) say(MSG.standIn);
     for (const k of ['house:display', 'house:nib', 'house:textura']) void fonts.load(k).catch(() => undefined);
@@ -796,7 +931,7 @@ export function startEditor(win: Window): PimDocPage | null {
 
   function rename(name: string): void {
     if (!doc) return;
-    const clean = String(name ?? '').trim().slice(0, 80);
+    const clean = cleanName(String(name ?? '')).trim().slice(0, 80);
     doc.named = !!clean;
     doc.name = clean || autoName(doc);
     showName();
@@ -850,6 +985,7 @@ export function startEditor(win: Window): PimDocPage | null {
   el.flow.addEventListener('paste', (e) => {
     if (!doc || !ready) return;
     e.preventDefault();
+    if (pasting) return;
     const sel = readSel();
     if (!sel) return;
     doPaste(e.clipboardData?.getData('text/plain') ?? '', sel);
@@ -871,26 +1007,49 @@ export function startEditor(win: Window): PimDocPage | null {
     focusKind = 'flow';
     el.flow.classList.remove('through');
     el.hint.textContent = HINTS.flow;
+    showPageAt();
   });
   el.flow.addEventListener('blur', () => {
     focusKind = 'none';
     el.hint.textContent = HINTS.none;
     setTimeout(showPlaceholder, 0);
+    showPageAt();
   });
   d.addEventListener('selectionchange', () => {
     const s = readSel();
     if (s) {
+      const moved = !lastSel || lastSel.focus.p !== s.focus.p;
       lastSel = s;
+      // A caret moved to another paragraph may be on another page.
+      if (moved) showPageAt();
       tell('selection', undefined);
     }
   });
   el.desk.addEventListener('pointerdown', (e) => {
     if (!(e.target instanceof Node) || el.flow.contains(e.target)) return;
+    // A press on a page where the writing goes, while the writing lets presses through
+    // to the layers under it (no words yet): the caret goes into the writing.
+    if (doc && ready && e.button === 0 && !e.altKey && el.flow.classList.contains('through') && inColumn(e.clientX, e.clientY)) {
+      e.preventDefault();
+      el.flow.focus({ preventScroll: true });
+      putSel(caretSel({ p: 0, o: 0 }));
+      return;
+    }
     if (d.activeElement === el.flow) {
       el.flow.blur();
       win.getSelection()?.removeAllRanges();
     }
   });
+  /** Whether a screen point is on a page, inside its margins (where the writing goes). */
+  function inColumn(cx: number, cy: number): boolean {
+    const g = layout.geo;
+    const r = el.spread.getBoundingClientRect();
+    const x = (cx - r.left) / layout.zoom;
+    const y = (cy - r.top) / layout.zoom;
+    const page = Math.floor(x / g.step);
+    const px = x - page * g.step;
+    return page >= 0 && page < layout.pages && px >= g.m && px <= g.w - g.m && y >= g.m && y <= g.h - g.m;
+  }
   el.desk.addEventListener('scroll', showPageAt, { passive: true });
   el.desk.addEventListener(
     'wheel',
@@ -920,12 +1079,12 @@ export function startEditor(win: Window): PimDocPage | null {
     layout.zoomTo(pinchFrom * g.scale, { x: g.clientX, y: g.clientY });
   });
   win.addEventListener('resize', () => {
-    if (doc && layout.fitting) layout.fit();
+    if (doc && layout.fitting) layout.fit(workPage());
   });
 
   el.zoomIn.addEventListener('click', () => layout.zoomTo(zoomUp(layout.zoom)));
   el.zoomOut.addEventListener('click', () => layout.zoomTo(zoomDown(layout.zoom)));
-  el.zoomFit.addEventListener('click', () => layout.fit());
+  el.zoomFit.addEventListener('click', () => layout.fit(workPage()));
   for (const b of [el.zoomIn, el.zoomOut, el.zoomFit, el.addBreak]) b.addEventListener('mousedown', (e) => e.preventDefault());
   el.addBreak.addEventListener('click', doPageBreak);
 
@@ -939,7 +1098,7 @@ export function startEditor(win: Window): PimDocPage | null {
   });
   el.name.addEventListener('input', () => {
     if (!doc) return;
-    const v = el.name.value;
+    const v = cleanName(el.name.value);
     doc.named = v.trim() !== '';
     doc.name = doc.named ? v.slice(0, 80) : autoName(doc);
     el.name.classList.toggle('auto', !doc.named);
@@ -970,6 +1129,11 @@ export function startEditor(win: Window): PimDocPage | null {
     const field = inField(e.target);
     const inFlow = e.target === el.flow || el.flow.contains(e.target as Node);
     if (key === 'Escape' && exporting.menuOpen()) return;
+    // While a long paste goes in, the writing and its history wait for it.
+    if (pasting && (inFlow || (cmd && /^[zZyYaA]$/.test(key)))) {
+      e.preventDefault();
+      return;
+    }
     if (cmd && !e.altKey && (key === 'z' || key === 'Z') && !field) {
       e.preventDefault();
       step(!e.shiftKey);
@@ -997,7 +1161,7 @@ export function startEditor(win: Window): PimDocPage | null {
     }
     if (cmd && !e.altKey && key === '0') {
       e.preventDefault();
-      layout.fit();
+      layout.fit(workPage());
       return;
     }
     if (cmd && e.altKey && /^Digit[123]$/.test(e.code)) {
@@ -1035,6 +1199,14 @@ export function startEditor(win: Window): PimDocPage | null {
     }
   });
 
+  // The lights chosen on another page (home) are this page's too.
+  win.addEventListener('storage', (e) => {
+    if (e.key !== 'kernwell:theme' && e.key !== null) return;
+    const v = e.key === null ? null : e.newValue;
+    if (v === 'light' || v === 'dark' || v === 'mono') d.documentElement.setAttribute('data-theme', v);
+    else d.documentElement.removeAttribute('data-theme');
+  });
+
   // hidden windows keep their work
   const onHide = () => {
     if (!leaving && doc && ready) void save();
@@ -1068,6 +1240,7 @@ export function startEditor(win: Window): PimDocPage | null {
       putSel(sel);
     },
     step,
+    workPage,
     fresh: () => madeNow,
     writing: () => d.activeElement === el.flow,
     on(event, fn) {
@@ -1106,6 +1279,5 @@ export function startEditor(win: Window): PimDocPage | null {
     cover(err instanceof Error && err.message ? err.message : MSG.wontOpen);
   });
   void focusKind;
-  void MAX_PAGES;
   return api;
 }

@@ -257,8 +257,10 @@ export function createExporting(deps: ExportingDeps) {
       const { file, data, pictures = [] } = await (more.get(kind) ?? ((c: Capture, b: string) => make(kind, c, b)))(cap, base);
       const saved = await dx.save(file, data);
       if (saved) {
-        deps.say(savedText(file, left, pictures));
-        win.dispatchEvent(new CustomEvent('kernwell:exported', { detail: { file, kind, pages: cap.pages.length, left, pictures } }));
+        // The file written: the person may have named it otherwise in the Save dialog.
+        const written = typeof saved === 'string' && saved ? saved : file;
+        deps.say(savedText(written, left, pictures));
+        win.dispatchEvent(new CustomEvent('kernwell:exported', { detail: { file: written, kind, pages: cap.pages.length, left, pictures } }));
       } else deps.hideToast();
     } catch (err) {
       deps.progress(null);

@@ -220,6 +220,7 @@ export function createLayout(win: Window, els: LayoutEls, hooks: LayoutHooks) {
   }
 
   function place(run: HTMLElement, page: number, lead: number): void {
+    if (!run.hasAttribute('data-placed')) run.setAttribute('data-placed', '');
     const left = page * geo.step + 'px';
     if (run.style.left !== left) run.style.left = left;
     const l = lead.toFixed(3) + 'px';
@@ -421,15 +422,16 @@ export function createLayout(win: Window, els: LayoutEls, hooks: LayoutHooks) {
     }
   }
 
-  function fit(): void {
+  /** Fits a page's height (and width) to the desk, with `page` (or the page in view) in the middle. */
+  function fit(page?: number): void {
     const dw = els.desk.clientWidth;
     const dh = els.desk.clientHeight;
     const value = clampZoom(Math.min((dh - 100) / geo.h, (dw - 96) / geo.w));
+    const pageAt = Math.max(0, Math.min(pagesN - 1, page ?? pageInView()));
     fitting = true;
     z = Number.isFinite(value) ? value : 1;
     applyZoom();
-    const pageAt = pageInView();
-    els.desk.scrollLeft = Math.max(0, pageAt * geo.step * z);
+    els.desk.scrollLeft = Math.max(0, (pageAt * geo.step + geo.w / 2) * z + 48 - dw / 2);
   }
 
   /** The page whose centre is nearest the desk's middle. */

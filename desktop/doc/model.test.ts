@@ -1,8 +1,8 @@
 import { describe, it, expect } from 'vitest';
 import type { Paragraph } from '../docs-store/types';
 import {
-  autoName, caretSel, clampPoint, copyText, deleteSelection, fileName, inkOf, isEmpty, mergeBack, mergeForward, pageBreak,
-  paste, pastePieces, split, typeText, zoomDown, zoomUp,
+  autoName, caretSel, clampPoint, cleanName, copyText, deleteSelection, fileName, inkOf, isEmpty, mergeBack, mergeForward, pageBreak,
+  boundPaste, pageRoom, paste, pastePieces, split, typeText, zoomDown, zoomUp,
 } from './model';
 import { History, UNDO_LIMIT, restore, snapshot } from './undo';
 import { pngScale, savedText } from './exporting';
@@ -129,6 +129,36 @@ describe('pasting and copying', () => {
     expect(e.flow[0]).toMatchObject({ t: 'word '.repeat(400_000) });
   });
 
+  it('the room of 500 Letter pages in the starting styles holds what fills them, and far less than 50 MB', () => {
+    const styles = { title: { size: 36, lead: 1.1 }, heading: { size: 20, lead: 1.2 }, body: { size: 12, lead: 1.45 } };
+    const room = pageRoom({ w: 612, h: 792, m: 54 }, styles, 500);
+    // 39 lines of body a page, 168 characters a line at a quarter em each.
+    expect(room).toEqual({ lines: 39 * 500, chars: 39 * 500 * 168 });
+    // Two megabytes of prose fill 500 pages and still fit the room (the editor says what runs past the pages).
+    expect(room.chars).toBeGreaterThan(2_100_000);
+    expect(room.chars).toBeLessThan(50_000_000 / 10);
+  });
+
+  it.each([
+    ['fits whole', 'one two\nthree', 100, 10, 'one two\nthree', false],
+    ['cut at a whole word', 'alpha beta gamma', 13, 10, 'alpha beta', true],
+    ['cut between words', 'alpha beta gamma', 11, 10, 'alpha beta', true],
+    ['cut at the paragraphs allowed, line by line', 'a\nb\nc\nd', 100, 2, 'a\nb', true],
+    ['cut at the paragraphs allowed, blank lines parting them', 'a\nx\n\nb\r\n\r\nc', 100, 2, 'a\nx\n\nb', true],
+    ['CR LF counts once', 'ab\r\ncd', 5, 10, 'ab\ncd', false],
+    ['no room refuses', 'words', 0, 10, '', true],
+    ['no room for an empty paste says nothing', '', 0, 10, '', false],
+  ])('a bounded paste: %s', (_l, raw, chars, lines, text, cut) => {
+    expect(boundPaste(raw, chars, lines)).toEqual({ text, cut });
+  });
+
+  it('a 50 MB clipboard is read only as far as the room', () => {
+    const big = 'words that fill the pages\r\n'.repeat(2_000_000);
+    const out = boundPaste(big, 1000, 1_000_000);
+    expect(out.cut).toBe(true);
+    expect(out.text).toBe('words that fill the pages\n'.repeat(38) + 'words that');
+  });
+
   it('copies the selected texts joined by line feeds, breaks left out', () => {
     expect(copyText([body('abc'), B, body('def')], sel(2, 2, 0, 1))).toBe('bc\nde');
   });
@@ -163,8 +193,22 @@ describe('names, emptiness and files', () => {
     ['x'.repeat(90), 'x'.repeat(80)],
     ['/:*?', 'kernwell'],
     ['', 'kernwell'],
+    ['.hidden notes', 'hidden notes'],
+    ['... slide.', 'slide'],
+    ['slide . ', 'slide'],
+    ['..', 'kernwell'],
+    ['a\u0085b\u009fc', 'a b c'],
   ])('the file name of %j is %j', (name, want) => {
     expect(fileName(name)).toBe(want);
+  });
+
+  it.each([
+    ['My\u0001 notes\u0007', 'My notes'],
+    ['two\nlines\tand a tab', 'two lines and a tab'],
+    ['zero\u200bwidth\ufeff', 'zerowidth'],
+    ['caf\u00e9 \u4e2d', 'caf\u00e9 \u4e2d'],
+  ])('the kept name of %j is %j', (name, want) => {
+    expect(cleanName(name)).toBe(want);
   });
 
   it('ink follows the paper', () => {

@@ -152,6 +152,61 @@ export function pastePieces(raw: string): string[] {
   return text.split('\n');
 }
 
+/**
+ * The narrowest average advance a run of real text has, in ems (a line of "i"
+ * and spaces in a condensed face): no writing packs more characters a line.
+ */
+const NARROWEST_EM = 0.25;
+
+/**
+ * The most writing a document of `pages` pages can hold: lines (every
+ * paragraph takes at least one) and characters, at the smallest size and lead
+ * among its styles. Anything past that would run past the last page.
+ */
+export function pageRoom(
+  row: { w: number; h: number; m: number },
+  styles: Record<StyleKind, { size: number; lead: number }>,
+  pages: number,
+): { chars: number; lines: number } {
+  const kinds = Object.keys(styles) as StyleKind[];
+  const size = Math.max(1, Math.min(...kinds.map((k) => styles[k].size)));
+  const line = Math.max(1, Math.min(...kinds.map((k) => styles[k].size * styles[k].lead)));
+  const lines = Math.max(1, Math.floor((row.h - 2 * row.m) / line)) * pages;
+  const perLine = Math.max(1, Math.floor((row.w - 2 * row.m) / (size * NARROWEST_EM)));
+  return { chars: lines * perLine, lines };
+}
+
+/**
+ * A paste cut to the room left: at most `chars` characters and `paras`
+ * paragraphs (as the paste parts them, see `pastePieces`), ending at a whole
+ * word. Line ends are made plain first (CR LF counts once). Only a prefix of
+ * the clipboard's text is ever read, so a paste of any size costs what the
+ * room allows. `cut` says whether anything was left out.
+ */
+export function boundPaste(raw: string, chars: number, paras: number): { text: string; cut: boolean } {
+  const all = String(raw ?? '');
+  if (chars <= 0 || paras <= 0) return { text: '', cut: all !== '' };
+  const read = Math.min(all.length, chars * 2 + 2);
+  let text = all.slice(0, read).replace(/\r\n?/g, '\n');
+  let cut = read < all.length;
+  if (cut && text.endsWith('\n') && all[read - 1] === '\r') text = text.slice(0, -1);
+  if (text.length > chars) {
+    cut = true;
+    const next = text[chars];
+    text = text.slice(0, chars);
+    // The cut falls inside a word: the word is left out whole.
+    if (next !== undefined && /\S/.test(next)) text = text.replace(/\s+\S*$/, '');
+  }
+  if (cut) text = text.replace(/\s+$/, '');
+  const blank = /\n[ \t]*\n/.test(text);
+  const pieces = pastePieces(text);
+  if (pieces.length > paras) {
+    cut = true;
+    text = pieces.slice(0, paras).join(blank ? '\n\n' : '\n');
+  }
+  return { text, cut };
+}
+
 /** Pastes plain text at the caret (over the selection). */
 export function paste(flow: readonly Paragraph[], sel: Sel, raw: string): Edit {
   const pieces = pastePieces(raw);
@@ -217,7 +272,7 @@ export function autoName(doc: Pick<DocRecord, 'flow' | 'layers'>): string {
       .sort((x, y) => x.p - y.p || x.y - y.y);
     words = texts[0]?.t ?? '';
   }
-  const flat = words.replace(/\s+/g, ' ').trim();
+  const flat = cleanName(words).replace(/\s+/g, ' ').trim();
   if (!flat) return 'Untitled';
   if (flat.length <= NAME_CUT) return flat;
   let cut = flat.slice(0, NAME_CUT);
@@ -228,15 +283,25 @@ export function autoName(doc: Pick<DocRecord, 'flow' | 'layers'>): string {
   return cut.trimEnd() + '…';
 }
 
-/** A file name from a document's name. */
+/**
+ * A file name from a document's name: no characters a file system refuses,
+ * no control characters, no leading dots (a hidden file on Linux) and no
+ * trailing dots or spaces (so a kind's ending never follows a dot).
+ */
 export function fileName(name: string): string {
   const clean = String(name ?? '')
-    .replace(/[\\/:*?"<>|\u0000-\u001f]+/g, ' ')
+    .replace(/[\\/:*?"<>|\u0000-\u001f\u007f-\u009f]+/g, ' ')
     .replace(/\s+/g, ' ')
-    .trim()
     .slice(0, 80)
-    .trim();
+    .replace(/^[\s.]+|[\s.]+$/g, '');
   return clean || 'kernwell';
+}
+
+/** A document's name as kept and shown: control characters gone, line ends and tabs as spaces. */
+export function cleanName(name: string): string {
+  return String(name ?? '')
+    .replace(/[\t\n\r\u000b\u000c\u0085\u2028\u2029]/g, ' ')
+    .replace(/[\u0000-\u001f\u007f-\u009f\u200b\u2060\ufeff]/g, '');
 }
 
 /** Every paragraph a break or blank, and every layer a text layer with blank words. */

@@ -106,6 +106,8 @@ export interface EditorCtx {
   writing(): boolean;
   on<K extends keyof EditorEvents>(event: K, fn: (arg: EditorEvents[K]) => void): void;
   emit<K extends keyof EditorEvents>(event: K, arg: EditorEvents[K]): void;
+  /** The page being worked on: the caret's when it is in sight, else the page in view. */
+  workPage(): number;
   /** set by the layers once they are in */
   layers: LayerSide | null;
   /** set by the format bar: opens the colour pop-over for a shape's fill or outline under a button */

@@ -5,7 +5,15 @@ import type { OstraApi, OstraDownloads } from '../../host/bridge/types';
 export const MSG_EXPORT_FAILED = "That export didn't work.";
 const RELEASE_MS = 20000;
 
-export async function saveFile(name: string, data: Blob | Uint8Array | ArrayBuffer, scope: { ostra?: OstraApi; document?: Document } = globalThis as never): Promise<boolean> {
+/** The last part of a path the host wrote to, either slash. */
+const baseOf = (path: string) => path.split(/[\\/]/).pop() ?? '';
+
+/**
+ * Saves a file. Resolves with the name of the file written (the one the
+ * person chose in the Save dialog, when the host says so), or false when the
+ * person closed the dialog.
+ */
+export async function saveFile(name: string, data: Blob | Uint8Array | ArrayBuffer, scope: { ostra?: OstraApi; document?: Document } = globalThis as never): Promise<string | false> {
   let downloads: OstraDownloads | null = null;
   const ostra = scope.ostra;
   if (ostra && typeof ostra.use === 'function') {
@@ -17,8 +25,8 @@ export async function saveFile(name: string, data: Blob | Uint8Array | ArrayBuff
   }
   if (downloads && typeof downloads.save === 'function') {
     try {
-      await downloads.save({ filename: name, data });
-      return true;
+      const path = await downloads.save({ filename: name, data });
+      return (typeof path === 'string' && baseOf(path)) || name;
     } catch (err) {
       if (err && typeof err === 'object' && (err as { code?: unknown }).code === 'declined') return false;
       const message = err instanceof Error && err.message ? err.message : typeof err === 'string' && err ? err : MSG_EXPORT_FAILED;
@@ -37,5 +45,5 @@ export async function saveFile(name: string, data: Blob | Uint8Array | ArrayBuff
   a.click();
   a.remove();
   setTimeout(() => URL.revokeObjectURL(url), RELEASE_MS);
-  return true;
+  return name;
 }

@@ -185,7 +185,7 @@ export interface PimDocExportApi {
   png(page: CapturedPage, o: PageOptions, scale: number, asData?: boolean): Promise<Blob | string>;
   /** With `outlines`, every word as outlines (how the writer set words before it embedded fonts). */
   pdf(pages: CapturedPage[], o: PageOptions, opts?: { outlines?: boolean }): Promise<Uint8Array>;
-  save(name: string, data: Blob | Uint8Array | ArrayBuffer): Promise<boolean>;
+  save(name: string, data: Blob | Uint8Array | ArrayBuffer): Promise<string | false>;
   baseline(font: DocFont): number;
   shapePath(d: ShapeGeometry): PathCommand[];
   svgD(cmds: readonly PathCommand[]): string;

@@ -28,6 +28,13 @@ const file = (bytes: number | BlobPart[], type: string, name?: string) => {
   return Object.assign(new Blob(parts, { type }), name ? { name } : {});
 };
 const down = () => make({ indexedDB: () => null });
+/** A second connection to the documents' database (after the store made it). */
+const openRaw = () =>
+  new Promise<IDBDatabase>((ok, fail) => {
+    const req = idb.open('kernwell-docs');
+    req.onsuccess = () => ok(req.result);
+    req.onerror = () => fail(req.error);
+  });
 
 beforeEach(() => {
   idb = new IDBFactory();
@@ -69,6 +76,46 @@ describe('keeping and reading documents', () => {
   it('fails with the out-of-room message when local storage refuses too', async () => {
     ls.full = true;
     await expect(down().put(doc('d1', 1))).rejects.toThrow('This computer is out of room for documents.');
+  });
+
+  describe('a save that fails in both places says why the database failed', () => {
+    it('the database out of room: out of room', async () => {
+      ls.full = true;
+      const store = make();
+      await store.all();
+      // The database itself refuses the write as a full disk does.
+      const proto = Object.getPrototypeOf((await openRaw()).transaction('docs', 'readonly').objectStore('docs'));
+      const put = proto.put;
+      proto.put = () => {
+        throw new DOMException('The quota has been exceeded.', 'QuotaExceededError');
+      };
+      try {
+        await expect(store.put(doc('d1', 1))).rejects.toThrow('This computer is out of room for documents.');
+      } finally {
+        proto.put = put;
+      }
+    });
+
+    it('the database slower than its limit: too long, not out of room', async () => {
+      ls.full = true;
+      const store = make({ txLimitMs: 60 });
+      await store.all();
+      // Another connection holds the documents' store for a while, so the write waits past its limit.
+      const db = await openRaw();
+      const tx = db.transaction('docs', 'readwrite');
+      const until = Date.now() + 400;
+      const spin = () => {
+        if (Date.now() < until) tx.objectStore('docs').get('x').onsuccess = spin;
+      };
+      spin();
+      await expect(store.put(doc('d1', 1))).rejects.toThrow('Saving this document took too long. It stays open here and is saved again with the next change.');
+    });
+
+    it('the database not answering and a document past what the local list holds: too large to keep without it', async () => {
+      ls.full = true;
+      const big = doc('d1', 1, { flow: [{ s: 'body', a: 'left', t: 'w '.repeat(600_000) }] } as Partial<DocRecord>);
+      await expect(down().put(big)).rejects.toThrow("The document store isn't answering, and this document is too large to keep without it. It stays open here.");
+    });
   });
 
   it.each([['{"not":"a list"}'], ['not json'], ['[1,"x",null]']])('reads a local list holding %s as empty', async (text) => {

@@ -19,6 +19,12 @@ export const PURGE_KEY = DOCS_PURGE_KEY;
 export const VIDEO_LIMIT = 200 * 1024 * 1024;
 
 export const MSG_NO_ROOM = 'This computer is out of room for documents.';
+export const MSG_SAVE_SLOW = 'Saving this document took too long. It stays open here and is saved again with the next change.';
+export const MSG_TOO_LARGE_HERE = "The document store isn't answering, and this document is too large to keep without it. It stays open here.";
+/** A document's write may take this much longer for every million characters it holds. */
+const TX_PER_MILLION_MS = 1000;
+/** Past this many characters a document is too large for the local list (a site's local storage holds a few million). */
+const LOCAL_MOST = 1_000_000;
 export const MSG_VIDEO_TOO_LARGE = 'That video is too large. A document can take one of up to 200 MB.';
 export const MSG_VIDEO_WONT_PLAY = "That video won't play on this computer. MP4 and WebM videos are the surest.";
 
@@ -80,7 +86,7 @@ export function createDocs(opts: DocsOptions = {}): PimDocsApi {
     return db;
   }
 
-  const tx = async <T>(name: string, mode: IDBTransactionMode, work: TxWork<T>): Promise<T> => runTx<T>(await database(), name, mode, work, txLimit);
+  const tx = async <T>(name: string, mode: IDBTransactionMode, work: TxWork<T>, limit = txLimit): Promise<T> => runTx<T>(await database(), name, mode, work, limit);
 
   // ---- the local list ----
 
@@ -190,15 +196,29 @@ export function createDocs(opts: DocsOptions = {}): PimDocsApi {
     localPending = true;
   }
 
+  /**
+   * Keeps a document in the database, or in the local list when the database
+   * fails. When both fail, the error says why the database failed: out of
+   * room, too slow, or not answering with a document too large for the list.
+   */
   async function put(doc: Partial<Doc> & Record<string, unknown>): Promise<Doc> {
     if (typeof doc.id !== 'string' || !doc.id) doc.id = newDocId(now());
-    const copy = jsonCopy(doc) as Doc;
+    const text = JSON.stringify(doc);
+    const copy = JSON.parse(text) as Doc;
     if (away) return copy;
     try {
-      await tx('docs', 'readwrite', (os) => os.put(copy));
+      await tx('docs', 'readwrite', (os) => os.put(copy), txLimit + Math.floor(text.length / 1e6) * TX_PER_MILLION_MS);
       dropGone(copy.id);
-    } catch {
-      keepLocally(copy);
+    } catch (err) {
+      try {
+        keepLocally(copy);
+      } catch {
+        const name = (err as { name?: unknown } | null)?.name;
+        const message = (err as { message?: unknown } | null)?.message;
+        if (name === 'QuotaExceededError') throw new Error(MSG_NO_ROOM);
+        if (message === 'slow') throw new Error(MSG_SAVE_SLOW);
+        throw new Error(text.length > LOCAL_MOST ? MSG_TOO_LARGE_HERE : MSG_NO_ROOM);
+      }
     }
     return copy;
   }

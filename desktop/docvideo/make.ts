@@ -19,8 +19,8 @@ export const MSG = {
 
 /** A video element counts as ready on its first data, or with data for its frame after this long. */
 export const READY_MS = 15000;
-/** A frame waits this long at most for a video to seek. */
-export const SEEK_MS = 3000;
+/** A frame waits this long at most for a video's seek to land; past it the video is left out. */
+export const SEEK_MS = 20000;
 /** Frames that may wait at the encoder before drawing pauses. */
 export const MOST_WAITING = 6;
 const WAIT_STEP_MS = 8;
@@ -149,29 +149,56 @@ function release(win: Window & typeof globalThis, media: Media): void {
   media.urls.length = 0;
 }
 
-/** Puts a page's videos at time t (ms), each waiting for its seek a while at most. */
-async function placeVideos(win: Window, items: readonly SceneItem[], t: number, seekMs: number): Promise<void> {
+/** Whether a video shows its picture at `at` seconds: not seeking, at that time, with data for it. */
+const landed = (v: VideoSource & HTMLVideoElement, at: number) =>
+  !v.seeking && Math.abs(v.currentTime - at) <= 0.0005 && v.readyState >= HAVE_CURRENT_DATA;
+
+/**
+ * Puts a page's videos at time t (ms) and waits until every seek has landed
+ * (the element at that time, with data for its picture), however busy the
+ * computer is. A video whose seek has not landed within `seekMs` is left out
+ * of this frame and every later one (added to `lost` with its file's name), rather than showing
+ * another moment's picture.
+ */
+async function placeVideos(win: Window, items: SceneItem[], t: number, seekMs: number, lost: Map<VideoSource, string>): Promise<void> {
   const waits: Promise<void>[] = [];
   for (const item of items) {
     const v = item.video as (VideoSource & HTMLVideoElement) | null | undefined;
     if (item.kind !== 'video' || !v) continue;
+    if (lost.has(v)) {
+      item.video = null;
+      continue;
+    }
     const at = videoTimeAt(t, videoStart(item), Number(v.duration));
-    if (Math.abs(v.currentTime - at) <= 0.0005 && v.readyState >= HAVE_CURRENT_DATA) continue;
+    if (landed(v, at)) continue;
     waits.push(
       new Promise<void>((done) => {
+        const events = ['seeked', 'loadeddata', 'canplay', 'timeupdate'] as const;
         let timer = 0;
-        const finish = () => {
+        const finish = (ok: boolean) => {
           win.clearTimeout(timer);
-          v.removeEventListener('seeked', finish);
+          win.clearInterval(poll);
+          for (const ev of events) v.removeEventListener(ev, check);
+          if (!ok) {
+            lost.set(v, (item.draw as { name?: string }).name || 'a video');
+            item.video = null;
+          }
           done();
         };
-        v.addEventListener('seeked', finish);
-        timer = win.setTimeout(finish, seekMs);
+        const check = () => {
+          if (landed(v, at)) finish(true);
+        };
+        for (const ev of events) v.addEventListener(ev, check);
+        // Some engines raise the ready state after the seek without an event of their own.
+        const poll = win.setInterval(check, 20);
+        timer = win.setTimeout(() => finish(landed(v, at)), seekMs);
         try {
-          v.currentTime = at;
+          if (Math.abs(v.currentTime - at) > 0.0005) v.currentTime = at;
         } catch {
-          finish();
+          finish(false);
+          return;
         }
+        check();
       }),
     );
   }
@@ -232,12 +259,13 @@ export async function make(pages: readonly { index: number; draws: Draw[] }[], o
     encoder.configure(chosen.config as VideoEncoderConfig);
     const Frame = (win as unknown as { VideoFrame: typeof VideoFrame }).VideoFrame;
     let f = 0;
+    const lost = new Map<VideoSource, string>();
     for (const scene of scenes) {
       for (let local = 0; local < scene.frames; local++) {
         if (kept.failure) throw kept.failure;
         if (hooks.stopped?.()) throw new Error(STOP);
         const t = (local * 1000) / 30;
-        await placeVideos(win, scene.items, t, env.seekMs ?? SEEK_MS);
+        await placeVideos(win, scene.items, t, env.seekMs ?? SEEK_MS, lost);
         frame(g, scratch, scene.items, t, o, s);
         const vf = new Frame(g.canvas, { timestamp: timestampOf(f), duration: FRAME_US });
         try {
@@ -260,7 +288,7 @@ export async function make(pages: readonly { index: number; draws: Draw[] }[], o
     if (kept.failure) throw kept.failure;
     const file = writer.finish();
     const mime = chosen.container === 'mp4' ? 'video/mp4' : 'video/webm';
-    return { blob: new Blob([file as BlobPart], { type: mime }), ext: chosen.container, mime, frames: total, width, height, codec: chosen.codec };
+    return { blob: new Blob([file as BlobPart], { type: mime }), ext: chosen.container, mime, frames: total, width, height, codec: chosen.codec, left: [...new Set(lost.values())] };
   } catch (err) {
     // An encoder that failed says so through its error callback; its message is the one to show.
     throw kept.failure ?? failureOf(err);

@@ -60,6 +60,8 @@ export interface MadeVideo {
   width: number;
   height: number;
   codec: string;
+  /** The files of the videos left out because their seeks never landed. */
+  left: string[];
 }
 
 /** A word's outline, or one letter's with the point it moves about. */

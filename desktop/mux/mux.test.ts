@@ -372,7 +372,10 @@ describe('WebM writer', () => {
   });
 });
 
-it('refuses a frame size the containers cannot hold', () => {
+it('refuses a frame size or a codec the containers cannot hold', () => {
   for (const o of [{ width: 0, height: 16 }, { width: 16.5, height: 16 }, { width: 65536, height: 16 }]) expect(() => mux.mp4(o)).toThrow(TypeError);
   expect(() => mux.webm({ width: 16, height: -1 })).toThrow(TypeError);
+  // Only the codecs a reader opens make a WebM file.
+  for (const codec of ['V_AV1', 'vp09.00.10.08', '', 'V_VP9 ']) expect(() => mux.webm({ width: 16, height: 16, codec: codec as never }), codec).toThrow(TypeError);
+  for (const codec of ['V_VP8', 'V_VP9', undefined] as const) expect(() => mux.webm({ width: 16, height: 16, codec })).not.toThrow();
 });

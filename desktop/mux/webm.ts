@@ -159,6 +159,7 @@ export function webmWriter(o: { width: number; height: number; codec?: WebmCodec
   checkSize(o, Number.MAX_SAFE_INTEGER);
   const { width, height } = o;
   const codec = o.codec ?? 'V_VP9';
+  if (codec !== 'V_VP8' && codec !== 'V_VP9') throw new TypeError('A WebM video is VP8 or VP9: its codec is "V_VP8" or "V_VP9".');
   const frames: Uint8Array[] = [];
   const times: number[] = [];
   const durations: number[] = [];

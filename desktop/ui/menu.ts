@@ -56,6 +56,12 @@ export function menu(win: Window, button: HTMLElement, el: HTMLElement, opts: Me
     shown = false;
     el.hidden = true;
     button.setAttribute('aria-expanded', 'false');
+    // The button's tooltip comes back once its menu is closed.
+    const rest = button.getAttribute('data-rest-title');
+    if (rest !== null) {
+      button.title = rest;
+      button.removeAttribute('data-rest-title');
+    }
     if (refocus) button.focus();
   }
 
@@ -66,6 +72,11 @@ export function menu(win: Window, button: HTMLElement, el: HTMLElement, opts: Me
     shown = true;
     el.hidden = false;
     button.setAttribute('aria-expanded', 'true');
+    // A tooltip would cover the menu's first entries while it is open.
+    if (button.title) {
+      button.setAttribute('data-rest-title', button.title);
+      button.removeAttribute('title');
+    }
     placeMenu(win, el, button, opts.align);
     const items = itemsOf(el);
     const checked = items.find((i) => i.getAttribute('aria-checked') === 'true');

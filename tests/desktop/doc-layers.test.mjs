@@ -141,7 +141,8 @@ test("a text layer typed with real keys; a blob address never replaces the windo
     await driver.get(`${ORIGIN}/app/doc.html?new=letter`);
     await ready(driver);
     // T makes a text layer whose words take the keys; Return types a line break; Escape stops editing.
-    await driver.executeScript('document.getElementById("flow").blur()');
+    // Escape leaves the writing, and the letter keys are tools.
+    await driver.actions().sendKeys(Key.ESCAPE).perform();
     await driver.actions().sendKeys('t').perform();
     await until(driver, 'return document.activeElement && document.activeElement.classList.contains("box-text")');
     await driver.actions().sendKeys('Hello', Key.ENTER, 'there').perform();

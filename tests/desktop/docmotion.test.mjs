@@ -67,7 +67,7 @@ test('motion in the application: Play writes a person\'s font on, and the saved 
     // The web page, saved through the host.
     const saved = await call(driver, 'return await window.__dm.exportWeb("Moving pages", true);');
     assert.equal(saved.error, undefined, saved.error);
-    assert.equal(saved.ok.saved, true);
+    assert.equal(saved.ok.saved, 'Moving pages.html');
     assert.equal(saved.ok.type, 'text/html');
     assert.deepEqual(readdirSync(saveDir), ['Moving pages.html']);
     const file = join(saveDir, 'Moving pages.html');

@@ -42,9 +42,9 @@ test('two still Letter pages exported as a video in the application read back wh
     const made = await call(driver, 'return await window.__dv.makeVideo({ save: "Two pages" });');
     assert.equal(made.error, undefined, made.error);
     assert.equal(made.ok.error, undefined, made.ok.error);
-    assert.equal(made.ok.saved, true);
-    assert.equal(made.ok.frames, 180);
     const name = `Two pages.${offered.ok.container}`;
+    assert.equal(made.ok.saved, name);
+    assert.equal(made.ok.frames, 180);
     assert.deepEqual(readdirSync(saveDir), [name]);
     const path = join(saveDir, name);
     assert.equal(statSync(path).size, made.ok.size);

@@ -137,6 +137,91 @@ test.describe('adding', () => {
     expect(await layers(page)).toHaveLength(2);
   });
 
+  test('on a new Slide a click on the blank page puts the caret in the writing: a typed sentence is words, the letter keys add only after Escape', async ({ page }) => {
+    await page.setViewportSize({ width: 1600, height: 900 });
+    await page.goto('/app/doc.html?new=slide');
+    await ready(page);
+    await page.evaluate(() => {
+      const w = window as unknown as { __picked: number };
+      w.__picked = 0;
+      HTMLInputElement.prototype.click = function () {
+        if (this.type === 'file') w.__picked++;
+      };
+    });
+    // Nothing but the blank title box the new Slide starts with (or not even that, once the writing has the focus).
+    const added = async () => (await layers(page)).filter((l) => l.kind !== 'text' || l.t);
+    // The page's blank lower part, away from the title box the new Slide starts with.
+    await page.keyboard.press('Escape');
+    const at = await screenOf(page, 0, 960, 860);
+    await page.mouse.click(at.x, at.y);
+    await expect(page.locator('#flow')).toBeFocused();
+    await page.keyboard.type('little lines, tiny ink, rolling on');
+    expect(await page.evaluate(() => (window as unknown as DocWin).PimDoc.doc.flow.map((p) => p.t))).toEqual(['little lines, tiny ink, rolling on']);
+    expect(await added()).toEqual([]);
+    expect(await page.evaluate(() => (window as unknown as { __picked: number }).__picked)).toBe(0);
+    // A click in a page's margin leaves the writing, and letters still add nothing there.
+    const margin = await screenOf(page, 0, 30, 30);
+    await page.mouse.click(margin.x, margin.y);
+    await page.keyboard.type('tl');
+    expect(await added()).toEqual([]);
+    // After Escape the keys are tools, as the hint says.
+    await page.keyboard.press('Escape');
+    await page.keyboard.press('l');
+    await expect.poll(async () => (await added()).map((l) => l.shape)).toEqual(['line']);
+  });
+
+  test('the view follows the caret: reopened at page 1, the foot counts the caret\'s page, a new shape lands on the page being written', async ({ page }) => {
+    const long = 'words that fill the page '.repeat(120);
+    await openRecord(page, { flow: [{ s: 'body', a: 'left', t: 'start' }, ...Array.from({ length: 8 }, () => ({ s: 'body', a: 'left', t: long }))] }, { width: 1900, height: 700 });
+    expect(await page.evaluate(() => (window as unknown as DocWin).PimDoc.pages)).toBeGreaterThanOrEqual(4);
+    // Opened with the caret at the start: page 1 in sight and counted.
+    const box = async (p: number) => page.evaluate((i) => {
+      const pg = document.querySelectorAll('#pages .pg')[i].getBoundingClientRect();
+      const desk = document.getElementById('desk')!.getBoundingClientRect();
+      return { inside: pg.left >= desk.left && pg.right <= desk.right };
+    }, p);
+    expect(await box(0)).toEqual({ inside: true });
+    await expect(page.locator('#pageAt')).toHaveText(/^Page 1 of \d+$/);
+    // The caret goes to the last paragraph's start, a later page: the foot follows it.
+    await page.evaluate(() => {
+      const ps = document.querySelectorAll('#flow p');
+      const p = ps[ps.length - 1];
+      getSelection()!.collapse(p.firstChild, 0);
+      return (window as unknown as DocWin).PimDoc.pages;
+    });
+    await expect.poll(() => page.locator('#pageAt').textContent()).not.toMatch(/^Page 1 of/);
+    const footPage = Number((await page.locator('#pageAt').textContent())!.match(/^Page (\d+)/)![1]) - 1;
+    // Brought into sight, a rectangle added by its key lands on the caret's page, not the one in the middle of the desk.
+    await page.evaluate((p) => {
+      const pg = document.querySelectorAll('#pages .pg')[p] as HTMLElement;
+      const desk = document.getElementById('desk')!;
+      desk.scrollLeft += pg.getBoundingClientRect().left - desk.getBoundingClientRect().left - 60;
+    }, footPage);
+    await page.keyboard.press('Escape');
+    await page.keyboard.press('r');
+    await expect.poll(async () => (await layers(page)).map((l) => [l.kind, l.p])).toEqual([['shape', footPage]]);
+    const mid = await page.evaluate(() => {
+      const desk = document.getElementById('desk')!.getBoundingClientRect();
+      const el = document.elementsFromPoint(desk.left + desk.width / 2, desk.top + desk.height / 2).find((e) => e.classList.contains('pg'));
+      return el ? [...document.querySelectorAll('#pages .pg')].indexOf(el) : -1;
+    });
+    expect(mid).not.toBe(footPage);
+  });
+
+  test('a small window, 380 by 560: the open panel leaves the page room, and the page break mark stays small', async ({ page }) => {
+    await openRecord(page, { flow: [{ s: 'body', a: 'left', t: 'First page.' }, { s: 'break' }, { s: 'body', a: 'left', t: 'Second.' }] }, { width: 380, height: 560 });
+    await expect(page.locator('#lpanel')).toBeVisible();
+    const look = await page.evaluate(() => ({
+      zoom: (window as unknown as DocWin).PimDoc.zoom,
+      panel: document.getElementById('lpanel')!.getBoundingClientRect().width,
+      mark: parseFloat(getComputedStyle(document.querySelector('#flow p.s-break')!, '::after').fontSize),
+    }));
+    expect(look.panel).toBeLessThanOrEqual(380 * 0.4 + 1);
+    expect(look.zoom).toBeGreaterThan(0.15);
+    // On the page, at most a small line of its own; on the screen, the mark never grows past its size at full zoom.
+    expect(look.mark).toBeLessThanOrEqual(12);
+  });
+
   test('double-click makes text only on a page: not in the gap between pages, nor on the words', async ({ page }) => {
     await openRecord(page, { layers: [{ id: 'flow', kind: 'flow' }, shape('s2', 1, 100, 100, 50, 50)] });
     await setZoom(page, 0.5);

@@ -207,6 +207,83 @@ test.describe('writing with keys', () => {
     await expect(page.locator('#toastSays')).toHaveText("A document holds 500 pages. The words past page 500 are kept but won't show or export.");
     expect(await page.evaluate(() => (window as unknown as DocWin).PimDoc.doc.flow.length)).toBe(2000);
   });
+  test('fifty megabytes pasted are cut to what 500 pages hold, go in with their progress shown, and are one undo step', async ({ page }) => {
+    test.setTimeout(150_000);
+    await openNew(page);
+    await page.keyboard.type('Before ');
+    // Every step of the paste's progress and every word the toast says are noted as they are shown.
+    await page.evaluate(() => {
+      const w = window as unknown as { __steps: string[]; __said: string[] };
+      w.__steps = [];
+      w.__said = [];
+      const bar = document.getElementById('toastBar')!;
+      const says = document.getElementById('toastSays')!;
+      new MutationObserver(() => {
+        if (!bar.hidden) w.__steps.push(says.textContent + ' ' + bar.getAttribute('aria-valuenow'));
+      }).observe(bar, { attributes: true });
+      new MutationObserver(() => w.__said.push(says.textContent ?? '')).observe(says, { childList: true, characterData: true, subtree: true });
+      const dt = new DataTransfer();
+      dt.setData('text/plain', 'Paragraphs of words that fill the pages one after another.\r\n\r\n'.repeat(820_000));
+      document.getElementById('flow')!.dispatchEvent(new ClipboardEvent('paste', { clipboardData: dt, bubbles: true, cancelable: true }));
+    });
+    const said = () => page.evaluate(() => (window as unknown as { __said: string[] }).__said);
+    await expect.poll(said, { timeout: 120_000 }).toContain('That paste would run past 500 pages, so only its beginning was pasted.');
+    const after = await page.evaluate(() => {
+      const d = (window as unknown as DocWin).PimDoc;
+      return { paras: d.doc.flow.length, first: d.doc.flow[0].t, last: d.doc.flow[d.doc.flow.length - 1].t, steps: (window as unknown as { __steps: string[] }).__steps };
+    });
+    // Cut to one paragraph a line of 500 pages (39 lines of body a Letter page), far below the clipboard's 820,000.
+    expect(after.first).toBe('Before Paragraphs of words that fill the pages one after another.');
+    expect(after.paras).toBe(39 * 500);
+    expect(after.last).toBe('Paragraphs of words that fill the pages one after another.');
+    // The progress rose through the slices while the words went in.
+    const shown = after.steps.map((x) => Number(x.split(' ').pop()));
+    expect(after.steps.every((x) => x.startsWith('Pasting… '))).toBe(true);
+    expect(new Set(shown).size).toBeGreaterThan(5);
+    expect(shown).toEqual([...shown].sort((a, b) => a - b));
+    await expect(page.locator('#toastBar')).toBeHidden();
+    // Every page is laid out (up to 500, the words past it said once), the foot counts them, and the document is kept.
+    await expect.poll(() => page.evaluate(() => (window as unknown as DocWin).PimDoc.pages), { timeout: 60_000 }).toBe(500);
+    await expect.poll(said, { timeout: 60_000 }).toContain("A document holds 500 pages. The words past page 500 are kept but won't show or export.");
+    await expect(page.locator('#pageAt')).toHaveText(/^Page \d+ of 500$/);
+    await expect(page.locator('#saved')).toHaveText('Saved', { timeout: 30_000 });
+    // A paste of two paragraphs more finds room for one line only and says so; undo takes each paste away whole.
+    await page.evaluate(() => {
+      const dt = new DataTransfer();
+      dt.setData('text/plain', ' more\nwords');
+      document.getElementById('flow')!.dispatchEvent(new ClipboardEvent('paste', { clipboardData: dt, bubbles: true, cancelable: true }));
+    });
+    await expect(page.locator('#toastSays')).toHaveText('That paste would run past 500 pages, so only its beginning was pasted.');
+    expect((await flowOf(page)).slice(-1)).toEqual([['body', 'Paragraphs of words that fill the pages one after another. more']]);
+    await page.keyboard.press(`${mod}+z`);
+    expect(await page.evaluate(() => (window as unknown as DocWin).PimDoc.doc.flow.length)).toBe(39 * 500);
+    await page.keyboard.press(`${mod}+z`);
+    expect(await flowOf(page)).toEqual([['body', 'Before ']]);
+  });
+});
+
+
+test('the hints and tooltips name the keys as this keyboard labels them: Ctrl and Alt on Linux', async ({ page }) => {
+  test.skip(process.platform === 'darwin', 'a Mac says Command and Option');
+  await openNew(page, 'slide');
+  await page.locator('#flow').focus();
+  await expect(page.locator('#hint')).toHaveText('Ctrl Return starts a new page. Esc, then T, R, O, L, or I adds text, a shape, an image, or a video.');
+  await page.keyboard.press('Escape');
+  await expect(page.locator('#hint')).toContainText('Alt-click reaches what is behind the writing.');
+  const titles = await page.locator('[title]').evaluateAll((els) => els.map((e) => e.getAttribute('title')!));
+  expect(titles.filter((t) => /Command|Option/.test(t))).toEqual([]);
+  expect(titles).toEqual(expect.arrayContaining(['Zoom out (Ctrl -)', 'Layers (Ctrl Alt L)', 'Title (Alt Ctrl 1)', 'Left (Shift Ctrl L)']));
+});
+
+test('an open document follows a change of lights made on another page', async ({ page, context }) => {
+  await openNew(page);
+  const other = await context.newPage();
+  await other.goto('/app/doc.html?id=none');
+  for (const light of ['dark', 'mono', null]) {
+    await other.evaluate((l) => (l ? localStorage.setItem('kernwell:theme', l) : localStorage.removeItem('kernwell:theme')), light);
+    await expect.poll(() => page.evaluate(() => document.documentElement.getAttribute('data-theme'))).toBe(light);
+  }
+  await other.close();
 });
 
 test.describe('undo and keeping', () => {
@@ -504,6 +581,30 @@ test.describe('layout, zoom and export', () => {
     await page.mouse.click(first!.x + first!.width / 2, first!.y + first!.height * 0.8);
     await page.keyboard.type('X');
     expect((await flowOf(page))[0]).toEqual(['body', 'abcX']);
+  });
+
+  test('names: control characters never kept; exported names with no leading or doubled dots; the toast names the file written', async ({ page }) => {
+    await openRecord(page, { flow: [{ s: 'body', a: 'left', t: 'Hello' }] });
+    const id = await docId(page);
+    // A name pasted with control characters keeps none of them, in the record or the tab.
+    await page.locator('#docName').fill('Notes\u0001 for\u0007 May');
+    await page.keyboard.press('Enter');
+    await expect(page.locator('#saved')).toHaveText('Saved');
+    expect((await stored(page, id))?.name).toBe('Notes for May');
+    // The host writes the file under the name chosen in its Save dialog: the toast names that one.
+    const suggested: string[] = [];
+    await page.exposeFunction('__suggested', (n: string) => suggested.push(n));
+    await page.evaluate(() => {
+      (window as unknown as { ostra: unknown }).ostra = {
+        use: async () => ({ save: async (r: { filename: string }) => ((window as unknown as { __suggested(n: string): void }).__suggested(r.filename), '/home/me/Downloads/Chosen name (2).pdf') }),
+      };
+    });
+    for (const [name, file] of [['.hidden notes', 'hidden notes.pdf'], ['slide.', 'slide.pdf'], ['Notes for May', 'Notes for May.pdf']]) {
+      await page.evaluate((n) => (window as unknown as DocWin).PimDoc.rename(n), name);
+      await page.evaluate(() => (window as unknown as DocWin).PimDoc.exportAs('pdf'));
+      await expect(page.locator('#toastSays')).toHaveText('Saved Chosen name (2).pdf.');
+      expect(suggested.pop()).toBe(file);
+    }
   });
 
   test('the Export menu: its entries, keys, and a PDF saved by download with the event', async ({ page }) => {

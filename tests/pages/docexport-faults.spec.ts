@@ -111,7 +111,7 @@ test('saving: through the host, a closed Save dialog, a failing host, and a down
     }
     return { out, saved };
   });
-  expect(host.out).toEqual({ ok: true, declined: false, full: 'error: The disk is full.', bare: "error: That export didn't work." });
+  expect(host.out).toEqual({ ok: 'a.pdf', declined: false, full: 'error: The disk is full.', bare: "error: That export didn't work." });
   expect(host.saved[0]).toEqual(['downloads', 'ok.pdf', [1, 2, 3]]);
 
   // A host that cannot lend its downloads counts as none: the file goes out as a download.
@@ -121,7 +121,7 @@ test('saving: through the host, a closed Save dialog, a failing host, and a down
     w.ostra = { use: async () => Promise.reject(new Error('not available')) };
     return w.PimDocExport.save('notes (PNG).zip', new Blob(['zip bytes']));
   });
-  expect(saved).toBe(true);
+  expect(saved).toBe('notes (PNG).zip');
   const file = await download;
   expect(file.suggestedFilename()).toBe('notes (PNG).zip');
   const dir = workDir();

@@ -343,7 +343,7 @@ test.describe('characters without a drawing', () => {
     const pop = page.locator('#missingPop');
     await expect(pop).toBeVisible();
     await expect(pop.locator('.fmiss')).toHaveText(['Pim Display has no drawing for ω ж']);
-    await expect(pop.locator('.fmiss-end')).toHaveText("Here they show in the app's own letters, and exports leave them out. Draw them in the studio, or choose another font.");
+    await expect(pop.locator('.fmiss-end')).toHaveText('They show in stand-in letters, here and in exports; exports leave out any no stand-in has. Draw them in the studio, or choose another font.');
     await page.screenshot({ path: 'docs/doc/format-missing.png' });
     await page.keyboard.press('Escape');
     await expect(pop).toBeHidden();

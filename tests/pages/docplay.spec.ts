@@ -119,6 +119,19 @@ test.describe('Play', () => {
   });
 });
 
+test('a menu button\'s tooltip is put away while its menu is open, so it never covers the first entries', async ({ page }) => {
+  await open(page, [shape('c', { type: 'pop', start: 0, dur: 20000 })]);
+  await page.evaluate(() => (window as unknown as { PimDoc: { select(id: string): void } }).PimDoc.select('c'));
+  const btn = page.locator('#motionBtn');
+  await expect(btn).toHaveAttribute('title', 'Motion');
+  await btn.click();
+  await expect(page.locator('#motionMenu')).toBeVisible();
+  expect(await btn.getAttribute('title')).toBeNull();
+  await page.keyboard.press('Escape');
+  await expect(page.locator('#motionMenu')).toBeHidden();
+  await expect(btn).toHaveAttribute('title', 'Motion');
+});
+
 test.describe('the Export menu\'s moving entries', () => {
   test('hidden without motion; with it the heading, the web page, the video as this computer makes it, and the note', async ({ page }) => {
     await open(page, [shape('a', null)]);

@@ -73,9 +73,12 @@ test.describe('pages that move', () => {
     expect(ssim(first, last)).toBeLessThan(0.99);
   });
 
-  test('a page with a 5-second video lasts 6.5 s, its frames show the video moving and starting over', async ({ page }) => {
+  test('a page with a 5-second video lasts 6.5 s, its frames show the video moving and starting over, however late the seek back lands', async ({ page }) => {
     await openFixture(page, { page: SMALL, pages: 1, layers: [{ kind: 'video', page: 0, x: 80, y: 60, w: 160, h: 120, media: 'clip', dur: 5 }] });
-    const made = await makeVideo(page);
+    // The seek back to the clip's start lands four seconds late, as on a busy computer.
+    const made = await makeVideo(page, { slowSeek: 4000 });
+    expect(made.error).toBeUndefined();
+    expect('left' in made ? made.left : made.error).toEqual([]);
     const path = saved(made, 'clip');
     const probed = probeVideo(path);
     expect(probed).toMatchObject({ frames: 195 });
@@ -90,6 +93,19 @@ test.describe('pages that move', () => {
     expect(ssim(f0, f150)).toBeGreaterThan(0.85);
     expect(await left(page)).toEqual(expect.objectContaining({ urls: 0, open: 0, holding: 0 }));
   });
+});
+
+test('a clip whose seek never lands is left out of the frames from then on and named, never showing another moment', async ({ page }) => {
+  test.setTimeout(200_000);
+  await openFixture(page, { page: SMALL, pages: 1, layers: [{ kind: 'video', page: 0, x: 80, y: 60, w: 160, h: 120, media: 'clip', dur: 5 }] });
+  const made = await makeVideo(page, { neverSeek: true, seekMs: 1000 });
+  const path = saved(made, 'clip-lost');
+  expect('left' in made ? made.left : made.error).toHaveLength(1);
+  const crop: [number, number, number, number] = [80, 60, 160, 120];
+  const [f149, f150, f190] = [149, 150, 190].map((n) => frameAt(path, n, join(dir, `clip-lost-${n}.png`), crop));
+  // The clip's last picture stays up to 5 s; from then on the paper shows where it was.
+  expect(ssim(f149, f150)).toBeLessThan(0.6);
+  expect(ssim(f150, f190)).toBeGreaterThan(0.99);
 });
 
 test.describe('see-through layers', () => {

@@ -2,6 +2,8 @@
 // and draws in its own face, with every request that would leave the site
 // refused; bad names ask for nothing; many loads share one request; a file that
 // fails or never answers resolves false (the clock driven, not timed).
+import { readdirSync } from 'node:fs';
+import { join } from 'node:path';
 import { test, expect, type Page } from '@playwright/test';
 import { OPEN_FONTS } from '../../shared/openfonts/catalogue';
 import type { PimOpenFontsApi } from '../../shared/openfonts/types';
@@ -200,9 +202,27 @@ test('the licences page lists every shipped family with its designer and licence
   await offline(page);
   const rows = await page.locator('[data-open-fonts] tr').evaluateAll((trs) => trs.map((tr) => [...tr.children].map((c) => c.textContent)));
   expect(rows).toEqual(OPEN_FONTS.map((f) => [f.family, f.style, f.designer, f.license]));
-  await page.locator('.of-list').screenshot({ path: test.info().outputPath('licences.png') });
+  await page.locator('.of-list').first().screenshot({ path: test.info().outputPath('licences.png') });
   const text = await (await page.request.get('/fonts/open/LICENSES.txt')).text();
   for (const f of OPEN_FONTS) expect(text, f.family).toContain(`${f.family}, by ${f.designer}: ${f.license}`);
   expect(text.match(/SIL OPEN FONT LICENSE Version 1\.1/g)!.length).toBe(38);
   expect(text.match(/Apache License\s+Version 2\.0, January 2004/g)!.length).toBe(2);
+});
+
+test('the licences page lists the stand-in faces the document pages ship, and their licence texts are served', async ({ page }) => {
+  await offline(page);
+  const rows = await page.locator('[data-standins] tbody tr').evaluateAll((trs) => trs.map((tr) => [tr.children[0].textContent, tr.children[3].textContent]));
+  expect(rows).toEqual([
+    ['Recursive Casual', 'SIL Open Font License 1.1'],
+    ['DejaVu Sans', 'Bitstream Vera licence; DejaVu changes in the public domain'],
+  ]);
+  // Every face shipped is one of the rows.
+  const shipped = readdirSync(join(import.meta.dirname, '../../public/app/standin')).filter((f) => f.endsWith('.ttf'));
+  expect(shipped.length).toBeGreaterThan(1);
+  for (const f of shipped) expect(f, f).toMatch(/^(recursive-casual|dejavu-sans)-/);
+  const text = await (await page.request.get('/app/standin/LICENSES.txt')).text();
+  expect(text).toContain('SIL OPEN FONT LICENSE Version 1.1');
+  expect(text).toContain('Copyright 2019 The Recursive Project Authors');
+  expect(text).toContain('Bitstream Vera is a trademark of Bitstream, Inc.');
+  expect(text).toContain('DejaVu changes are in public domain.');
 });

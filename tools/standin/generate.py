@@ -9,6 +9,7 @@ in every export, from the same bytes.
   from Debian's fonts-dejavu-core, cut down to those scripts.
 
 Run after the Recursive package changes:  /usr/bin/python3 tools/standin/generate.py
+(with --licences, only LICENSES.txt is written again)
 """
 import os
 import sys
@@ -31,8 +32,35 @@ def keep(font):
     return font
 
 
+LICENCE_HEAD = """The stand-in faces of the document pages (public/app/standin/), and their licences.
+
+Recursive Casual (recursive-casual-*.ttf), by Arrow Type (Stephen Nixon and the
+Recursive Project Authors): SIL Open Font License 1.1. Static instances of the
+Recursive variable font at CASL 1 and weight 400.
+
+DejaVu Sans (dejavu-sans-scripts.ttf), by the DejaVu fonts team (Stepan Roh and
+others), after Bitstream Vera: Bitstream Vera licence; the DejaVu changes are in
+the public domain. Cut down to Greek, Cyrillic, Hebrew, Arabic and emoticons.
+"""
+
+
+def licences():
+    """The notice and full licence text of each face, beside the faces."""
+    with open(os.path.join(RECURSIVE, '..', 'LICENSE'), encoding='utf-8') as f:
+        recursive = f.read()
+    with open('/usr/share/doc/fonts-dejavu-core/copyright', encoding='utf-8') as f:
+        dejavu = f.read()
+    rule = '\n' + '=' * 72 + '\n\n'
+    text = LICENCE_HEAD + rule + 'Recursive Casual\n\n' + recursive + rule + 'DejaVu Sans\n\n' + dejavu
+    with open(os.path.join(OUT, 'LICENSES.txt'), 'w', encoding='utf-8') as f:
+        f.write(text)
+
+
 def main():
     os.makedirs(OUT, exist_ok=True)
+    licences()
+    if '--licences' in sys.argv:
+        return 0
     for name in SUBSETS:
         src = TTFont(os.path.join(RECURSIVE, f'recursive-{name}-casl-normal.woff2'))
         axes = {a.axisTag: a.defaultValue for a in src['fvar'].axes}

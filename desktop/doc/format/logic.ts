@@ -170,4 +170,4 @@ export function missingLabel(missing: Missing): string {
   return n === 1 ? '1 character has no drawing' : `${n} characters have no drawing`;
 }
 
-export const MISSING_END = "Here they show in the app's own letters, and exports leave them out. Draw them in the studio, or choose another font.";
+export const MISSING_END = 'They show in stand-in letters, here and in exports; exports leave out any no stand-in has. Draw them in the studio, or choose another font.';

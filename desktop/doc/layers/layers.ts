@@ -2,6 +2,7 @@
 // front of the writing or behind it. Drawing them, the media cache, adding,
 // selecting, editing words, moving with snapping, resizing, nudging, deleting,
 // duplicating, stacking, the layers panel and the shape and layer tools.
+import { keyName, keys } from '../../../shared/ui/keys';
 import { pictureFault } from './picture';
 import type { DocRecord, Layer, MediaFile, MediaLayer, MediaRecord, ShapeLayer, TextLayer } from '../../docs-store/types';
 import { shapePath, svgD } from '../../docexport/paths';
@@ -28,9 +29,9 @@ export const LAYER_MSG = {
 
 const HINT = {
   editing: 'Esc stops editing. Drag the Move tab to move the text.',
-  selected: 'Drag to move. The arrow keys nudge it. Command ] and [ restack it. Delete removes it.',
+  selected: keys('Drag to move. The arrow keys nudge it. Mod ] and [ restack it. Delete removes it.'),
   selectedText: ' Return edits the words.',
-  none: 'T adds text; R, O, and L add a rectangle, an ellipse, and a line; I adds an image or a video. Option-click reaches what is behind the writing.',
+  none: `T adds text; R, O, and L add a rectangle, an ellipse, and a line; I adds an image or a video. ${keyName('alt')}-click reaches what is behind the writing.`,
 };
 
 export const MEDIA_TYPES = ['image/png', 'image/jpeg', 'image/gif', 'image/webp', 'image/svg+xml', 'video/mp4', 'video/webm', 'video/quicktime', 'video/x-m4v'];
@@ -479,7 +480,7 @@ export function createLayers(ctx: EditorCtx): LayerOps {
     if (!rec) return;
     letGo();
     const pt = pointOrView(at);
-    const page = pt ? pt.p : ctx.layout.pageInView();
+    const page = pt ? pt.p : ctx.workPage();
     const title = rec.styles.title;
     const size = title.size;
     const box = textBox(pageBox(), size, pt);
@@ -495,7 +496,7 @@ export function createLayers(ctx: EditorCtx): LayerOps {
     const kind = (SHAPES.find((s) => s[0] === shape)?.[0] ?? 'rect') as ShapeLayer['shape'];
     letGo();
     const pt = pointOrView(at);
-    const page = pt ? pt.p : ctx.layout.pageInView();
+    const page = pt ? pt.p : ctx.workPage();
     const pb = pageBox();
     const f = shapeFields(pb, kind, ink());
     const xy = placeBox(pb, f.w, f.h, pt);
@@ -511,7 +512,7 @@ export function createLayers(ctx: EditorCtx): LayerOps {
     if (!rec || !store || !files.length) return 0;
     letGo();
     const pt = pointOrView(at);
-    const page = pt ? pt.p : ctx.layout.pageInView();
+    const page = pt ? pt.p : ctx.workPage();
     const pb = pageBox();
     ctx.say(addingText(files), { stay: true });
     const added: MediaLayer[] = [];
@@ -751,6 +752,8 @@ export function createLayers(ctx: EditorCtx): LayerOps {
     (e) => {
       if (e.button !== 0 || !doc()) return;
       const t = e.target as Element;
+      if (t.closest?.('.lay')) toolKeys = true;
+      else if (!el.panel.contains(t)) toolKeys = !pointAt(e.clientX, e.clientY);
       if (t.closest?.('.lay') || el.panel.contains(t)) return;
       // With Option, the topmost shown layer under the pointer, even behind the words.
       const hit = e.altKey
@@ -920,6 +923,13 @@ export function createLayers(ctx: EditorCtx): LayerOps {
   }
 
   // ---- keys ----
+  /**
+   * Whether a single letter adds a layer: after Escape, a press on the desk
+   * beside the pages or on a layer, and before the writing first has the
+   * focus; never after a press on a page or while writing, so letters typed
+   * after a click on a page are words, not tools.
+   */
+  let toolKeys = true;
   const inField = (t: EventTarget | null) => t instanceof HTMLElement && (t.tagName === 'INPUT' || t.tagName === 'TEXTAREA' || t.tagName === 'SELECT');
   win.addEventListener(
     'keydown',
@@ -934,6 +944,7 @@ export function createLayers(ctx: EditorCtx): LayerOps {
         e.preventDefault();
         e.stopPropagation();
       };
+      if (e.key === 'Escape' && !field) toolKeys = true;
       if (cmd && e.altKey && e.code === 'KeyL') {
         done();
         togglePanel();
@@ -985,7 +996,7 @@ export function createLayers(ctx: EditorCtx): LayerOps {
         }
         if (e.defaultPrevented) return;
       }
-      if (!cmd && !e.altKey && !inFlow && e.key.length === 1) {
+      if (!cmd && !e.altKey && !inFlow && toolKeys && e.key.length === 1) {
         const k = e.key.toLowerCase();
         const shape = ({ r: 'rect', o: 'ellipse', l: 'line' } as Record<string, string>)[k];
         if (k === 't') {
@@ -1146,7 +1157,7 @@ export function createLayers(ctx: EditorCtx): LayerOps {
         /* kept for this visit only */
       }
     }
-    if (ctx.layout.fitting) ctx.layout.fit();
+    if (ctx.layout.fitting) ctx.layout.fit(ctx.workPage());
     syncPanel();
   }
   const togglePanel = () => setPanel(el.panel.hidden);
@@ -1171,7 +1182,7 @@ export function createLayers(ctx: EditorCtx): LayerOps {
     const rec = doc();
     if (!rec || el.panel.hidden) return;
     const sel = find(selId);
-    const k = sel ? (sel as TextLayer).p : ctx.layout.pageInView();
+    const k = sel ? (sel as TextLayer).p : ctx.workPage();
     const stack = stackOf(rec.layers, k);
     const sig = JSON.stringify([k, selId, stack.map((id) => {
         const l = find(id);
@@ -1424,6 +1435,7 @@ export function createLayers(ctx: EditorCtx): LayerOps {
     if (!selId && !el.panel.hidden) syncPanel();
   }, { passive: true });
   el.flow.addEventListener('focus', () => {
+    toolKeys = false;
     if (selId) letGo();
     panelSig = '';
     syncPanel();

@@ -23,7 +23,7 @@ export interface MovingDeps {
   pageOptions(): PageOptions;
 }
 
-export type Made = { file: string; data: Blob | Uint8Array };
+export type Made = { file: string; data: Blob | Uint8Array; pictures?: string[] };
 
 /** What the Video entry says for what `support` answered (undefined: not asked yet). */
 export function videoEntry(hasVideo: boolean, answer: VideoSupport | null | undefined): { text: string; disabled: boolean } {
@@ -119,7 +119,7 @@ export function createMoving(ctx: EditorCtx, deps: MovingDeps) {
         { ...deps.pageOptions(), k: row.scale, source: strokes, load: (id) => deps.loadMedia(id, false) },
         { progress, stopped: () => stopped },
       );
-      return { file: `${base}.${made.ext}`, data: made.blob };
+      return { file: `${base}.${made.ext}`, data: made.blob, pictures: made.left };
     } catch (err) {
       if (stopped || (err instanceof Error && err.message === vid.STOP)) throw new Error(MOVING_TEXT.stopped);
       throw err;
