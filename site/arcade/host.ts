@@ -409,6 +409,7 @@ export function buildArcade(root: HTMLElement, win: Window = window): PimArcadeA
       registered.set(key, def);
       if (key === current) select(key);
     },
+    has: (key) => typeof key === 'string' && !!playing(key),
     api,
     select,
     get current() {
