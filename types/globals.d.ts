@@ -34,6 +34,7 @@ import type { PimRanksApi } from '../shared/ranks/types';
 import type { PimStickersApi, PimStickerSyncApi, PimStickerViewApi } from '../shared/stickers/types';
 import type { PimTypeFontsApi } from '../site/typefonts/types';
 import type { PimArcadeApi } from '../site/arcade/types';
+import type { PimFXApi, PimGameStatsApi } from './game-stats';
 
 export {};
 
@@ -107,5 +108,8 @@ declare global {
     PimTypeFonts?: PimTypeFontsApi;
     /** The game host, on the arcade page. */
     PimArcade?: PimArcadeApi;
+    /** The arcade's statistics and effects. */
+    PimGameStats?: PimGameStatsApi;
+    PimFX?: PimFXApi;
   }
 }

@@ -4,13 +4,14 @@
 // button.
 import { buildArcade } from './host';
 import { buildLobby } from './lobby';
-import type { PimArcadeApi } from './types';
+import { createGameStats } from './stats';
 
 const doc = document;
-const win = window as Window & { PimArcade?: PimArcadeApi };
+const win = window;
 const root = doc.querySelector<HTMLElement>('[data-arcade]');
 
 if (root && !win.PimArcade) {
+  if (!win.PimGameStats) win.PimGameStats = createGameStats({ doc, win, root: doc.getElementById('arStats') });
   const arcade = buildArcade(root, window);
   win.PimArcade = arcade;
   buildLobby({ doc, win, arcade });
