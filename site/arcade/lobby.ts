@@ -324,5 +324,15 @@ export function buildLobby({ doc, win, arcade, now = () => Date.now() }: LobbyDe
   win.addEventListener('hashchange', route);
   win.setTimeout(route, 30);
   doc.addEventListener('kernwell:game-done', () => paint());
+  // Today's game turns over at local midnight.
+  const midnight = (): void => {
+    const next = new Date(now());
+    next.setHours(24, 0, 0, 50);
+    win.setTimeout(() => {
+      paint();
+      midnight();
+    }, Math.max(1000, next.getTime() - now()));
+  };
+  midnight();
   paint();
 }

@@ -3,6 +3,7 @@
 // `PimArcade`, and the lobby around it. The cabinet's bar carries the type font
 // button.
 import { buildArcade } from './host';
+import { createFX } from './fx';
 import { buildLobby } from './lobby';
 import { createGameStats } from './stats';
 
@@ -11,6 +12,7 @@ const win = window;
 const root = doc.querySelector<HTMLElement>('[data-arcade]');
 
 if (root && !win.PimArcade) {
+  if (!win.PimFX) win.PimFX = createFX(win);
   if (!win.PimGameStats) win.PimGameStats = createGameStats({ doc, win, root: doc.getElementById('arStats') });
   const arcade = buildArcade(root, window);
   win.PimArcade = arcade;
