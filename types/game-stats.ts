@@ -54,6 +54,8 @@ export interface GameStatsDeclaration {
   write?(score: number): string;
   /** the unit the share pictures set under the score ("points" when absent) */
   unit?(m: Measures): string;
+  /** the number the share pictures set with that unit, written (the score as written when absent) */
+  shared?(m: Measures): string;
 }
 
 /** `PimGameStats`, on the arcade page. */

@@ -138,6 +138,7 @@ const TYPING: Record<string, GameStatsDeclaration> = {
     caption: 'Your speed, three seconds at a time. The number marks your fastest stretch.',
     stickers: (m) => [num(m.wpm) >= 40 && 'sprinter', num(m.wpm) >= 60 && 'blur', m.back === 0 && num(m.words) >= 10 && 'noback'].filter(Boolean) as string[],
     unit: () => 'words a minute',
+    shared: (m) => String(num(m.wpm)),
   },
   echo: {
     name: 'Echo',

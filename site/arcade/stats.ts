@@ -131,6 +131,14 @@ export function createGameStats({ doc, win, root, now = () => Date.now() }: Stat
     return String(score);
   };
   const nameOf = (key: string): string => declOf(key)?.name ?? key;
+  /** The number a share picture sets with its unit: Sprint's speed; else the score as written. */
+  const sharedText = (key: string, m: Measures): string => {
+    try {
+      const d = declOf(key);
+      if (d?.shared) return d.shared(m);
+    } catch { /* the score */ }
+    return write(key, m.score);
+  };
 
   function history(key: string): StoredRun[] {
     return readRuns()[key] ?? [];
@@ -287,7 +295,7 @@ export function createGameStats({ doc, win, root, now = () => Date.now() }: Stat
       return r && typeof r.svg === 'string' ? r : { svg: '', w: 0 };
     };
     const unit = d?.unit ? d.unit(m) : 'points';
-    const scoreText = write(key, m.score);
+    const scoreText = sharedText(key, m);
     const pic = (x: number, y: number, w: number, h: number): string =>
       `<svg x="${x}" y="${y}" width="${w}" height="${h}" viewBox="0 0 ${PV.W} ${PV.H}"><style>${STILL_STYLE}</style>${inner}</svg>`;
     const fontName = (m.font || '').toLowerCase();
@@ -320,7 +328,7 @@ export function createGameStats({ doc, win, root, now = () => Date.now() }: Stat
       if (!(blob instanceof Blob)) throw new Error('no image');
       const name = `kernwell-${key}-${m.score}${tall ? '-story' : ''}.png`;
       const unit = declOf(key)?.unit?.(m) ?? 'points';
-      const text = `${nameOf(key)}: ${write(key, m.score)} ${unit} on kernwell.`;
+      const text = `${nameOf(key)}: ${sharedText(key, m)} ${unit} on kernwell.`;
       const shared = optional<Promise<unknown>>('PimCard', 'share', blob, name, text);
       if (shared && typeof (shared as Promise<unknown>).then === 'function') await shared;
       shareMsg.textContent = '';

@@ -283,3 +283,65 @@ for (const light of LIGHTS) {
     await page.screenshot({ path: info.outputPath(`results-${light}.png`), fullPage: false });
   });
 }
+
+// The picture helper comes from its own unit; here a small stand-in with the
+// same operations draws the SVG on a real canvas, so the pictures' layout,
+// names and share text are checked end to end.
+const CARD_STANDIN = () => {
+  const calls: unknown[] = [];
+  (window as unknown as { __calls: unknown[] }).__calls = calls;
+  (window as unknown as { PimCard: unknown }).PimCard = {
+    word: (text: string, x: number, y: number, h: number) => ({ svg: `<text x="${x}" y="${y + h}" font-size="${h}">${text.replace(/[<&]/g, '')}</text>`, w: text.length * h * 0.6 }),
+    frame: (w: number, h: number, inner: string) => `<svg xmlns="http://www.w3.org/2000/svg" width="${w}" height="${h}" viewBox="0 0 ${w} ${h}"><rect width="${w}" height="${h}" fill="#fff"/><g fill="#0a0a0a">${inner}</g></svg>`,
+    png: (svg: string, w: number, h: number, scale = 2) => {
+      if ((window as unknown as { __fail?: boolean }).__fail) return Promise.reject(new Error('no image'));
+      return new Promise<Blob>((ok, no) => {
+        const img = new Image();
+        img.onload = () => {
+          const c = document.createElement('canvas');
+          c.width = w * scale;
+          c.height = h * scale;
+          const g = c.getContext('2d')!;
+          g.fillStyle = '#fff';
+          g.fillRect(0, 0, c.width, c.height);
+          g.drawImage(img, 0, 0, c.width, c.height);
+          c.toBlob((b) => (b ? ok(b) : no(new Error('no image'))), 'image/png');
+        };
+        img.onerror = () => no(new Error('no image'));
+        img.src = 'data:image/svg+xml;charset=utf-8,' + encodeURIComponent(svg);
+      });
+    },
+    share: async (blob: Blob, name: string, text: string) => {
+      const b = await createImageBitmap(blob);
+      calls.push({ name, text, w: b.width, h: b.height, type: blob.type });
+    },
+  };
+};
+
+test('a Sprint run\'s wide and tall pictures: their names, sizes and share text; a picture that fails says so', async ({ page }) => {
+  await page.addInitScript(CARD_STANDIN);
+  await page.clock.install({ time: 0 });
+  await page.goto('/arcade.html#game-sprint');
+  await ready(page);
+  await page.clock.pauseAt(1_000_000);
+  await page.evaluate(() => { window.PimArcade!.api.words = ['stem', 'bowl', 'kern', 'jazz']; });
+  await page.locator('.ar-go').click();
+  let t = 10;
+  for (let i = 0; i < 6; i++) {
+    const w = (await page.locator('.ar-w.cur').textContent())!;
+    await typeAt(page, '.ar-box', [...Array.from(w), ' '].map((c) => [c, t++] as Step));
+  }
+  await page.clock.runFor(31000);
+  await expect(page.locator('.ars-title')).toHaveText('Sprint, 6');
+  await page.locator('[data-share="wide"]').click();
+  await page.locator('[data-share="tall"]').click();
+  await expect.poll(() => page.evaluate(() => (window as unknown as { __calls: unknown[] }).__calls.length)).toBe(2);
+  expect(await page.evaluate(() => (window as unknown as { __calls: unknown[] }).__calls)).toEqual([
+    { name: 'kernwell-sprint-6.png', text: 'Sprint: 12 words a minute on kernwell.', w: 2400, h: 1260, type: 'image/png' },
+    { name: 'kernwell-sprint-6-story.png', text: 'Sprint: 12 words a minute on kernwell.', w: 2160, h: 3840, type: 'image/png' },
+  ]);
+  // Six right words of four letters in 30 seconds: 12 words a minute.
+  await page.evaluate(() => { (window as unknown as { __fail: boolean }).__fail = true; });
+  await page.locator('[data-share="wide"]').click();
+  await expect(page.locator('.ars-msg')).toHaveText("That picture didn't make it.");
+});
