@@ -322,7 +322,9 @@ export function buildLobby({ doc, win, arcade, now = () => Date.now() }: LobbyDe
     if (key && (!cabOpen || arcade?.current !== key)) openGame(key, null);
   };
   win.addEventListener('hashchange', route);
-  win.setTimeout(route, 30);
+  // The first look, 30 ms after the page has loaded.
+  if (doc.readyState === 'complete') win.setTimeout(route, 30);
+  else win.addEventListener('load', () => win.setTimeout(route, 30), { once: true });
   doc.addEventListener('kernwell:game-done', () => paint());
   // Today's game turns over at local midnight.
   const midnight = (): void => {

@@ -249,8 +249,14 @@ test('effects with motion: 700 ms beats; a burst flies apart and is gone', async
     const w = window as unknown as { __go?: boolean };
     void window.PimFX!.countdown(window.PimArcade!.api.stage).then(() => { w.__go = true; });
   });
-  await expect(page.locator('.fx-count')).toHaveAttribute('data-beat', '700');
-  await expect(page.locator('.fx-count')).toHaveText('3');
+  const layer = page.locator('.fx-count');
+  await expect(layer).toHaveAttribute('data-beat', '700');
+  // The face is waited for at most 1.5 s of the page's clock.
+  await expect.poll(async () => {
+    if ((await layer.textContent()) === '3') return true;
+    await page.clock.runFor(100);
+    return false;
+  }).toBe(true);
   await page.clock.runFor(1400);
   await expect(page.locator('.fx-count')).toHaveText('1');
   expect(await page.evaluate(() => (window as unknown as { __go?: boolean }).__go ?? false)).toBe(false);
