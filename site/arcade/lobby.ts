@@ -322,9 +322,14 @@ export function buildLobby({ doc, win, arcade, now = () => Date.now() }: LobbyDe
     if (key && (!cabOpen || arcade?.current !== key)) openGame(key, null);
   };
   win.addEventListener('hashchange', route);
-  // The first look, 30 ms after the page has loaded.
-  if (doc.readyState === 'complete') win.setTimeout(route, 30);
-  else win.addEventListener('load', () => win.setTimeout(route, 30), { once: true });
+  // The first look, 30 ms after the page has loaded: games kept in their own
+  // files have registered by then, so their cards open from here on.
+  const first = (): void => {
+    paint();
+    route();
+  };
+  if (doc.readyState === 'complete') win.setTimeout(first, 30);
+  else win.addEventListener('load', () => win.setTimeout(first, 30), { once: true });
   doc.addEventListener('kernwell:game-done', () => paint());
   // Today's game turns over at local midnight.
   const midnight = (): void => {

@@ -178,7 +178,7 @@ export function createGameStats({ doc, win, root, now = () => Date.now() }: Stat
   /** The flags and stickers a run earns. */
   function flagRun(key: string, m: Measures, font: string, own: readonly string[]): void {
     const stamp = now();
-    const flags = mergeObject(FLAGS_KEY, (o) => {
+    mergeObject(FLAGS_KEY, (o) => {
       const obj = (k: string): Record<string, unknown> => (isRecord(o[k]) ? { ...(o[k] as Record<string, unknown>) } : {});
       const days = obj('gameDays');
       days[dayKey(stamp)] = 1;
@@ -202,7 +202,6 @@ export function createGameStats({ doc, win, root, now = () => Date.now() }: Stat
       if (font === 'Pim Textura') earned.push('gothic');
       for (const s of earned) if (o[s] === undefined || o[s] === null) o[s] = stamp;
     });
-    void flags;
     optional('PimStickers', 'check');
   }
 
