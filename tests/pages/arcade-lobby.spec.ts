@@ -163,6 +163,10 @@ test('the lobby: best lines, marks, the tally; cards of games not here yet do no
   await expect(page.locator('#arCabTitle')).toHaveText('Beat');
   await page.locator('#arBack').click();
   await expect(page.locator('#arCab')).toBeHidden();
+  // Once a game kept in its own file registers, its card opens.
+  await page.evaluate(() => window.PimArcade!.register('ninja', { meta: { t: 'Word Ninja', how: 'Slice the words.', k3: 'Lives' }, start() {} }));
+  await page.locator('.arl-card[data-game="ninja"]').click();
+  await expect(page.locator('#arCabTitle')).toHaveText('Word Ninja');
 });
 
 test('Surprise me, with every game played, never reopens the game that is open', async ({ page }) => {
@@ -287,6 +291,9 @@ for (const light of LIGHTS) {
     await az(page, 11000);
     await page.locator('.ars-res').scrollIntoViewIfNeeded();
     await page.screenshot({ path: info.outputPath(`results-${light}.png`), fullPage: false });
+    await page.setViewportSize({ width: 380, height: 800 });
+    await page.locator('.ars-res').scrollIntoViewIfNeeded();
+    await page.screenshot({ path: info.outputPath(`results-narrow-${light}.png`), fullPage: false });
   });
 }
 
