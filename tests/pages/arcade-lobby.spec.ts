@@ -276,6 +276,18 @@ test('effects with motion: 700 ms beats; a burst flies apart and is gone', async
   await expect(page.locator('.ar-score')).toHaveText('14');
   await expect(page.locator('.ar-score .roll')).toHaveCount(1);
   await expect(page.locator('.ar-score .roll')).toHaveAttribute('data-old', '9');
+  // Writing on: one SVG line narrowed to the text; a wave moves every letter once.
+  const written = await page.evaluate(() => {
+    const el = document.querySelector<HTMLElement>('.ar-card-title')!;
+    window.PimFX!.writeOn(el, 'Done.', 'ar-card-write');
+    const svg = el.querySelector('svg')!;
+    const w = Number(svg.getAttribute('viewBox')!.split(' ')[2]);
+    const how = document.querySelector('.ar-how') as HTMLElement;
+    how.textContent = 'wave';
+    window.PimFX!.wave(how);
+    return [el.textContent, w > 8 && w < 1000, svg.classList.contains('on'), how.querySelectorAll('.fx-l').length, how.getAnimations({ subtree: true }).length, how.textContent];
+  });
+  expect(written).toEqual(['Done.', true, true, 4, 4, 'wave']);
 });
 
 for (const light of LIGHTS) {
