@@ -36,6 +36,7 @@ import type { PimTypeFontsApi } from '../site/typefonts/types';
 import type { PimArcadeApi } from '../site/arcade/types';
 import type { PimPracticeApi } from '../shared/practice/types';
 import type { PimCardApi } from '../shared/card/types';
+import type { PimFXApi, PimGameStatsApi } from './game-stats';
 
 export {};
 
@@ -115,5 +116,8 @@ declare global {
     /** The practice calendar and the share cards. */
     PimPractice?: PimPracticeApi;
     PimCard?: PimCardApi;
+    /** The arcade's statistics and effects. */
+    PimGameStats?: PimGameStatsApi;
+    PimFX?: PimFXApi;
   }
 }

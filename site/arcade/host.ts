@@ -252,7 +252,7 @@ export function buildArcade(root: HTMLElement, win: Window = window): PimArcadeA
       box.blur();
       doc.dispatchEvent(new CustomEvent('kernwell:game-done', { detail: { game: key, score, best: isNew } }));
       showCard(isNew ? 'A new best.' : 'Done.', label, 'Play again');
-      if (!reduced()) optional('PimFX', 'writeOn', cardTitle, cardTitle.textContent, 'ar-card-title');
+      if (!reduced()) optional('PimFX', 'writeOn', cardTitle, cardTitle.textContent, 'ar-card-write');
       if (isNew) optional('PimTip', 'toast', { title: 'New best in ' + meta.t + '.', body: label, sticker: 'keycap' });
     },
     best: (key) => readBests()[key ?? current] ?? 0,
@@ -409,6 +409,7 @@ export function buildArcade(root: HTMLElement, win: Window = window): PimArcadeA
       registered.set(key, def);
       if (key === current) select(key);
     },
+    has: (key) => typeof key === 'string' && !!playing(key),
     api,
     select,
     get current() {

@@ -1,33 +1,22 @@
-// The arcade page: builds the game host into its root and publishes
-// `PimArcade`; the row of games chooses one, and the address's fragment names
-// the game shown ("#game-rain").
-import { buildArcade, GAMES, fragmentGame } from './host';
-import type { PimArcadeApi } from './types';
+// The arcade page: the effects and the statistics first (the host finds them
+// when a run ends), then the game host in the cabinet, published as
+// `PimArcade`, and the lobby around it. The cabinet's bar carries the type font
+// button.
+import { buildArcade } from './host';
+import { createFX } from './fx';
+import { buildLobby } from './lobby';
+import { createGameStats } from './stats';
 
 const doc = document;
-const win = window as Window & { PimArcade?: PimArcadeApi };
+const win = window;
 const root = doc.querySelector<HTMLElement>('[data-arcade]');
 
 if (root && !win.PimArcade) {
+  if (!win.PimFX) win.PimFX = createFX(win);
+  if (!win.PimGameStats) win.PimGameStats = createGameStats({ doc, win, root: doc.getElementById('arStats') });
   const arcade = buildArcade(root, window);
   win.PimArcade = arcade;
-  const picks = [...doc.querySelectorAll<HTMLButtonElement>('[data-pick]')];
-  for (const b of picks) {
-    const key = b.dataset.pick as keyof typeof GAMES;
-    if (GAMES[key]) b.textContent = GAMES[key].t;
-    b.addEventListener('click', () => {
-      arcade.select(b.dataset.pick!);
-      history.replaceState(null, '', '#game-' + b.dataset.pick);
-    });
-  }
-  doc.addEventListener('kernwell:game', (e) => {
-    const key = (e as CustomEvent<string>).detail;
-    for (const b of picks) b.setAttribute('aria-pressed', String(b.dataset.pick === key));
-  });
-  win.addEventListener('hashchange', () => {
-    const key = fragmentGame(location.hash);
-    if (key && !arcade.api.live()) arcade.select(key);
-  });
+  buildLobby({ doc, win, arcade });
   const fontBtn = doc.getElementById('arFont');
   const tf = win.PimTypeFonts;
   const showName = (): void => {

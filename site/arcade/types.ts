@@ -91,6 +91,8 @@ export interface GameDefinition {
 /** `PimArcade`, on the arcade page. */
 export interface PimArcadeApi {
   register(key: string, def: GameDefinition): void;
+  /** whether a game plays under that key now (built in, or registered) */
+  has(key: string): boolean;
   readonly api: GameApi;
   select(key: string): void;
   readonly current: string;

@@ -161,7 +161,7 @@ test('Escape during a run leaves no timer or frame running, records nothing and 
     window.cancelAnimationFrame = ((id: number) => { live.delete(-id); ca(id); }) as typeof cancelAnimationFrame;
   });
   await page.addInitScript(() => localStorage.setItem('kernwell:games', JSON.stringify({ sprint: 7 })));
-  await open(page);
+  await open(page, '#game-rain');
   for (const game of ['rain', 'sprint', 'echo', 'ladder', 'alphabet', 'beat']) {
     await page.evaluate(() => { (window as unknown as { __mark: number[] }).__mark = [...(window as unknown as { __live: Map<number, string> }).__live.keys()]; });
     await startWith(page, game);
@@ -170,6 +170,8 @@ test('Escape during a run leaves no timer or frame running, records nothing and 
     await page.locator('.ar-box').press('Escape');
     await expect(page.locator('.ar-card-title')).toHaveText(await page.locator('.ar-title').textContent() as string);
     await expect(page.locator('.ar-go')).toHaveText('Start');
+    // Escape during a run belongs to the game: the cabinet stays open.
+    await expect(page.locator('#arCab')).toBeVisible();
     await page.waitForTimeout(450);
     const left = await page.evaluate(() => {
       const before = new Set((window as unknown as { __mark: number[] }).__mark);
