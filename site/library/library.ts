@@ -21,6 +21,9 @@ const VIEW_MARGIN = '0px 0px -10% 0px';
 
 export const warn = (msg: string): void => console.warn(PREFIX + msg);
 
+/** Presets that move the strokes themselves, so live text cannot play them. */
+const STROKE_PRESETS = ['write', 'ink', 'weight'];
+
 interface Word {
   controller: AbortController;
   drawn: Drawn | null;
@@ -53,20 +56,25 @@ function numAttr(el: Element, name: string): number | undefined {
   return isNonNeg(v) ? v : undefined;
 }
 
-/** The preset's settings from the motion object and the attributes, numbers checked. */
-export function presetSettings(el: Element, M: PimMotionApi): MotionSettings & { preset: string; font: string; play: string } {
+const MOTION_EXAMPLE = `{"preset":"wave","duration":1200,"loop":true}`;
+
+/** The preset's settings from the motion object and the attributes, numbers checked; problems go to say. */
+export function presetSettings(el: Element, M: PimMotionApi, say: (msg: string) => void = () => undefined): MotionSettings & { preset: string; font: string; play: string } {
   let motion: Record<string, unknown> = {};
   const raw = el.getAttribute('data-pim-motion');
-  if (raw) {
+  if (raw !== null && raw.trim() !== '') {
+    let parsed: unknown;
     try {
-      const parsed: unknown = JSON.parse(raw);
-      if (isObj(parsed)) motion = parsed;
+      parsed = JSON.parse(raw);
     } catch {
-      motion = {};
+      say(`data-pim-motion isn't valid JSON, so the preset plays with its own settings. Write one object, as ${MOTION_EXAMPLE}.`);
     }
+    if (isObj(parsed)) motion = parsed;
+    else if (parsed !== undefined) say(`data-pim-motion is one JSON object, as ${MOTION_EXAMPLE}.`);
   }
   const named = typeof motion.preset === 'string' ? motion.preset : el.getAttribute('data-pim');
   const preset = named && Object.prototype.hasOwnProperty.call(M.PRESETS, named) ? named : 'write';
+  if (named && preset !== named) say(`there's no preset or recipe called "${named.slice(0, 32)}" in kernwell.js, so the word writes on. The presets are ${Object.keys(M.PRESETS).join(', ')}; kernwell.recipes() lists the recipes.`);
   const duration = isNonNeg(motion.duration) ? motion.duration : numAttr(el, 'data-pim-duration') ?? PRESET_DURATION[preset];
   const stagger = isNonNeg(motion.stagger) ? motion.stagger : numAttr(el, 'data-pim-stagger') ?? (preset === 'type' ? 90 : 60);
   const ease = typeof motion.ease === 'string' ? motion.ease : el.getAttribute('data-pim-ease') ?? 'smooth';
@@ -80,6 +88,13 @@ export function createLibrary(deps: LibraryDeps): KernwellLibraryApi {
   const { win, M, R, I } = deps;
   const words = new WeakMap<Element, Word>();
   const mounted = new WeakMap<Element, HTMLElement>();
+  // A mistake in the page's markup is said once, however many words repeat it.
+  const said = new Set<string>();
+  const warnOnce = (msg: string): void => {
+    if (said.has(msg)) return;
+    said.add(msg);
+    warn(msg);
+  };
 
   // The book: every house recipe that passes the rules, by id.
   const book = new Map<string, Recipe>();
@@ -140,7 +155,7 @@ export function createLibrary(deps: LibraryDeps): KernwellLibraryApi {
   // ---- presets ----
 
   async function drawPreset(el: HTMLElement, w: Word): Promise<void> {
-    const s = presetSettings(el, M);
+    const s = presetSettings(el, M, warnOnce);
     const text = textOf(el);
     if (!text || tooLong(text)) {
       w.settle(null);
@@ -150,6 +165,9 @@ export function createLibrary(deps: LibraryDeps): KernwellLibraryApi {
     if (w.controller.signal.aborted) return;
     if (plan.live) {
       const preset = M.PRESETS[s.preset as keyof typeof M.PRESETS]?.html ? s.preset : 'rise';
+      if (preset !== s.preset && STROKE_PRESETS.includes(s.preset)) {
+        warnOnce(`${s.preset} moves the strokes themselves, so live text in font "${s.font}" plays rise instead. Draw it in a stroke font (data-pim-font="display", "nib", "textura" or a strokes file), or pick wave, bounce, rise or type.`);
+      }
       const html = M.css(text, { ...s, preset });
       if (!html) return;
       const t = document.createElement('template');
@@ -187,7 +205,7 @@ export function createLibrary(deps: LibraryDeps): KernwellLibraryApi {
   }
 
   async function armPreset(el: HTMLElement, w: Word): Promise<void> {
-    const s = presetSettings(el, M);
+    const s = presetSettings(el, M, warnOnce);
     const signal = w.controller.signal;
     const now = () => drawPreset(el, w).catch((err) => fail(el, w, err));
     if (s.play === 'hover') {
@@ -383,9 +401,16 @@ export function createLibrary(deps: LibraryDeps): KernwellLibraryApi {
     if (root instanceof HTMLElement && root.matches(SELECTOR)) found.push(root);
     root.querySelectorAll<HTMLElement>(SELECTOR).forEach((el) => found.push(el));
     for (const el of found) if (!words.get(el)?.armed) void arm(el);
+    // Settings alone arm nothing: say what is missing.
+    const loose = '[data-pim-motion]:not([data-pim]),[data-pim-font]:not(' + SELECTOR + '),[data-pim-duration]:not(' + SELECTOR + ')';
+    const alone = (root instanceof Element && root.matches(loose)) || !!root.querySelector(loose);
+    if (alone) warnOnce('data-pim-motion, data-pim-font and data-pim-duration only set up a word that also has data-pim: add data-pim="write" (or another preset or recipe id) to the same element.');
   }
 
   function mount(host: Element, options: MountOptions = {}): HTMLElement {
+    if (!host || typeof (host as Partial<Element>).replaceChildren !== 'function') {
+      throw new TypeError(`${PREFIX}mount needs the element to put the word in, as kernwell.mount(document.getElementById('hero'), {text: 'hello'}); it was given ${host === null ? 'null' : typeof host}.`);
+    }
     const old = mounted.get(host);
     if (old) {
       const w = words.get(old);
@@ -403,8 +428,15 @@ export function createLibrary(deps: LibraryDeps): KernwellLibraryApi {
     const own = new Map<string, Recipe>();
     let recipe: Recipe | null = null;
     let still = o.still === true;
-    if (typeof o.recipe === 'string') recipe = book.get(o.recipe) ?? null;
-    else if (o.recipe) {
+    let preset: string | null = null;
+    if (typeof o.recipe === 'string') {
+      recipe = book.get(o.recipe) ?? null;
+      if (!recipe && Object.prototype.hasOwnProperty.call(M.PRESETS, o.recipe)) preset = o.recipe;
+      else if (!recipe) {
+        warn(`there's no recipe called "${o.recipe.slice(0, 32)}" in kernwell.js, so the word is drawn still. The presets are ${Object.keys(M.PRESETS).join(', ')}; kernwell.recipes() lists the recipes.`);
+        still = true;
+      }
+    } else if (o.recipe) {
       const c = checked(o.recipe);
       recipe = c.recipe;
       if (c.broken) still = true;
@@ -415,7 +447,11 @@ export function createLibrary(deps: LibraryDeps): KernwellLibraryApi {
       const parsed = R.rules.parse(o.rules, (id: string) => book.has(id) || own.has(id));
       for (const p of parsed.problems) warn(p);
       rules = parsed.rules;
-    } else if (Array.isArray(o.rules)) rules = o.rules.filter((r): r is Rule => isObj(r) && typeof r.play === "string" && (book.has(r.play) || own.has(r.play)));
+    } else if (Array.isArray(o.rules) && R) {
+      const parsed = R.rules.parse(rulesAsText(o.rules), (id: string) => book.has(id) || own.has(id));
+      for (const p of parsed.problems) warn(p);
+      rules = parsed.rules;
+    }
     const shadow = readShadow(o.shadow ?? recipe?.shadow ?? null);
     const scene: Scene = { text, font: typeof o.font === 'string' ? o.font : 'display', recipe, shadow, rules, still, own };
     textOf(el);
@@ -423,10 +459,36 @@ export function createLibrary(deps: LibraryDeps): KernwellLibraryApi {
       w.settle(null);
       return el;
     }
-    drawScene(el, w, scene).then(() => {
+    if (preset && !rules.length && !shadow) {
+      // A preset plays as it does on a page, at once.
+      el.setAttribute('data-pim', preset);
+      el.setAttribute('data-pim-font', scene.font);
+      if (still) {
+        drawScene(el, w, { ...scene, still: true }).catch((err) => fail(el, w, err));
+        return el;
+      }
+      drawPreset(el, w).catch((err) => fail(el, w, err));
+      return el;
+    }
+    if (preset) warn(`the preset "${preset}" plays on its own; with rules or a shadow, give a recipe id, as "drift-up". The word is drawn still.`);
+    drawScene(el, w, preset ? { ...scene, still: true } : scene).then(() => {
       if (!w.drawn) w.settle(null);
     }, (err) => fail(el, w, err));
     return el;
+  }
+
+  /**
+   * Rules given as objects, read as their text so that they meet the same
+   * checks; who plays is all and how often is always unless given.
+   */
+  function rulesAsText(list: readonly unknown[]): string {
+    const words: string[] = [];
+    for (const r of list) {
+      const f = isObj(r) ? [r.when, r.play, r.who ?? 'all', r.often ?? 'always'] : [];
+      if (f.length && f.every((v) => typeof v === 'string' && /^[\w-]+$/.test(v))) words.push(f.join(':'));
+      else warn(`a rule is an object of words, as {when: 'press', play: 'jump', who: 'near', often: 'always'} (who and often may be left out).`);
+    }
+    return words.join(' ');
   }
 
   const api: KernwellLibraryApi = {
