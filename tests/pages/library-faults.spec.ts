@@ -70,7 +70,7 @@ test('rules given as objects play and fire with who filled in; a rule that is no
     const k = (window as unknown as LibWin).kernwell;
     k.mount(document.getElementById('host')!, {
       text: 'abcdef',
-      rules: [{ when: 'press', play: 'jump' }, { when: 'click', play: 'jump', who: 'one', often: 'once' }, { when: 'hover play' } as never, 'dbl:jump' as never],
+      rules: [{ when: 'press', play: 'jump' } as never, { when: 'click', play: 'jump', who: 'one', often: 'once' }, { when: 'hover play' } as never, 'dbl:jump' as never],
     }).id = 'w';
   });
   expect(await letters(page, 'w')).toBe(6);
@@ -80,4 +80,27 @@ test('rules given as objects play and fire with who filled in; a rule that is no
   const fired = await page.evaluate(() => (window as unknown as LibWin).fires);
   expect(fired[0]).toMatchObject({ when: 'press', play: 'jump', who: 'all', letters: [0, 1, 2, 3, 4, 5] });
   expect(said(p.warnings, 'a rule is an object of words')).toBe(2);
+});
+
+test('Return on a word or a button stays theirs; another word\'s key-enter answers Return typed on the page', async ({ page }) => {
+  await plain(page, `
+    <p id="a" data-pim-on="press:jump">press</p>
+    <p id="b" data-pim-on="key-enter:jump key-space:jump">keys</p>
+    <p id="c" data-pim="jump">jump</p>
+    <button id="btn">a button</button>`);
+  for (const id of ['a', 'b', 'c']) expect(await letters(page, id), id).toBeGreaterThan(0);
+  const fires = () => page.evaluate(() => (window as unknown as LibWin).fires.map((f) => `${f.target}:${f.when}`));
+  await page.locator('#a').focus();
+  await page.keyboard.press('Enter');
+  await page.keyboard.press('Space');
+  for (const id of ['#c', '#btn']) {
+    await page.locator(id).focus();
+    await page.keyboard.press('Enter');
+  }
+  await page.waitForFunction(() => (window as unknown as LibWin).fires.length >= 2);
+  expect(await fires()).toEqual(['a:press', 'a:press']);
+  await page.evaluate(() => (document.activeElement as HTMLElement).blur());
+  await page.keyboard.press('Enter');
+  await page.waitForFunction(() => (window as unknown as LibWin).fires.length >= 3);
+  expect((await fires()).slice(2)).toEqual(['b:key-enter']);
 });
