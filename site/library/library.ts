@@ -45,6 +45,15 @@ export interface LibraryDeps {
   version: number;
 }
 
+/** The direction the element's line is set in. */
+const dirOf = (el: Element): 'ltr' | 'rtl' => {
+  try {
+    return getComputedStyle(el).direction === 'rtl' ? 'rtl' : 'ltr';
+  } catch {
+    return 'ltr';
+  }
+};
+
 const isObj = (v: unknown): v is Record<string, unknown> => typeof v === 'object' && v !== null && !Array.isArray(v);
 const isNonNeg = (v: unknown): v is number => typeof v === 'number' && Number.isFinite(v) && v >= 0;
 
@@ -168,7 +177,7 @@ export function createLibrary(deps: LibraryDeps): KernwellLibraryApi {
       if (preset !== s.preset && STROKE_PRESETS.includes(s.preset)) {
         warnOnce(`${s.preset} moves the strokes themselves, so live text in font "${s.font}" plays rise instead. Draw it in a stroke font (data-pim-font="display", "nib", "textura" or a strokes file), or pick wave, bounce, rise or type.`);
       }
-      const html = M.css(text, { ...s, preset });
+      const html = M.css(text, { ...s, preset, dir: dirOf(el) });
       if (!html) return;
       const t = document.createElement('template');
       t.innerHTML = html.replace(/^<p /, '<span ').replace(/<\/p>/, '</span>');
@@ -277,7 +286,7 @@ export function createLibrary(deps: LibraryDeps): KernwellLibraryApi {
     let shadowPlan: FontPlan | null = null;
     if (scene.shadow) shadowPlan = await fontPlan(M, scene.shadow.font);
     if (signal.aborted) return;
-    const word = drawWord(M, scene.text, plan, body);
+    const word = drawWord(M, scene.text, plan, body, dirOf(el));
     if (!word) {
       w.settle(null);
       return;
@@ -285,7 +294,7 @@ export function createLibrary(deps: LibraryDeps): KernwellLibraryApi {
     let shadowWord = null;
     if (scene.shadow && shadowPlan) {
       const p: FontPlan = shadowPlan.live ? shadowPlan : { ...shadowPlan, source: withDisplay(M, shadowPlan.source) };
-      shadowWord = drawWord(M, scene.text, p, body);
+      shadowWord = drawWord(M, scene.text, p, body, dirOf(el));
     }
     let stack: HTMLElement | null = null;
     if (shadowWord && scene.shadow) {
