@@ -5,6 +5,7 @@ import './docs-store/install';
 import '../shared/motion/index';
 import '../shared/house/glyphs.js';
 import '../shared/house/nib.js';
+import '../shared/house/textura.js';
 import './motion-store/install';
 import './home/home.css';
 import { createHome } from './home/home';
