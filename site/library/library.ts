@@ -40,7 +40,8 @@ export interface LibraryDeps {
   win: Window;
   M: PimMotionApi;
   R: PimRecipesApi | null;
-  I: PimInteractApi | null;
+  /** The word interactions, fetched on first use. */
+  I: () => Promise<PimInteractApi | null>;
   house: readonly Recipe[];
   version: number;
 }
@@ -94,7 +95,7 @@ export function presetSettings(el: Element, M: PimMotionApi, say: (msg: string) 
 }
 
 export function createLibrary(deps: LibraryDeps): KernwellLibraryApi {
-  const { win, M, R, I } = deps;
+  const { win, M, R } = deps;
   const words = new WeakMap<Element, Word>();
   const mounted = new WeakMap<Element, HTMLElement>();
   // A mistake in the page's markup is said once, however many words repeat it.
@@ -105,11 +106,23 @@ export function createLibrary(deps: LibraryDeps): KernwellLibraryApi {
     warn(msg);
   };
 
-  // The book: every house recipe that passes the rules, by id.
-  const book = new Map<string, Recipe>();
-  if (R) for (const r of deps.house) if (isObj(r) && R.validate(r).length === 0) book.set(r.id, r);
-  const bookList = () => Array.from(book.values());
+  // The book: every house recipe that passes the rules, by id, checked when it is first used
+  // (a page of presets never pays for the check).
+  let checkedBook: Map<string, Recipe> | null = null;
+  const theBook = (): Map<string, Recipe> => {
+    if (checkedBook) return checkedBook;
+    checkedBook = new Map<string, Recipe>();
+    if (R) for (const r of deps.house) if (isObj(r) && R.validate(r).length === 0) checkedBook.set(r.id, r);
+    return checkedBook;
+  };
+  const book = {
+    get: (id: string) => theBook().get(id),
+    has: (id: string) => theBook().has(id),
+  };
+  const bookList = () => Array.from(theBook().values());
   const nameOf = (id: string) => book.get(id)?.name;
+  /** A preset's name is never a recipe's id (recipes may not take it). */
+  const isPreset = (name: string | null): boolean => !!name && Object.prototype.hasOwnProperty.call(M.PRESETS, name);
 
   const wordOf = (el: Element): Word => {
     let w = words.get(el);
@@ -146,6 +159,14 @@ export function createLibrary(deps: LibraryDeps): KernwellLibraryApi {
     }, { rootMargin: VIEW_MARGIN });
     io.observe(el);
     signal.addEventListener('abort', () => io.disconnect(), { once: true });
+  };
+
+  /** Whether the element is in view now, the bottom 10% of the viewport not counting. */
+  const inViewNow = (el: Element): boolean => {
+    const r = el.getBoundingClientRect();
+    const h = win.innerHeight || document.documentElement.clientHeight;
+    const w = win.innerWidth || document.documentElement.clientWidth;
+    return r.width > 0 && r.height > 0 && r.bottom > 0 && r.top < h * 0.9 && r.right > 0 && r.left < w;
   };
 
   const textOf = (el: Element): string => {
@@ -223,6 +244,9 @@ export function createLibrary(deps: LibraryDeps): KernwellLibraryApi {
       el.addEventListener('pointerenter', again, { signal });
       el.addEventListener('focus', again, { signal });
     } else if (s.play === 'load' || typeof (win as Window & { IntersectionObserver?: unknown }).IntersectionObserver !== 'function') {
+      await now();
+    } else if (inViewNow(el)) {
+      // Already in view: drawn at once rather than a frame later.
       await now();
     } else {
       seen(el, signal, (v) => v && void now(), true);
@@ -351,7 +375,7 @@ export function createLibrary(deps: LibraryDeps): KernwellLibraryApi {
       }
       const own = R ? ownRecipe(el.getAttribute('data-pim-recipe')) : { recipe: null, broken: false };
       const named = el.getAttribute('data-pim');
-      const recipe = own.recipe ?? (named ? book.get(named) ?? null : null);
+      const recipe = own.recipe ?? (named && !isPreset(named) ? book.get(named) ?? null : null);
       const font = el.getAttribute('data-pim-font') ?? 'display';
       const shadowText = el.getAttribute('data-pim-shadow');
       const shadow = readShadow(shadowText ?? recipe?.shadow);
@@ -383,8 +407,8 @@ export function createLibrary(deps: LibraryDeps): KernwellLibraryApi {
 
   /** An older interaction kind goes to the word interactions with the word, the font and the followed field. */
   async function interact(el: HTMLElement, w: Word, kind: string, font: string): Promise<void> {
-    if (!I) return;
-    const plan = await fontPlan(M, font);
+    const [I, plan] = await Promise.all([deps.I(), fontPlan(M, font)]);
+    if (!I || w.controller.signal.aborted) return;
     const input = el.getAttribute('data-pim-input');
     let field: Element | null = null;
     if (input) {
