@@ -357,9 +357,12 @@ export function startMaker(deps: MakerDeps): { draft: () => Draft; check: () => 
   fontIn.addEventListener('change', () => change((d) => { d.font = fontIn.value as MakerFont; }));
 
   // ---- rendering ----
+  /** The moments as the track last showed them: a slider run changes none, so the track stays. */
+  let trackShown = '';
   function refresh(): void {
     $('mkWhere').textContent = where(sel, false);
-    renderTrack();
+    const track = `${sel}:${keys().map((k) => k.t).join(',')}`;
+    if (track !== trackShown) renderTrack();
     const sentence = root.querySelector('#mkSentence');
     if (sentence) sentence.textContent = sentenceOf(keys()[sel]);
     root.querySelectorAll<HTMLButtonElement>('.mk-tools button').forEach((b) => b.classList.toggle('mk-changed', toolChanged(b.dataset.value!)));
@@ -385,6 +388,7 @@ export function startMaker(deps: MakerDeps): { draft: () => Draft; check: () => 
   function renderTrack(): void {
     const track = $('mkTrack');
     const ks = keys();
+    trackShown = `${sel}:${ks.map((k) => k.t).join(',')}`;
     const buttons = ks.map((k, i) => {
       const label = i === 0 ? 'Start' : i === ks.length - 1 ? 'End' : `${Math.round(k.t * 100)}%`;
       const b = h('button', {
