@@ -205,7 +205,10 @@ export function createLibrary(deps: LibraryDeps): KernwellLibraryApi {
       const span = t.content.querySelector<HTMLElement>('.kw-move');
       if (span && plan.family) span.style.fontFamily = openFamilyCss(plan.family);
       el.replaceChildren(t.content);
-      w.drawn = { letters: span ? Array.from(span.children) : [], shadow: null, stack: null };
+      // The letters in reading order (a right-to-left line shows them the other way round).
+      const boxes = span ? Array.from(span.querySelectorAll<HTMLElement>('span[style*="--i"]')) : [];
+      const order = (b: HTMLElement) => parseInt(b.style.getPropertyValue('--i'), 10) || 0;
+      w.drawn = { letters: boxes.sort((a, b) => order(a) - order(b)), shadow: null, stack: null };
     } else {
       const layout = M.layout(text, plan.source);
       if (!layout.letters.length) {

@@ -88,7 +88,19 @@ test('boxes play in reading order while the line shows the Hebrew words right to
     const ls = (await k.ready(el))!;
     return ls.map((l) => [l.textContent, Math.round(l.getBoundingClientRect().left)] as const);
   });
-  expect(mixed.map(([t]) => t)).toEqual(['a', 'b', 'אב', 'גד', 'c', 'd']);
-  const x = mixed.map(([, left]) => left);
-  expect(x[0] < x[1] && x[1] < x[3] && x[3] < x[2] && x[2] < x[4] && x[4] < x[5], x.join(' ')).toBe(true);
+  const preset = await page.evaluate(async () => {
+    const k = (window as unknown as LibWin).kernwell;
+    const el = document.body.appendChild(document.createElement('p'));
+    el.setAttribute('data-pim', 'rise');
+    el.setAttribute('data-pim-font', 'self');
+    el.textContent = 'ab אב גד cd';
+    await k.draw(el);
+    const ls = (await k.ready(el))!;
+    return ls.map((l) => [l.textContent, Math.round(l.getBoundingClientRect().left)] as const);
+  });
+  for (const list of [mixed, preset]) {
+    expect(list.map(([t]) => t)).toEqual(['a', 'b', 'אב', 'גד', 'c', 'd']);
+    const x = list.map(([, left]) => left);
+    expect(x[0] < x[1] && x[1] < x[3] && x[3] < x[2] && x[2] < x[4] && x[4] < x[5], x.join(' ')).toBe(true);
+  }
 });
