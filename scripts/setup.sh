@@ -11,7 +11,7 @@ APT_PACKAGES=(
   xvfb xauth webkit2gtk-driver chromium
   gstreamer1.0-plugins-good gstreamer1.0-plugins-bad gstreamer1.0-plugins-ugly
   opentype-sanitizer python3-fonttools libharfbuzz-bin woff2 qpdf poppler-utils librsvg2-bin libxml2-utils unzip
-  ffmpeg mkvtoolnix minisign openssl xdotool fontmake iproute2 webp pngcheck
+  ffmpeg mkvtoolnix minisign openssl xdotool fontmake iproute2 webp pngcheck unicode-data
 )
 
 # Node.js may come from elsewhere than Debian; take Debian's only when there is none.

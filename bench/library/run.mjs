@@ -80,7 +80,7 @@ try {
 
   const lib = readFileSync(resolve(SITE, 'kernwell.js'));
   const gz = gzipSync(lib, { level: 9 }).length;
-  const data = gzipSync(Buffer.concat([readFileSync(resolve(ROOT, 'shared/house/glyphs.js')), readFileSync(resolve(ROOT, 'shared/house/nib.js'))]), { level: 9 }).length;
+  const data = gzipSync(Buffer.concat([readFileSync(resolve(ROOT, 'shared/house/glyphs.js')), readFileSync(resolve(ROOT, 'shared/house/nib.js')), readFileSync(resolve(ROOT, 'shared/house/textura.js'))]), { level: 9 }).length;
 
   const ratio = (a, b) => (a / b).toFixed(3);
   console.log(`3D recipe, ${deep.letters} letters (${deep.copies} body copies, shadow): ${threeD.ms.toFixed(2)} ms of main thread a frame at ${threeD.fps.toFixed(0)} fps; ${ratio(threeD.ms, FRAME)} of the 16.7 ms frame`);

@@ -16,7 +16,7 @@ const WORD = 'hello world hello world hello world hell';
 
 /** The house fonts' own data when it is there, else the small fixtures in the same format. */
 function fonts(): { scope: Record<string, unknown>; from: string } {
-  const files = ['shared/house/glyphs.js', 'shared/house/nib.js'].map((f) => ROOT + f);
+  const files = ['shared/house/glyphs.js', 'shared/house/nib.js', 'shared/house/textura.js'].map((f) => ROOT + f);
   if (files.every((f) => existsSync(f))) {
     const ctx: Record<string, unknown> = {};
     ctx.window = ctx;

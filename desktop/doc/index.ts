@@ -12,6 +12,7 @@ import '../docfonts/install';
 import '../../shared/motion/index';
 import '../../shared/house/glyphs.js';
 import '../../shared/house/nib.js';
+import '../../shared/house/textura.js';
 import '../docexport/install';
 import '../docmotion/install';
 import '../docweb/install';

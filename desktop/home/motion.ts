@@ -3,3 +3,4 @@
 import '../../shared/motion/index';
 import '../../shared/house/glyphs.js';
 import '../../shared/house/nib.js';
+import '../../shared/house/textura.js';

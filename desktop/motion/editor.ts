@@ -13,7 +13,7 @@ import {
   copyText, fileSafe, hasHost, hostDownloads, libraryLine, offerDownload, reducedMotion, saveWith, strokesFile, strokesFileText,
 } from '../../shared/motion-files/index';
 import {
-  HOUSE, NAME_MAX, WORDS_MAX, cut, drawnWords, fontLabel, isMine, libraryFont, mineFonts, msText, noteFor, repaired, secondsText, settleFont,
+  HOUSE, NAME_MAX, WORDS_MAX, cut, drawnWords, fontLabel, isMine, libraryFont, mineFonts, msText, noteFor, wholeMissing, repaired, secondsText, settleFont,
   strokesFileOf, type MineFont,
 } from './logic';
 
@@ -271,7 +271,7 @@ export function startEditor(win: EditorWindow): PimMotionPageApi | null {
     el.stage.innerHTML = result.html;
     if (!play || reducedMotion(win)) motion.scrub(el.stage, result.duration);
     drawn = { layout, result, words };
-    el.note.textContent = noteFor({ mine, fontName: fontLabel(r.font, fonts), missing: layout.missing, preset: r.preset, presets: motion.PRESETS });
+    el.note.textContent = noteFor({ mine, fontName: fontLabel(r.font, fonts), missing: wholeMissing(words, layout.missing), preset: r.preset, presets: motion.PRESETS });
   }
 
   // ---- the person's fonts ----

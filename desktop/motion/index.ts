@@ -6,6 +6,7 @@ import '../motion-store/install';
 import '../../shared/motion/index';
 import '../../shared/house/glyphs.js';
 import '../../shared/house/nib.js';
+import '../../shared/house/textura.js';
 import './motion.css';
 import { startEditor } from './editor';
 

@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import { PRESETS, EASE } from '../../shared/motion/engine';
-import { drawnWords, libraryFont, mineFonts, noteFor, repaired, settleFont } from './logic';
+import { drawnWords, libraryFont, mineFonts, noteFor, repaired, settleFont, wholeMissing } from './logic';
 import type { MotionRecord } from '../motion-store/types';
 
 const FONTS = mineFonts([
@@ -73,10 +73,19 @@ describe('opening a record', () => {
 });
 
 describe('texts', () => {
-  it('draws house fonts in lower case and the person fonts as typed', () => {
-    expect(drawnWords('  Hello ', 'display')).toBe('hello');
+  it('draws the words as typed, trimmed, in every font', () => {
+    expect(drawnWords('  The end ', 'textura')).toBe('The end');
     expect(drawnWords('  Hello ', 'mine:p1')).toBe('Hello');
     expect(drawnWords('   ', 'nib')).toBe('move');
+  });
+
+  it.each([
+    ['an emoji with joiners is one character', 'hi 👩‍💻 and 👩‍💻', ['👩', '\u200d', '💻'], ['👩‍💻']],
+    ['a flag is one character', 'go 🇫🇷', ['🇫', '🇷'], ['🇫🇷']],
+    ['a joiner left beside drawn letters is not listed', 'a\u200db', ['\u200d'], []],
+    ['a letter with its accent mark', 'cafe\u0301 &', ['\u0301', '&'], ['e\u0301', '&']],
+  ])('lists what is missing as whole characters: %s', (_name, text, missing, whole) => {
+    expect(wholeMissing(text, missing)).toEqual(whole);
   });
 
   it('names what is left out, else says how the preset goes out', () => {

@@ -98,10 +98,36 @@ export function cut(text: string, n: number): string {
   return s;
 }
 
-/** The words drawn: trimmed, or "move"; lower-cased for a house font (they have only lower-case letters). */
-export function drawnWords(words: unknown, font: string): string {
-  const w = (typeof words === 'string' ? words.trim() : '') || 'move';
-  return isMine(font) ? w : w.toLowerCase();
+/**
+ * The words drawn: trimmed, or "move", as typed. A house font draws a capital
+ * it lacks from its small letter, and one it has (Pim Textura's T) as itself,
+ * exactly as kernwell.js draws the copied line.
+ */
+export function drawnWords(words: unknown, _font: string): string {
+  return (typeof words === 'string' ? words.trim() : '') || 'move';
+}
+
+const INVISIBLE = /^\p{Cf}$/u;
+
+/**
+ * The characters a font lacks as a person sees them: whole characters (an
+ * emoji with its joiners is one), each once, in the order first met. A mark
+ * that shows nothing by itself, left over beside a drawn letter, is not listed.
+ */
+export function wholeMissing(text: string, missing: readonly string[]): string[] {
+  if (!missing.length) return [];
+  const lacks = new Set(missing);
+  const Seg = (Intl as { Segmenter?: new (l?: string, o?: { granularity: 'grapheme' }) => { segment(t: string): Iterable<{ segment: string }> } }).Segmenter;
+  const parts = Seg ? Array.from(new Seg(undefined, { granularity: 'grapheme' }).segment(text), (s) => s.segment) : Array.from(text);
+  const out: string[] = [];
+  for (const part of parts) {
+    const cps = Array.from(part);
+    const lacking = cps.filter((c) => lacks.has(c));
+    if (!lacking.length) continue;
+    if (lacking.length < cps.length && lacking.every((c) => INVISIBLE.test(c))) continue;
+    if (!out.includes(part)) out.push(part);
+  }
+  return out;
 }
 
 /** The name the font button shows. */

@@ -6,6 +6,7 @@
 // percentages), so that redrawing a word in other settings stays quick.
 
 import { houseSourceFrom, isNum, studioSourceOf } from './sources';
+import { boxLine } from '../bidi/boxes';
 import type {
   EaseKey,
   Eases,
@@ -182,6 +183,7 @@ interface Timing {
   stagger: number;
   ease: string;
   loop: boolean;
+  dir: 'ltr' | 'rtl' | 'auto';
 }
 
 function nonNeg(v: unknown, fallback: number): number {
@@ -197,6 +199,7 @@ function readTiming(settings: MotionSettings | undefined, defaults: { preset: st
     stagger: nonNeg(s.stagger, 60),
     ease: easeOf(s.ease ?? 'smooth'),
     loop: s.loop === true,
+    dir: s.dir === 'ltr' || s.dir === 'rtl' ? s.dir : 'auto',
   };
 }
 
@@ -809,15 +812,28 @@ export function liveCss(text: string, settings?: MotionSettings): string | null 
   const str = String(text ?? '');
   let spans = '';
   let i = 0;
-  for (const ch of str) {
-    if (ch === ' ') spans += ' ';
-    else spans += spanOpen(i) + (ENTITY.get(ch) ?? ch) + '</span>';
-    i++;
+  const line = boxLine(str, t.dir);
+  let dir = '';
+  if (line.ordered) {
+    // Boxes in the order the line shows them (the bidirectional algorithm), a
+    // run of a joining script in one box; the line keeps that order.
+    for (const b of line.boxes) {
+      if (b.space) spans += ' ';
+      else spans += '<span style="--i:' + b.index + '"' + (b.rtl ? ' dir="rtl"' : '') + '>' + esc(b.text) + '</span>';
+    }
+    spans = '<bdo dir="ltr">' + spans + '</bdo>';
+    if (line.rtl) dir = ' dir="rtl"';
+  } else {
+    for (const ch of str) {
+      if (ch === ' ') spans += ' ';
+      else spans += spanOpen(i) + (ENTITY.get(ch) ?? ch) + '</span>';
+      i++;
+    }
   }
   const rule =
     '.kw-move span{display:inline-block;transform-origin:50% 100%;animation:kw-' + key + ' ' + duration + 'ms ' + tf +
     ' calc(var(--i) * ' + step + 'ms) ' + iter + ' both}\n@media (prefers-reduced-motion:reduce){.kw-move span{animation:none}}';
-  return '<p class="kw-move" aria-label="' + esc(str) + '">' + spans + '</p>\n<style>\n' + LIVE_KEYFRAMES[key] + '\n' + rule + '\n</style>';
+  return '<p class="kw-move"' + dir + ' aria-label="' + esc(str) + '">' + spans + '</p>\n<style>\n' + LIVE_KEYFRAMES[key] + '\n' + rule + '\n</style>';
 }
 
 type Animating = Element & { getAnimations?: (o?: { subtree?: boolean }) => Animation[] };

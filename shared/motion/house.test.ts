@@ -4,7 +4,7 @@ import { runInNewContext } from 'node:vm';
 import { createMotion } from './engine';
 
 // The engine over the house fonts' real data, loaded as a page loads it.
-const files = ['../house/glyphs.js', '../house/nib.js'].map((f) => new URL(f, import.meta.url));
+const files = ['../house/glyphs.js', '../house/nib.js', '../house/textura.js'].map((f) => new URL(f, import.meta.url));
 const present = files.every((f) => existsSync(f));
 
 function page(): Record<string, unknown> {

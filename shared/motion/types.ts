@@ -83,6 +83,8 @@ export interface MotionSettings {
   loop?: boolean;
   color?: string;
   standalone?: boolean;
+  /** Live text: the line's direction, "ltr", "rtl" or "auto" (its first strong letter's, the default). */
+  dir?: 'ltr' | 'rtl' | 'auto';
 }
 
 /** One timed item of a timing plan. */

@@ -3,6 +3,7 @@
 import '../../shared/motion/index';
 import '../../shared/house/glyphs.js';
 import '../../shared/house/nib.js';
+import '../../shared/house/textura.js';
 import './index';
 
 document.documentElement.dataset.page = 'interaction';

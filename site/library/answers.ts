@@ -102,11 +102,30 @@ const viaOf = (e: Event): Via => {
   return t === 'touch' || t === 'pen' || t === 'mouse' ? t : 'mouse';
 };
 
+/** Words that answer keys of their own, so that their Return and Space stay their own. */
+const keyWords = new WeakSet<Element>();
+
+const answersKeys = (el: Element, signal: AbortSignal): void => {
+  keyWords.add(el);
+  signal.addEventListener('abort', () => keyWords.delete(el), { once: true });
+};
+
+/**
+ * Whether Return and Space pressed on the target belong to it: a control
+ * (a button, a link) or another word that answers them.
+ */
+function takesKeys(target: EventTarget | null, el: Element): boolean {
+  const t = target as Element | null;
+  if (!t || typeof t.matches !== 'function' || t === el) return false;
+  return isActivator(t) || keyWords.has(t);
+}
+
 /** Wires the rules to the element's events; every answer dispatches "pim:fire". */
 export function answer(ctx: AnswerContext): void {
   const { el, letters, rules, signal } = ctx;
   const opts = { signal };
   focusable(el);
+  answersKeys(el, signal);
   const n = letters.length;
   let keyLetter = Math.floor((n - 1) / 2);
   const fired = new Set<number>();
@@ -242,6 +261,7 @@ export function answer(ctx: AnswerContext): void {
     document.addEventListener('keydown', (e) => {
       if (e.repeat || e.ctrlKey || e.metaKey || e.altKey || e.shiftKey || typingIn(e.target)) return;
       const key = e.key === 'Enter' ? 'enter' : e.key === ' ' ? 'space' : e.key.toLowerCase();
+      if ((key === 'enter' || key === 'space') && takesKeys(e.target, el)) return;
       if (keyRules.some((r) => r.when === `key-${key}`)) fire(`key-${key}`, 'keyboard');
     }, opts);
   }
@@ -275,6 +295,7 @@ export function answer(ctx: AnswerContext): void {
 /** Plays an interaction recipe on its own event, with its keyboard way. */
 export function onItsEvent(el: HTMLElement, recipe: Recipe, play: () => void, signal: AbortSignal): void {
   focusable(el);
+  if (recipe.on === 'press' || recipe.on === 'click') answersKeys(el, signal);
   const opts = { signal };
   switch (recipe.on) {
     case 'hover':

@@ -19,6 +19,13 @@ const FILE_BYTES = 4 * 1024 * 1024;
 const CSS2 = 'https://fonts.googleapis.com/css2';
 
 const files = new Map<string, Promise<StrokeSource>>();
+/** Fetches a house font's strokes when the page does not have them yet. */
+let fetchHouse: ((key: 'nib' | 'textura') => Promise<void>) | null = null;
+
+/** How the library fetches the house fonts it does not carry. */
+export function housePart(fn: (key: 'nib' | 'textura') => Promise<void>): void {
+  fetchHouse = fn;
+}
 const families = new Set<string>();
 
 /** The address of a strokes file, on this site or the http(s) web, or null. */
@@ -121,6 +128,7 @@ export async function fontPlan(M: PimMotionApi, name: unknown): Promise<FontPlan
   const address = HOUSE_KEYS.includes(font) ? null : fileAddress(font, document.baseURI);
   if (address) return { live: false, source: await strokesFile(address), key: address };
   const key = HOUSE_KEYS.includes(font) ? font : 'display';
+  if ((key === 'nib' || key === 'textura') && fetchHouse) await fetchHouse(key);
   const source = M.houseSource(key);
   if (!source) throw new Error('the font data is not on this page');
   return { live: false, source, key };

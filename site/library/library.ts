@@ -21,6 +21,9 @@ const VIEW_MARGIN = '0px 0px -10% 0px';
 
 export const warn = (msg: string): void => console.warn(PREFIX + msg);
 
+/** Presets that move the strokes themselves, so live text cannot play them. */
+const STROKE_PRESETS = ['write', 'ink', 'weight'];
+
 interface Word {
   controller: AbortController;
   drawn: Drawn | null;
@@ -37,10 +40,20 @@ export interface LibraryDeps {
   win: Window;
   M: PimMotionApi;
   R: PimRecipesApi | null;
-  I: PimInteractApi | null;
+  /** The word interactions, fetched on first use. */
+  I: () => Promise<PimInteractApi | null>;
   house: readonly Recipe[];
   version: number;
 }
+
+/** The direction the element's line is set in. */
+const dirOf = (el: Element): 'ltr' | 'rtl' => {
+  try {
+    return getComputedStyle(el).direction === 'rtl' ? 'rtl' : 'ltr';
+  } catch {
+    return 'ltr';
+  }
+};
 
 const isObj = (v: unknown): v is Record<string, unknown> => typeof v === 'object' && v !== null && !Array.isArray(v);
 const isNonNeg = (v: unknown): v is number => typeof v === 'number' && Number.isFinite(v) && v >= 0;
@@ -53,20 +66,25 @@ function numAttr(el: Element, name: string): number | undefined {
   return isNonNeg(v) ? v : undefined;
 }
 
-/** The preset's settings from the motion object and the attributes, numbers checked. */
-export function presetSettings(el: Element, M: PimMotionApi): MotionSettings & { preset: string; font: string; play: string } {
+const MOTION_EXAMPLE = `{"preset":"wave","duration":1200,"loop":true}`;
+
+/** The preset's settings from the motion object and the attributes, numbers checked; problems go to say. */
+export function presetSettings(el: Element, M: PimMotionApi, say: (msg: string) => void = () => undefined): MotionSettings & { preset: string; font: string; play: string } {
   let motion: Record<string, unknown> = {};
   const raw = el.getAttribute('data-pim-motion');
-  if (raw) {
+  if (raw !== null && raw.trim() !== '') {
+    let parsed: unknown;
     try {
-      const parsed: unknown = JSON.parse(raw);
-      if (isObj(parsed)) motion = parsed;
+      parsed = JSON.parse(raw);
     } catch {
-      motion = {};
+      say(`data-pim-motion isn't valid JSON, so the preset plays with its own settings. Write one object, as ${MOTION_EXAMPLE}.`);
     }
+    if (isObj(parsed)) motion = parsed;
+    else if (parsed !== undefined) say(`data-pim-motion is one JSON object, as ${MOTION_EXAMPLE}.`);
   }
   const named = typeof motion.preset === 'string' ? motion.preset : el.getAttribute('data-pim');
   const preset = named && Object.prototype.hasOwnProperty.call(M.PRESETS, named) ? named : 'write';
+  if (named && preset !== named) say(`there's no preset or recipe called "${named.slice(0, 32)}" in kernwell.js, so the word writes on. The presets are ${Object.keys(M.PRESETS).join(', ')}; kernwell.recipes() lists the recipes.`);
   const duration = isNonNeg(motion.duration) ? motion.duration : numAttr(el, 'data-pim-duration') ?? PRESET_DURATION[preset];
   const stagger = isNonNeg(motion.stagger) ? motion.stagger : numAttr(el, 'data-pim-stagger') ?? (preset === 'type' ? 90 : 60);
   const ease = typeof motion.ease === 'string' ? motion.ease : el.getAttribute('data-pim-ease') ?? 'smooth';
@@ -77,15 +95,34 @@ export function presetSettings(el: Element, M: PimMotionApi): MotionSettings & {
 }
 
 export function createLibrary(deps: LibraryDeps): KernwellLibraryApi {
-  const { win, M, R, I } = deps;
+  const { win, M, R } = deps;
   const words = new WeakMap<Element, Word>();
   const mounted = new WeakMap<Element, HTMLElement>();
+  // A mistake in the page's markup is said once, however many words repeat it.
+  const said = new Set<string>();
+  const warnOnce = (msg: string): void => {
+    if (said.has(msg)) return;
+    said.add(msg);
+    warn(msg);
+  };
 
-  // The book: every house recipe that passes the rules, by id.
-  const book = new Map<string, Recipe>();
-  if (R) for (const r of deps.house) if (isObj(r) && R.validate(r).length === 0) book.set(r.id, r);
-  const bookList = () => Array.from(book.values());
+  // The book: every house recipe that passes the rules, by id, checked when it is first used
+  // (a page of presets never pays for the check).
+  let checkedBook: Map<string, Recipe> | null = null;
+  const theBook = (): Map<string, Recipe> => {
+    if (checkedBook) return checkedBook;
+    checkedBook = new Map<string, Recipe>();
+    if (R) for (const r of deps.house) if (isObj(r) && R.validate(r).length === 0) checkedBook.set(r.id, r);
+    return checkedBook;
+  };
+  const book = {
+    get: (id: string) => theBook().get(id),
+    has: (id: string) => theBook().has(id),
+  };
+  const bookList = () => Array.from(theBook().values());
   const nameOf = (id: string) => book.get(id)?.name;
+  /** A preset's name is never a recipe's id (recipes may not take it). */
+  const isPreset = (name: string | null): boolean => !!name && Object.prototype.hasOwnProperty.call(M.PRESETS, name);
 
   const wordOf = (el: Element): Word => {
     let w = words.get(el);
@@ -124,6 +161,14 @@ export function createLibrary(deps: LibraryDeps): KernwellLibraryApi {
     signal.addEventListener('abort', () => io.disconnect(), { once: true });
   };
 
+  /** Whether the element is in view now, the bottom 10% of the viewport not counting. */
+  const inViewNow = (el: Element): boolean => {
+    const r = el.getBoundingClientRect();
+    const h = win.innerHeight || document.documentElement.clientHeight;
+    const w = win.innerWidth || document.documentElement.clientWidth;
+    return r.width > 0 && r.height > 0 && r.bottom > 0 && r.top < h * 0.9 && r.right > 0 && r.left < w;
+  };
+
   const textOf = (el: Element): string => {
     const text = collapse(el.getAttribute('aria-label')) || collapse(el.textContent);
     if (text) el.setAttribute('aria-label', text);
@@ -140,7 +185,7 @@ export function createLibrary(deps: LibraryDeps): KernwellLibraryApi {
   // ---- presets ----
 
   async function drawPreset(el: HTMLElement, w: Word): Promise<void> {
-    const s = presetSettings(el, M);
+    const s = presetSettings(el, M, warnOnce);
     const text = textOf(el);
     if (!text || tooLong(text)) {
       w.settle(null);
@@ -150,14 +195,20 @@ export function createLibrary(deps: LibraryDeps): KernwellLibraryApi {
     if (w.controller.signal.aborted) return;
     if (plan.live) {
       const preset = M.PRESETS[s.preset as keyof typeof M.PRESETS]?.html ? s.preset : 'rise';
-      const html = M.css(text, { ...s, preset });
+      if (preset !== s.preset && STROKE_PRESETS.includes(s.preset)) {
+        warnOnce(`${s.preset} moves the strokes themselves, so live text in font "${s.font}" plays rise instead. Draw it in a stroke font (data-pim-font="display", "nib", "textura" or a strokes file), or pick wave, bounce, rise or type.`);
+      }
+      const html = M.css(text, { ...s, preset, dir: dirOf(el) });
       if (!html) return;
       const t = document.createElement('template');
       t.innerHTML = html.replace(/^<p /, '<span ').replace(/<\/p>/, '</span>');
       const span = t.content.querySelector<HTMLElement>('.kw-move');
       if (span && plan.family) span.style.fontFamily = openFamilyCss(plan.family);
       el.replaceChildren(t.content);
-      w.drawn = { letters: span ? Array.from(span.children) : [], shadow: null, stack: null };
+      // The letters in reading order (a right-to-left line shows them the other way round).
+      const boxes = span ? Array.from(span.querySelectorAll<HTMLElement>('span[style*="--i"]')) : [];
+      const order = (b: HTMLElement) => parseInt(b.style.getPropertyValue('--i'), 10) || 0;
+      w.drawn = { letters: boxes.sort((a, b) => order(a) - order(b)), shadow: null, stack: null };
     } else {
       const layout = M.layout(text, plan.source);
       if (!layout.letters.length) {
@@ -187,7 +238,7 @@ export function createLibrary(deps: LibraryDeps): KernwellLibraryApi {
   }
 
   async function armPreset(el: HTMLElement, w: Word): Promise<void> {
-    const s = presetSettings(el, M);
+    const s = presetSettings(el, M, warnOnce);
     const signal = w.controller.signal;
     const now = () => drawPreset(el, w).catch((err) => fail(el, w, err));
     if (s.play === 'hover') {
@@ -196,6 +247,9 @@ export function createLibrary(deps: LibraryDeps): KernwellLibraryApi {
       el.addEventListener('pointerenter', again, { signal });
       el.addEventListener('focus', again, { signal });
     } else if (s.play === 'load' || typeof (win as Window & { IntersectionObserver?: unknown }).IntersectionObserver !== 'function') {
+      await now();
+    } else if (inViewNow(el)) {
+      // Already in view: drawn at once rather than a frame later.
       await now();
     } else {
       seen(el, signal, (v) => v && void now(), true);
@@ -259,7 +313,7 @@ export function createLibrary(deps: LibraryDeps): KernwellLibraryApi {
     let shadowPlan: FontPlan | null = null;
     if (scene.shadow) shadowPlan = await fontPlan(M, scene.shadow.font);
     if (signal.aborted) return;
-    const word = drawWord(M, scene.text, plan, body);
+    const word = drawWord(M, scene.text, plan, body, dirOf(el));
     if (!word) {
       w.settle(null);
       return;
@@ -267,7 +321,7 @@ export function createLibrary(deps: LibraryDeps): KernwellLibraryApi {
     let shadowWord = null;
     if (scene.shadow && shadowPlan) {
       const p: FontPlan = shadowPlan.live ? shadowPlan : { ...shadowPlan, source: withDisplay(M, shadowPlan.source) };
-      shadowWord = drawWord(M, scene.text, p, body);
+      shadowWord = drawWord(M, scene.text, p, body, dirOf(el));
     }
     let stack: HTMLElement | null = null;
     if (shadowWord && scene.shadow) {
@@ -324,7 +378,7 @@ export function createLibrary(deps: LibraryDeps): KernwellLibraryApi {
       }
       const own = R ? ownRecipe(el.getAttribute('data-pim-recipe')) : { recipe: null, broken: false };
       const named = el.getAttribute('data-pim');
-      const recipe = own.recipe ?? (named ? book.get(named) ?? null : null);
+      const recipe = own.recipe ?? (named && !isPreset(named) ? book.get(named) ?? null : null);
       const font = el.getAttribute('data-pim-font') ?? 'display';
       const shadowText = el.getAttribute('data-pim-shadow');
       const shadow = readShadow(shadowText ?? recipe?.shadow);
@@ -356,8 +410,8 @@ export function createLibrary(deps: LibraryDeps): KernwellLibraryApi {
 
   /** An older interaction kind goes to the word interactions with the word, the font and the followed field. */
   async function interact(el: HTMLElement, w: Word, kind: string, font: string): Promise<void> {
-    if (!I) return;
-    const plan = await fontPlan(M, font);
+    const [I, plan] = await Promise.all([deps.I(), fontPlan(M, font)]);
+    if (!I || w.controller.signal.aborted) return;
     const input = el.getAttribute('data-pim-input');
     let field: Element | null = null;
     if (input) {
@@ -383,9 +437,16 @@ export function createLibrary(deps: LibraryDeps): KernwellLibraryApi {
     if (root instanceof HTMLElement && root.matches(SELECTOR)) found.push(root);
     root.querySelectorAll<HTMLElement>(SELECTOR).forEach((el) => found.push(el));
     for (const el of found) if (!words.get(el)?.armed) void arm(el);
+    // Settings alone arm nothing: say what is missing.
+    const loose = '[data-pim-motion]:not([data-pim]),[data-pim-font]:not(' + SELECTOR + '),[data-pim-duration]:not(' + SELECTOR + ')';
+    const alone = (root instanceof Element && root.matches(loose)) || !!root.querySelector(loose);
+    if (alone) warnOnce('data-pim-motion, data-pim-font and data-pim-duration only set up a word that also has data-pim: add data-pim="write" (or another preset or recipe id) to the same element.');
   }
 
   function mount(host: Element, options: MountOptions = {}): HTMLElement {
+    if (!host || typeof (host as Partial<Element>).replaceChildren !== 'function') {
+      throw new TypeError(`${PREFIX}mount needs the element to put the word in, as kernwell.mount(document.getElementById('hero'), {text: 'hello'}); it was given ${host === null ? 'null' : typeof host}.`);
+    }
     const old = mounted.get(host);
     if (old) {
       const w = words.get(old);
@@ -403,8 +464,15 @@ export function createLibrary(deps: LibraryDeps): KernwellLibraryApi {
     const own = new Map<string, Recipe>();
     let recipe: Recipe | null = null;
     let still = o.still === true;
-    if (typeof o.recipe === 'string') recipe = book.get(o.recipe) ?? null;
-    else if (o.recipe) {
+    let preset: string | null = null;
+    if (typeof o.recipe === 'string') {
+      recipe = book.get(o.recipe) ?? null;
+      if (!recipe && Object.prototype.hasOwnProperty.call(M.PRESETS, o.recipe)) preset = o.recipe;
+      else if (!recipe) {
+        warn(`there's no recipe called "${o.recipe.slice(0, 32)}" in kernwell.js, so the word is drawn still. The presets are ${Object.keys(M.PRESETS).join(', ')}; kernwell.recipes() lists the recipes.`);
+        still = true;
+      }
+    } else if (o.recipe) {
       const c = checked(o.recipe);
       recipe = c.recipe;
       if (c.broken) still = true;
@@ -415,7 +483,11 @@ export function createLibrary(deps: LibraryDeps): KernwellLibraryApi {
       const parsed = R.rules.parse(o.rules, (id: string) => book.has(id) || own.has(id));
       for (const p of parsed.problems) warn(p);
       rules = parsed.rules;
-    } else if (Array.isArray(o.rules)) rules = o.rules.filter((r): r is Rule => isObj(r) && typeof r.play === "string" && (book.has(r.play) || own.has(r.play)));
+    } else if (Array.isArray(o.rules) && R) {
+      const parsed = R.rules.parse(rulesAsText(o.rules), (id: string) => book.has(id) || own.has(id));
+      for (const p of parsed.problems) warn(p);
+      rules = parsed.rules;
+    }
     const shadow = readShadow(o.shadow ?? recipe?.shadow ?? null);
     const scene: Scene = { text, font: typeof o.font === 'string' ? o.font : 'display', recipe, shadow, rules, still, own };
     textOf(el);
@@ -423,10 +495,36 @@ export function createLibrary(deps: LibraryDeps): KernwellLibraryApi {
       w.settle(null);
       return el;
     }
-    drawScene(el, w, scene).then(() => {
+    if (preset && !rules.length && !shadow) {
+      // A preset plays as it does on a page, at once.
+      el.setAttribute('data-pim', preset);
+      el.setAttribute('data-pim-font', scene.font);
+      if (still) {
+        drawScene(el, w, { ...scene, still: true }).catch((err) => fail(el, w, err));
+        return el;
+      }
+      drawPreset(el, w).catch((err) => fail(el, w, err));
+      return el;
+    }
+    if (preset) warn(`the preset "${preset}" plays on its own; with rules or a shadow, give a recipe id, as "drift-up". The word is drawn still.`);
+    drawScene(el, w, preset ? { ...scene, still: true } : scene).then(() => {
       if (!w.drawn) w.settle(null);
     }, (err) => fail(el, w, err));
     return el;
+  }
+
+  /**
+   * Rules given as objects, read as their text so that they meet the same
+   * checks; who plays is all and how often is always unless given.
+   */
+  function rulesAsText(list: readonly unknown[]): string {
+    const words: string[] = [];
+    for (const r of list) {
+      const f = isObj(r) ? [r.when, r.play, r.who ?? 'all', r.often ?? 'always'] : [];
+      if (f.length && f.every((v) => typeof v === 'string' && /^[\w-]+$/.test(v))) words.push(f.join(':'));
+      else warn(`a rule is an object of words, as {when: 'press', play: 'jump', who: 'near', often: 'always'} (who and often may be left out).`);
+    }
+    return words.join(' ');
   }
 
   const api: KernwellLibraryApi = {

@@ -6,6 +6,7 @@ import type { Layout, PimMotionApi } from '../../shared/motion/types';
 import { sizeSvg, svgNode, viewBoxOf } from '../interact/draw';
 import type { Shadow } from '../recipes/types';
 import { openFamilyCss, type FontPlan } from './fonts';
+import { boxLine } from '../../shared/bidi/boxes';
 
 const SVG_NS = 'http://www.w3.org/2000/svg';
 
@@ -164,8 +165,12 @@ export function keepDepth(anims: Animation[]): Animation[] {
   return out;
 }
 
-/** Live text: a zero-size baseline marker, then a span per character (spaces stay plain). */
-export function liveWord(text: string, family: string | null): DrawnWord {
+/**
+ * Live text: a zero-size baseline marker, then a span per character, or per
+ * run of a joining script (spaces stay plain), placed in the order the line
+ * shows them by the bidirectional algorithm; the letters are in reading order.
+ */
+export function liveWord(text: string, family: string | null, dir: 'ltr' | 'rtl' = 'ltr'): DrawnWord {
   const node = document.createElement('span');
   node.className = 'pim-live';
   node.setAttribute('aria-hidden', 'true');
@@ -173,25 +178,30 @@ export function liveWord(text: string, family: string | null): DrawnWord {
   marker.className = 'pim-base';
   fix(marker, { display: 'inline-block', width: '0', height: '0', 'vertical-align': 'baseline', overflow: 'hidden' });
   node.append(marker);
-  const letters: Element[] = [];
-  for (const ch of Array.from(text)) {
-    if (ch === ' ') {
+  const line = boxLine(text, dir);
+  // The line keeps the order worked out here.
+  if (line.ordered) fix(node, { direction: 'ltr', 'unicode-bidi': 'isolate-override' });
+  const byIndex: Element[] = [];
+  for (const box of line.boxes) {
+    if (box.space) {
       node.append(' ');
       continue;
     }
     const span = document.createElement('span');
-    span.textContent = ch;
+    span.textContent = box.text;
+    if (box.rtl) span.dir = 'rtl';
     fix(span, { display: 'inline-block', 'transform-origin': '50% 100%' });
     if (family) span.style.fontFamily = openFamilyCss(family);
     node.append(span);
-    letters.push(span);
+    byIndex[box.index] = span;
   }
+  const letters = byIndex.filter(Boolean);
   return { node, letters, baseline: () => marker.getBoundingClientRect().top - node.getBoundingClientRect().top };
 }
 
 /** A word in a font as the mode asks: live text, letter boxes, or the still drawing. Null when no letter can be drawn. */
-export function drawWord(M: PimMotionApi, text: string, plan: FontPlan, body: number | null): DrawnWord | null {
-  if (plan.live) return liveWord(text, plan.family);
+export function drawWord(M: PimMotionApi, text: string, plan: FontPlan, body: number | null, dir: 'ltr' | 'rtl' = 'ltr'): DrawnWord | null {
+  if (plan.live) return liveWord(text, plan.family, dir);
   const layout = M.layout(text, plan.source);
   if (!layout.letters.length) return null;
   return body === null ? flatWord(M, layout) : boxWord(M, layout, body);

@@ -38,6 +38,8 @@ const TOOLS: ReadonlyArray<{ id: string; name: string; channels: ReadonlyArray<[
   { id: 'fade', name: 'Fade', channels: [['o', 'Shown', 0.01, '%']] },
   { id: 'weight', name: 'Weight', channels: [['w', 'Stroke', 0.01, '×']] },
 ];
+/** The height of one row of moment buttons on the track, in pixels. */
+const KEY_ROW = 30;
 const SAYS: Record<Channel, string> = { x: 'across', y: 'down', r: 'turned', z: 'toward you', rx: 'tilted back', ry: 'tilted sideways', s: 'at size', o: 'shown', w: 'stroke' };
 const UNIT: Record<Channel, string> = { x: ' em', y: ' em', z: ' em', r: '°', rx: '°', ry: '°', s: '×', w: '×', o: '%' };
 
@@ -355,9 +357,12 @@ export function startMaker(deps: MakerDeps): { draft: () => Draft; check: () => 
   fontIn.addEventListener('change', () => change((d) => { d.font = fontIn.value as MakerFont; }));
 
   // ---- rendering ----
+  /** The moments as the track last showed them: a slider run changes none, so the track stays. */
+  let trackShown = '';
   function refresh(): void {
     $('mkWhere').textContent = where(sel, false);
-    renderTrack();
+    const track = `${sel}:${keys().map((k) => k.t).join(',')}`;
+    if (track !== trackShown) renderTrack();
     const sentence = root.querySelector('#mkSentence');
     if (sentence) sentence.textContent = sentenceOf(keys()[sel]);
     root.querySelectorAll<HTMLButtonElement>('.mk-tools button').forEach((b) => b.classList.toggle('mk-changed', toolChanged(b.dataset.value!)));
@@ -383,6 +388,7 @@ export function startMaker(deps: MakerDeps): { draft: () => Draft; check: () => 
   function renderTrack(): void {
     const track = $('mkTrack');
     const ks = keys();
+    trackShown = `${sel}:${ks.map((k) => k.t).join(',')}`;
     const buttons = ks.map((k, i) => {
       const label = i === 0 ? 'Start' : i === ks.length - 1 ? 'End' : `${Math.round(k.t * 100)}%`;
       const b = h('button', {
@@ -404,10 +410,32 @@ export function startMaker(deps: MakerDeps): { draft: () => Draft; check: () => 
       return b;
     });
     track.replaceChildren(...buttons, head);
+    spreadKeys(track, buttons);
     $('mkNote').textContent = `${ks.length} of ${MAX_KEYS}${ks.length > 2 ? ' · drag one to retime it' : ''}`;
     $<HTMLButtonElement>('mkAdd').disabled = ks.length >= MAX_KEYS;
     $<HTMLButtonElement>('mkDel').disabled = sel === 0 || sel === ks.length - 1;
   }
+  /**
+   * Moments close in time would hide one another: a button that would overlap
+   * one already placed goes up a row, and the track grows to hold the rows.
+   */
+  function spreadKeys(track: HTMLElement, buttons: HTMLElement[]): void {
+    const ends: number[] = [];
+    for (const b of buttons) {
+      b.style.bottom = '';
+      const r = b.getBoundingClientRect();
+      let row = ends.findIndex((end) => r.left >= end + 2);
+      if (row < 0) row = ends.length;
+      ends[row] = r.right;
+      if (row) b.style.bottom = `${-14 + row * KEY_ROW}px`;
+    }
+    track.style.height = `${44 + Math.max(0, ends.length - 1) * KEY_ROW}px`;
+  }
+  new ResizeObserver(() => {
+    const track = $('mkTrack');
+    spreadKeys(track, Array.from(track.querySelectorAll<HTMLElement>('.mk-key')));
+  }).observe($('mkTrack'));
+
   $('mkTrack').addEventListener('keydown', (e) => {
     const ks = keys();
     if (e.altKey && (e.key === 'ArrowLeft' || e.key === 'ArrowRight')) {
@@ -430,7 +458,9 @@ export function startMaker(deps: MakerDeps): { draft: () => Draft; check: () => 
     for (const c of R.CHANNELS) {
       const v = key[c];
       if (typeof v !== 'number' || v === R.REST[c]) continue;
-      parts.push(`${SAYS[c]} ${c === 'o' ? Math.round(v * 100) : v}${UNIT[c]}`);
+      // An upward move reads "up", not "down" by a negative number.
+      if (c === 'y' && v < 0) parts.push(`up ${-v}${UNIT[c]}`);
+      else parts.push(`${SAYS[c]} ${c === 'o' ? Math.round(v * 100) : v}${UNIT[c]}`);
     }
     return parts.length ? `Here the letters are ${parts.join(', ')}.` : 'Here every letter is at rest.';
   }

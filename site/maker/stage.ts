@@ -46,6 +46,7 @@ export class Stage {
   private em = 16;
   private token = 0;
   private timer = 0;
+  private posable: Posable = posable([]);
   playing = false;
 
   constructor(private K: KernwellLibraryApi, private R: PimRecipesApi, readonly host: HTMLElement) {}
@@ -68,6 +69,10 @@ export class Stage {
       this.shadowLetters = back ? Array.from(back.querySelectorAll('.pim-box')) : [];
       if (back && !this.shadowLetters.length) this.shadowLetters = Array.from(back.querySelectorAll('g.L'));
       if (back && !this.shadowLetters.length) this.shadowLetters = Array.from(back.querySelectorAll('.pim-live > span:not(.pim-base)'));
+      // What a pose writes is found once per drawing; a pose then writes only the values that change.
+      const still = this.R.shadow(d.recipe.shadow ?? {});
+      const posed = 'moves' in still && still.moves !== 'still' ? [...this.letters, ...this.shadowLetters] : this.letters;
+      this.posable = posable(posed as Array<HTMLElement | SVGElement>);
     }
     if (!this.playing) this.pose(d, key);
   }
@@ -85,11 +90,7 @@ export class Stage {
     const em = this.em;
     const perspective = this.R.is3d(r) ? Math.round((typeof r.view === 'number' ? r.view : 8) * em) : null;
     const transform = poseOf(key, em, perspective);
-    const o = chan(key, 'o', 1);
-    const w = chan(key, 'w', 1);
-    const still = this.R.shadow(r.shadow ?? {});
-    const list = 'moves' in still && still.moves !== 'still' ? [...this.letters, ...this.shadowLetters] : this.letters;
-    for (const letter of list) setPose(letter as HTMLElement | SVGElement, transform, o, w);
+    setPose(this.posable, transform, chan(key, 'o', 1), chan(key, 'w', 1));
   }
 
   /** Plays the whole recipe; calls done after the word's time plus 350 ms (not when stopped). */
@@ -97,7 +98,7 @@ export class Stage {
     this.stop();
     if (!this.el) return;
     this.playing = true;
-    for (const l of [...this.letters, ...this.shadowLetters]) setPose(l as HTMLElement | SVGElement, '', 1, 1);
+    setPose(this.posable, '', 1, 1);
     const r = d.recipe;
     keepDepth(this.R.play(this.el, r, this.letters, { id: PLAY_ID }));
     const s = this.R.shadow(r.shadow ?? {});
@@ -134,27 +135,45 @@ function widthOf(el: Element | null): number | null {
   return Number.isFinite(v) && v > 0 ? v : null;
 }
 
-/** A letter's pose as inline styles: movement on the letter, its fade (on a box's face and copies) and its stroke. Unchanged values are not written again. */
-export function setPose(letter: HTMLElement | SVGElement, transform: string, o: number, w: number): void {
-  const style = letter.style;
-  if (style.transform !== transform) style.transform = transform;
-  if (letter.namespaceURI === SVG_NS && style.transformBox !== 'fill-box') {
-    style.transformBox = 'fill-box';
-    style.transformOrigin = '50% 100%';
-  }
-  if (letter.classList.contains('pim-box')) {
-    for (const part of Array.from(letter.children) as HTMLElement[]) {
-      const v = String(Math.round(Number(part.dataset.o ?? 1) * o * 1000) / 1000);
-      if (part.style.opacity !== v) part.style.opacity = v;
+/** The letters a pose moves, the parts it fades (with their own opacity) and the groups it weighs (with their own width), and what it last wrote. */
+export interface Posable {
+  letters: Array<HTMLElement | SVGElement>;
+  fades: Array<{ el: HTMLElement | SVGElement; base: number }>;
+  strokes: Array<{ el: SVGElement; width: number }>;
+  last: { transform: string | null; o: number | null; w: number | null };
+}
+
+/** Finds once what posing these letters writes: a box fades on its face and copies, a letter weighs on its stroke group. */
+export function posable(letters: Array<HTMLElement | SVGElement>): Posable {
+  const out: Posable = { letters, fades: [], strokes: [], last: { transform: null, o: null, w: null } };
+  for (const letter of letters) {
+    if (letter.namespaceURI === SVG_NS) {
+      letter.style.transformBox = 'fill-box';
+      letter.style.transformOrigin = '50% 100%';
     }
-  } else {
-    const v = o === 1 ? '' : String(o);
-    if (style.opacity !== v) style.opacity = v;
+    if (letter.classList.contains('pim-box')) {
+      for (const part of Array.from(letter.children) as HTMLElement[]) out.fades.push({ el: part, base: Number(part.dataset.o ?? 1) });
+    } else out.fades.push({ el: letter, base: 1 });
+    const own = widthOf(letter);
+    const group = own === null ? letter.querySelector('[data-pim-weight]') ?? letter.querySelector('[stroke-width]') : letter;
+    const width = widthOf(group);
+    if (group && width !== null) out.strokes.push({ el: group as SVGElement, width });
   }
-  const own = widthOf(letter);
-  const group = own === null ? letter.querySelector('[data-pim-weight]') ?? letter.querySelector('[stroke-width]') : letter;
-  const width = widthOf(group);
-  if (!group || width === null) return;
-  const v = w === 1 ? '' : `${Math.round(width * w * 10) / 10}px`;
-  if ((group as SVGElement).style.strokeWidth !== v) (group as SVGElement).style.strokeWidth = v;
+  return out;
+}
+
+/** Poses the letters: movement, fade and weight, each written only when it changed since the last pose. */
+export function setPose(p: Posable, transform: string, o: number, w: number): void {
+  if (p.last.transform !== transform) {
+    for (const l of p.letters) l.style.transform = transform;
+    p.last.transform = transform;
+  }
+  if (p.last.o !== o) {
+    for (const f of p.fades) f.el.style.opacity = f.base === 1 && o === 1 ? '' : String(Math.round(f.base * o * 1000) / 1000);
+    p.last.o = o;
+  }
+  if (p.last.w !== w) {
+    for (const s of p.strokes) s.el.style.strokeWidth = w === 1 ? '' : `${Math.round(s.width * w * 10) / 10}px`;
+    p.last.w = w;
+  }
 }

@@ -4,6 +4,7 @@ import '../../shared/ui/header';
 import '../../shared/motion/index';
 import '../../shared/house/glyphs.js';
 import '../../shared/house/nib.js';
+import '../../shared/house/textura.js';
 import './index';
 
 document.documentElement.dataset.page = 'animation';

@@ -325,7 +325,10 @@ function startPlayer(win: PlayWindow, M: PimMotionApi, root: PlayerRoot): void {
     if (await copyText(win, t)) {
       if (codeWrap) codeWrap.hidden = true;
       say(COPY_LABEL[kind] + ' copied. Paste it into your page.');
-    } else showCode(t);
+    } else {
+      say(`This browser didn't let the page copy, so ${COPY_LABEL[kind] === 'SVG' ? 'the SVG' : COPY_LABEL[kind].replace(/^The /, 'the ')} is in the box below, selected: copy it from there.`);
+      showCode(t);
+    }
   }
   root.querySelectorAll<HTMLElement>('[data-mp-copy]').forEach((b) => b.addEventListener('click', () => void copy(b.dataset.mpCopy ?? '')));
 

@@ -59,8 +59,10 @@ function fromObject(input: unknown): Shadow | { problems: string[] } {
   };
 }
 
-const NUMBER = /^[+-]?(?:\d+(?:\.\d*)?|\.\d+)$/;
-const LENGTH = /^([+-]?(?:\d+(?:\.\d*)?|\.\d+))(?:em)?$/i;
+// Numbers as a page writes them, an exponent included ("2.5e2", "1e9").
+const NUM = '[+-]?(?:\\d+(?:\\.\\d*)?|\\.\\d+)(?:e[+-]?\\d+)?';
+const NUMBER = new RegExp(`^${NUM}$`, 'i');
+const LENGTH = new RegExp(`^(${NUM})(?:em)?$`, 'i');
 const WORDS = new Set<string>([...Object.keys(SHADE), ...MOVES, 'depth', 'lag']);
 
 /** Reads the attribute form into a shadow object, then checks it. */
@@ -90,6 +92,9 @@ function fromText(text: string): Shadow | { problems: string[] } {
           out.lag = Number(next);
           out.moves = 'later';
         }
+      } else if (next !== undefined && !WORDS.has(next.toLowerCase()) && !LENGTH.test(next)) {
+        i++;
+        problems.push(`The shadow's ${low} needs a number after it, not ${quote(next, 20)}.`);
       } else unreadable(word);
     } else if (has(SHADE, low)) out.shade = low;
     else if ((MOVES as readonly string[]).includes(low)) out.moves = low;

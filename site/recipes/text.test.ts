@@ -17,6 +17,7 @@ describe('shadow', () => {
     ['/fonts/mine.json', { ...DEFAULTS, font: '/fonts/mine.json' }],
     ['https://example.org/a.json 0', { ...DEFAULTS, font: 'https://example.org/a.json', x: 0, y: 0 }],
     ['dark 0.2em', { ...DEFAULTS, shade: 'dark', x: 0.2, y: 0.2 }],
+    ['nib 1e-1em 5E-2 depth -3e-1 lag 2.5e2', { ...DEFAULTS, x: 0.1, y: 0.05, z: -0.3, moves: 'later', lag: 250 }],
   ])('reads %j', (text, shadow) => {
     expect(R.shadow(text)).toEqual(shadow);
   });
@@ -30,6 +31,11 @@ describe('shadow', () => {
     ['a font it does not know', 'comic 0.1', ['The shadow font is display, nib, textura, self, open:Family+Name or a strokes file.']],
     ['an offset too far, and a depth toward the reader', 'nib 0.3 depth 0.5', ["The shadow's x is from -0.25 to 0.25.", "The shadow's y is from -0.25 to 0.25.", "The shadow's z is from -1 to 0."]],
     ['a lag too long', 'nib lag 700', ["The shadow's lag is from 0 to 600."]],
+    ['a lag written with an exponent, too long', 'nib lag 1e9', ["The shadow's lag is from 0 to 600."]],
+    ['a depth written with an exponent, too deep', 'nib depth -2e0', ["The shadow's z is from -1 to 0."]],
+    ['offsets written with exponents, too far', 'nib 1e9 2E-1em', ["The shadow's x is from -0.25 to 0.25."]],
+    ['a number past the largest', 'nib 1e999', ["The shadow's x is from -0.25 to 0.25.", "The shadow's y is from -0.25 to 0.25."]],
+    ['a lag followed by a word', 'nib lag soon', [`The shadow's lag needs a number after it, not "soon".`]],
   ])('%s', (_, text, problems) => {
     expect(R.shadow(text)).toEqual({ problems });
   });

@@ -131,6 +131,15 @@ test.describe('the stage and its moments', () => {
     expect((await draftOf(page)).recipe.keys).toHaveLength(4);
     await expect(page.locator('#mkStatus')).toHaveText(/^Passes every check/);
     await expect(page.locator('#mkNote')).toHaveText('4 of 12 · drag one to retime it');
+    // Moments 0.02 apart stand in rows of their own: each can be clicked where it shows.
+    const hit = await page.locator('#mkTrack .mk-key').evaluateAll((bs) => bs.map((b) => {
+      const r = b.getBoundingClientRect();
+      return document.elementFromPoint(r.left + r.width / 2, r.top + r.height / 2) === b;
+    }));
+    expect(hit).toEqual([true, true, true, true]);
+    await page.click('#mkTrack [data-i="2"]');
+    await expect(page.locator('#mkWhere')).toHaveText('At 52% of the way');
+    await page.click('#mkTrack [data-i="1"]');
     // Alt and the arrows retime, kept 0.02 from the neighbours.
     await page.focus('#mkTrack [data-i="1"]');
     await page.keyboard.press('Alt+ArrowRight');
@@ -168,7 +177,7 @@ test.describe('panes and play', () => {
     await page.keyboard.press('ArrowLeft');
     await expect(page.locator('#mkCh-o')).toBeFocused();
     expect((await draftOf(page)).recipe.keys[1]).toEqual({ t: 0.6, y: -0.04, o: 0.98 });
-    await expect(page.locator('#mkSentence')).toHaveText('Here the letters are down -0.04 em, shown 98%.');
+    await expect(page.locator('#mkSentence')).toHaveText('Here the letters are up 0.04 em, shown 98%.');
     await page.keyboard.press('Control+z');
     expect((await draftOf(page)).recipe.keys[1].o).toBe(0.99);
     await page.click('#mkTab-timing');

@@ -7,6 +7,7 @@ import { test, expect, type Page } from '@playwright/test';
 import type { PimMotionsApi, MotionRecord } from '../../desktop/motion-store/types';
 import type { PimLibraryApi } from '../../shared/library/types';
 import type { PimMotionPageApi } from '../../desktop/shell/types';
+import { letters, plain } from './library-support';
 
 type EdWindow = Window & { PimMotions: PimMotionsApi; PimLibrary: PimLibraryApi; PimMotionPage: PimMotionPageApi; __saved?: unknown[] };
 
@@ -368,6 +369,27 @@ test.describe('exports', () => {
     expect(await page.evaluate(() => { const t = document.getElementById('copyText') as HTMLTextAreaElement; return t.selectionEnd - t.selectionStart === t.value.length && t.value.includes('data-pim="wave"'); })).toBe(true);
     await page.keyboard.press('Escape');
     await expect(page.locator('#copyBox')).toBeHidden();
+  });
+
+  test('the copied kernwell.js line draws what the stage shows, capitals and all', async ({ page, context }) => {
+    await context.grantPermissions(['clipboard-read', 'clipboard-write']);
+    await seed(page, [record({ words: 'The end', font: 'textura' })]);
+    await open(page);
+    const paths = (root: string) => page.locator(`${root} path`).evaluateAll((ps) => ps.map((p) => p.getAttribute('d')));
+    const stage = await paths('#stage');
+    await page.locator('#exportBtn').click();
+    await page.locator('#exportMenu [data-export="lib"]').click();
+    await expect(page.locator('#msg')).toHaveText('The kernwell.js line copied.');
+    const line = await page.evaluate(() => navigator.clipboard.readText());
+    await plain(page, line.split('\n')[1].replace('<h1 ', '<h1 id="w" '));
+    expect(await letters(page, 'w')).toBe(6);
+    expect(await paths('#w')).toEqual(stage);
+  });
+
+  test('the note lists what the font lacks as whole characters', async ({ page }) => {
+    await seed(page, [record({ words: 'hi 👩‍💻 🇫🇷 👩‍💻' })]);
+    await open(page);
+    await expect(page.locator('#note')).toHaveText("Pim Display doesn't have these, so they're left out: 👩‍💻 🇫🇷");
   });
 
   test('with no letters there is nothing to export', async ({ page }) => {

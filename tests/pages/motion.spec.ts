@@ -33,9 +33,10 @@ test.beforeAll(async () => {
   // The house fonts' own data when it is there, else small fixtures in the same format.
   const glyphs = join(ROOT, 'shared/house/glyphs.js');
   const nib = join(ROOT, 'shared/house/nib.js');
+  const textura = join(ROOT, 'shared/house/textura.js');
   data =
-    existsSync(glyphs) && existsSync(nib)
-      ? readFileSync(glyphs, 'utf8') + '\n' + readFileSync(nib, 'utf8')
+    existsSync(glyphs) && existsSync(nib) && existsSync(textura)
+      ? [glyphs, nib, textura].map((f) => readFileSync(f, 'utf8')).join('\n')
       : `window.PIM_GLYPHS=${JSON.stringify(DISPLAY)};window.PIM_NIB=${JSON.stringify(NIB)};window.PIM_TEXTURA=${JSON.stringify(TEXTURA)};`;
 });
 

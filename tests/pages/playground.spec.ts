@@ -150,6 +150,9 @@ test.describe('the motion page', () => {
     await expect(page.locator(`${player} [data-mp-codewrap]`)).toBeVisible();
     await expect(code).toBeFocused();
     expect(await code.evaluate((t: HTMLTextAreaElement) => t.selectionEnd - t.selectionStart === t.value.length && t.value.startsWith('<script'))).toBe(true);
+    await expect(page.locator(`${player} [data-mp-note]`), 'the last copy is not reported as this one').toHaveText(
+      "This browser didn't let the page copy, so the kernwell.js snippet is in the box below, selected: copy it from there.",
+    );
   });
 
   test('Save puts the motion first and keeps every entry: a 61st save keeps 61', async ({ page }) => {

@@ -23,6 +23,7 @@ function loadHouse(root = ROOT): Record<'display' | 'nib' | 'textura', StrokeFon
   const ctx = vm.createContext({}) as Record<string, StrokeFont>;
   vm.runInContext(readFileSync(join(root, 'shared/house/glyphs.js'), 'utf8'), ctx);
   vm.runInContext(readFileSync(join(root, 'shared/house/nib.js'), 'utf8'), ctx);
+  vm.runInContext(readFileSync(join(root, 'shared/house/textura.js'), 'utf8'), ctx);
   return { display: ctx.PIM_GLYPHS, nib: ctx.PIM_NIB, textura: ctx.PIM_TEXTURA };
 }
 
@@ -211,7 +212,7 @@ describe('the built house font files', () => {
     const dir = mkdtempSync(join(tmpdir(), 'house-gen-'));
     try {
       execFileSync(process.execPath, [resolve(__dirname, 'generate.mjs'), '--out', dir], { stdio: 'pipe' });
-      const files = [...HOUSE.flatMap((h) => FORMATS.map((f) => `public/app/${h.file}.${f}`)), 'shared/house/glyphs.js', 'shared/house/nib.js'];
+      const files = [...HOUSE.flatMap((h) => FORMATS.map((f) => `public/app/${h.file}.${f}`)), 'shared/house/glyphs.js', 'shared/house/nib.js', 'shared/house/textura.js'];
       for (const f of files) {
         expect(existsSync(join(dir, f)), f).toBe(true);
         expect(Buffer.compare(readFileSync(join(dir, f)), readFileSync(join(ROOT, f))), f).toBe(0);

@@ -1,6 +1,7 @@
 // Regenerates the house fonts from their skeleton sources:
 //   shared/house/glyphs.js       assigns PIM_GLYPHS (Pim Display)
-//   shared/house/nib.js          assigns PIM_NIB and PIM_TEXTURA
+//   shared/house/nib.js          assigns PIM_NIB (Pim Nib)
+//   shared/house/textura.js      assigns PIM_TEXTURA (Pim Textura)
 //   public/app/pim-*.otf   the built fonts (CFF outlines, 1000 units to the em)
 //   public/app/pim-*.woff2 the same, as web fonts
 // Run from anywhere: node tools/house/generate.mjs [--out DIR]
@@ -41,7 +42,8 @@ export function generate() {
     files[`public/app/${h.file}.woff2`] = buildWoff2(otf);
   }
   files['shared/house/glyphs.js'] = HEADER('PIM_GLYPHS') + fontText('PIM_GLYPHS', fonts.display);
-  files['shared/house/nib.js'] = HEADER('PIM_NIB, PIM_TEXTURA') + fontText('PIM_NIB', fonts.nib) + fontText('PIM_TEXTURA', fonts.textura);
+  files['shared/house/nib.js'] = HEADER('PIM_NIB') + fontText('PIM_NIB', fonts.nib);
+  files['shared/house/textura.js'] = HEADER('PIM_TEXTURA') + fontText('PIM_TEXTURA', fonts.textura);
   return { files, fonts };
 }
 

@@ -21,6 +21,7 @@ export function loadData(root = ROOT) {
   vm.createContext(ctx);
   vm.runInContext(readFileSync(resolve(root, 'shared/house/glyphs.js'), 'utf8'), ctx);
   vm.runInContext(readFileSync(resolve(root, 'shared/house/nib.js'), 'utf8'), ctx);
+  vm.runInContext(readFileSync(resolve(root, 'shared/house/textura.js'), 'utf8'), ctx);
   return { display: ctx.PIM_GLYPHS, nib: ctx.PIM_NIB, textura: ctx.PIM_TEXTURA };
 }
 

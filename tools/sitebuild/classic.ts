@@ -22,6 +22,10 @@ export interface ClassicScript {
 export const CLASSIC_SCRIPTS: ClassicScript[] = [
   { entry: 'desktop/studio/index.ts', script: 'app/studio.js', style: 'app/studio.css' },
   { entry: 'site/library/index.ts', script: 'kernwell.js' },
+  // Parts kernwell.js fetches from beside itself on first use.
+  { entry: 'site/library/parts/nib.ts', script: 'kernwell/nib.js' },
+  { entry: 'site/library/parts/textura.ts', script: 'kernwell/textura.js' },
+  { entry: 'site/library/parts/interact.ts', script: 'kernwell/interact.js' },
 ];
 
 export async function buildClassic(root: string, out: string, item: ClassicScript): Promise<void> {

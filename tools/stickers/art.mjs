@@ -14,7 +14,7 @@ import { loadTs } from './load-ts.mjs';
 const ROOT = resolve(dirname(fileURLToPath(import.meta.url)), '../..');
 
 // The house fonts' data scripts assign their globals, as they do on a page.
-for (const f of ['shared/house/glyphs.js', 'shared/house/nib.js']) runInThisContext(readFileSync(resolve(ROOT, f), 'utf8'), { filename: f });
+for (const f of ['shared/house/glyphs.js', 'shared/house/nib.js', 'shared/house/textura.js']) runInThisContext(readFileSync(resolve(ROOT, f), 'utf8'), { filename: f });
 
 const { createMotion } = loadTs(resolve(ROOT, 'shared/motion/engine.ts'));
 const { beltSvg, sealSvg } = loadTs(resolve(ROOT, 'shared/ranks/art.ts'));
