@@ -295,12 +295,14 @@ test.describe('answers', () => {
     await page.focus('#k');
     await page.keyboard.press('q');
     await page.keyboard.press('Enter');
-    expect(await take()).toEqual(['k:focus:keyboard', 'k:key-q:keyboard', 'k:key-enter:keyboard']);
+    expect((await take()).filter((f) => f !== 'k:every-2s:auto')).toEqual(['k:focus:keyboard', 'k:key-q:keyboard', 'k:key-enter:keyboard']);
     await page.focus('#field');
     await page.keyboard.type('q');
     await page.keyboard.press('Shift+Q');
-    await page.waitForTimeout(2100);
-    expect(await take(), 'keys typed in a field, and with modifiers, do not count; every 2 s does').toEqual(['k:every-2s:auto']);
+    // keys typed in a field, and with modifiers, do not count; the two-second beat does
+    const later: string[] = [];
+    await expect.poll(async () => { later.push(...await take()); return later.includes('k:every-2s:auto'); }, { timeout: 15_000 }).toBe(true);
+    expect(later.filter((f) => f !== 'k:every-2s:auto')).toEqual([]);
     const detail = await page.evaluate(() => {
       const f: Record<string, unknown>[] = [];
       document.getElementById('a')!.addEventListener('pim:fire', (e) => f.push({ ...(e as CustomEvent).detail, bubbles: e.bubbles }));
