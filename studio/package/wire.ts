@@ -7,6 +7,7 @@ import { createGlyphEngine } from '../glyphs/engine';
 import type { ProjectLike } from '../glyphs/types';
 import { createSvgReader } from '../svg/index';
 import { wireDownload } from './download';
+import { startPackageWorker, type PackageWorker } from './off-thread';
 import { brotliEncoder, installPimLib } from './lazy';
 import { deflate, canDeflate } from './woff';
 
@@ -15,6 +16,7 @@ export function wireStudioDownload(win: Window & { KERNWELL?: KernwellApi }, but
   const k = win.KERNWELL;
   if (!button || !k) return;
   const reader = createSvgReader();
+  let worker: PackageWorker | null | undefined;
   wireDownload({
     button,
     project: () => k.state(),
@@ -26,5 +28,16 @@ export function wireStudioDownload(win: Window & { KERNWELL?: KernwellApi }, but
     save: (name, blob) => k.save(name, blob),
     send: (type, detail) => win.document.dispatchEvent(new CustomEvent(type, { detail })),
     deflate: canDeflate() ? deflate : null,
+    worker: () => (worker === undefined ? (worker = packageWorker()) : worker),
   });
+}
+
+/** The package worker from its own bundle, or null when the page cannot start one. */
+function packageWorker(): PackageWorker | null {
+  if (typeof Worker !== 'function') return null;
+  try {
+    return startPackageWorker(new Worker(new URL('./package-worker.ts', import.meta.url), { type: 'module' }));
+  } catch {
+    return null;
+  }
 }
