@@ -27,7 +27,11 @@ test('the download step builds the font package from what was drawn and saves on
   });
   const button = page.locator('#download');
   await expect(button).toBeVisible();
+  const workers: string[] = [];
+  page.on('worker', (w) => workers.push(w.url()));
   const [download] = await Promise.all([page.waitForEvent('download'), button.click()]);
+  // The package is built off the page's thread, in the package worker.
+  expect(workers.some((u) => /package-worker/.test(u))).toBe(true);
   const dir = mkdtempSync(join(tmpdir(), 'kernwell-zip-'));
   const zip = join(dir, download.suggestedFilename());
   await download.saveAs(zip);
