@@ -16,7 +16,6 @@ import { canDeflate, deflate } from '../../studio/package/woff';
 import { benchProject } from './project';
 
 let encoder: BrotliEncode = null;
-let packageCode = '';
 let packageWorker: PackageWorker | null = null;
 
 interface Run { total: number; parts: Record<string, number>; zip: number; files: number; longest: number }
@@ -55,8 +54,7 @@ async function run(weights: number[], where: 'worker' | 'page', withFiles = fals
       const engine = createGlyphEngine(p as unknown as ProjectLike, { drawing: createSvgReader().drawingOutline });
       return buildPackage(p, { engine, serialiser: opentype as unknown as Serialiser, brotli: encoder, deflate: zlib, timer, pause: () => new Promise((r) => setTimeout(r, 0)) });
     }
-    // As the studio does: the worker starts at the first press, from its own script.
-    packageWorker ??= startPackageWorker(new Worker(URL.createObjectURL(new Blob([packageCode], { type: 'text/javascript' }))));
+    if (!packageWorker) throw new Error('the package worker was not started');
     return packageWorker.build(p, { brotli: encoder, deflate: zlib, timer });
   });
   const zipBytes = (await pkg.blob.arrayBuffer()).byteLength;
@@ -70,10 +68,10 @@ async function run(weights: number[], where: 'worker' | 'page', withFiles = fals
   /**
    * Loads the encoder as the studio does: in a worker (from the worker's own bundle),
    * warmed up there; or, with no worker code, on the page's thread without warming.
-   * `packageWorkerCode` is the package worker's bundle.
+   * With `packageWorkerCode` (the package worker's bundle), the package worker starts and
+   * warms up as the studio's does while the page is idle; the time includes it.
    */
   async setup(wasmBase64: string, workerCode = '', packageWorkerCode = ''): Promise<number> {
-    packageCode = packageWorkerCode;
     const bin = atob(wasmBase64);
     const bytes = new Uint8Array(bin.length);
     for (let i = 0; i < bin.length; i++) bytes[i] = bin.charCodeAt(i);
@@ -85,6 +83,10 @@ async function run(weights: number[], where: 'worker' | 'page', withFiles = fals
     } else {
       await init(bytes);
       encoder = brotliFrom(brotliWasm);
+    }
+    if (packageWorkerCode) {
+      packageWorker = startPackageWorker(new Worker(URL.createObjectURL(new Blob([packageWorkerCode], { type: 'text/javascript' }))));
+      if (!(await packageWorker.warm())) throw new Error('the package worker did not start');
     }
     return performance.now() - t0;
   },

@@ -54,7 +54,7 @@ let browser = null;
 let app = null;
 const engines = {
   WebKitGTK: {
-    async fresh() {
+    async fresh(where) {
       if (app) await app.quit();
       app = await launch();
       const { driver } = app;
@@ -62,7 +62,7 @@ const engines = {
       await driver.get('about:blank');
       if (await driver.executeScript('return !!window.PackageBench')) throw new Error('the page was not opened afresh');
       await driver.executeScript('const s = document.createElement("script"); s.textContent = arguments[0]; document.documentElement.appendChild(s);', code);
-      this.setup = await driver.executeAsyncScript('const done = arguments[arguments.length - 1]; window.PackageBench.setup(arguments[0], arguments[1], arguments[2]).then(done, (e) => done(String(e)));', wasm, workerCode, packageCode);
+      this.setup = await driver.executeAsyncScript('const done = arguments[arguments.length - 1]; window.PackageBench.setup(arguments[0], arguments[1], arguments[2]).then(done, (e) => done(String(e)));', wasm, workerCode, where === 'worker' ? packageCode : '');
     },
     run(where) {
       return app.driver.executeAsyncScript(
@@ -71,13 +71,13 @@ const engines = {
   },
   Chromium: {
     page: null,
-    async fresh() {
+    async fresh(where) {
       if (browser) await browser.close();
       browser = await chromium.launch({ executablePath: process.env.KERNWELL_CHROMIUM ?? '/usr/bin/chromium', args: ['--no-sandbox', '--disable-gpu'] });
       this.page = await browser.newPage();
       await this.page.goto('about:blank');
       await this.page.addScriptTag({ content: code });
-      this.setup = await this.page.evaluate(([b, k, c]) => window.PackageBench.setup(b, k, c), [wasm, workerCode, packageCode]);
+      this.setup = await this.page.evaluate(([b, k, c]) => window.PackageBench.setup(b, k, c), [wasm, workerCode, where === 'worker' ? packageCode : '']);
     },
     run(where, files = false) { return this.page.evaluate(([ws, w, f]) => window.PackageBench.run(ws, w, f), [WEIGHTS, where, files]); },
   },
@@ -86,14 +86,14 @@ const NAMES = Object.keys(engines);
 const results = {};
 for (const w of WHERE) for (const n of NAMES) results[w + ' ' + n] = { cold: [], warm: [] };
 let ufo;
-const setups = { Chromium: [], WebKitGTK: [] };
+const setups = { worker: { Chromium: [], WebKitGTK: [] }, page: { Chromium: [], WebKitGTK: [] } };
 try {
   for (let round = 0; round < RUNS; round++) {
     // The order of the two ways alternates, so neither always follows the other on a warmer machine.
     for (const where of round % 2 ? [...WHERE].reverse() : WHERE) {
-      for (const e of Object.values(engines)) await e.fresh();
+      for (const e of Object.values(engines)) await e.fresh(where);
       for (const [name, e] of Object.entries(engines)) if (typeof e.setup !== 'number') throw new Error(name + ': ' + e.setup);
-      for (const n of NAMES) setups[n].push(engines[n].setup);
+      for (const n of NAMES) setups[where][n].push(engines[n].setup);
       for (let i = 0; i < 3; i++) {
         for (const [name, e] of Object.entries(engines)) {
           const r = await e.run(where);
@@ -138,7 +138,8 @@ const f = (v) => v.toFixed(0).padStart(7) + ' ms';
 const first = results['page Chromium'].warm[0];
 const lines = [
   `The download package: ${WEIGHTS.length} style(s), ${first.files} files, zip of ${first.zip} bytes; medians over ${RUNS} rounds, each way in a freshly started application and Chromium`,
-  `  Brotli encoder ${workerCode ? 'in a worker, loaded and warmed up' : 'on the page, loaded'} before the first package: ${f(median(setups.Chromium))} Chromium, ${f(median(setups.WebKitGTK))} WebKitGTK`,
+  `  Brotli encoder ${workerCode ? 'in a worker, loaded and warmed up' : 'on the page, loaded'} before the first package: ${f(median(setups.page.Chromium))} Chromium, ${f(median(setups.page.WebKitGTK))} WebKitGTK`,
+  `  the same and the package worker started and warmed up (as while the studio is idle): ${f(median(setups.worker.Chromium))} Chromium, ${f(median(setups.worker.WebKitGTK))} WebKitGTK`,
   '  worker: built in the package worker (the studio now); page: built on the page\'s thread (the studio before)',
 ];
 const ours = {};

@@ -123,7 +123,7 @@ describe('the download button', () => {
     ['cannot build at all, the page builds and saves the package', new WorkerUnavailable('stopped'), ['TestHand.zip'], 'Ready.'],
     ['fails a style, the page shows why and saves nothing', new Error('The font couldn\'t be built.'), [], "The font couldn't be built."],
   ])('when the package worker %s', async (_, why, saved, last) => {
-    const s = setup({ worker: () => ({ build: async () => { throw why; }, stop: () => {} }) });
+    const s = setup({ worker: () => ({ build: async () => { throw why; }, warm: async () => false, stop: () => {} }) });
     await s.press();
     expect(s.saved).toEqual(saved);
     expect(s.toasts.at(-1)).toBe(last);

@@ -56,14 +56,16 @@ describe('the package built in a worker', () => {
     }
   }, 60_000);
 
-  it('answers "unavailable" for a project it cannot be handed and once stopped, so the page builds instead', async () => {
+  it('warms up, and answers "unavailable" for a project it cannot be handed and once stopped, so the page builds instead', async () => {
     const { worker, close } = channelWorker();
     try {
       const w = startPackageWorker(worker);
+      expect(await w.warm()).toBe(true);
       const p = { ...familyProject(), keep: () => 1 } as never;
       await expect(w.build(p, { brotli: null, deflate: null })).rejects.toBeInstanceOf(WorkerUnavailable);
       w.stop();
       await expect(w.build(familyProject(), { brotli: null, deflate: null })).rejects.toBeInstanceOf(WorkerUnavailable);
+      expect(await w.warm()).toBe(false);
     } finally {
       close();
     }

@@ -3,6 +3,7 @@
 // The worker asks the page for the Brotli encoder (which runs in a worker of its own) and,
 // where it has no stream compression, for zlib; progress comes back as it goes.
 import * as opentype from 'opentype.js';
+import { newProject } from '../../shared/library/project';
 import type { FontProject } from '../../shared/library/types';
 import type { Serialiser } from '../builder/types';
 import { createGlyphEngine } from '../glyphs/engine';
@@ -96,9 +97,23 @@ export function serveBuilds(scope: Port): void {
   };
 }
 
+/** Two pen letters in every format, for warming the worker's code up before the first package. */
+export function warmUpProject(): FontProject {
+  const p = newProject();
+  p.name = 'Warm Up';
+  p.sets = {};
+  p.extra = 'lo';
+  const ring = Array.from({ length: 19 }, (_, i) => [230 + 210 * Math.cos((i / 18) * 2 * Math.PI), 240 + 240 * Math.sin((i / 18) * 2 * Math.PI)]);
+  p.glyphs = { 108: { hand: [{ tool: 'pen', size: 80, pts: [[40, 0], [40, 720]] }] }, 111: { hand: [{ tool: 'pen', size: 80, pts: ring }] } };
+  p.fmt = { ttf: true, web: true, ufo: true, hint: true };
+  return p;
+}
+
 export interface PackageWorker {
   /** Builds the package in the worker; rejects with WorkerUnavailable when the worker cannot build at all. */
   build(project: FontProject, o: OffThreadOptions): Promise<FontPackage>;
+  /** Builds a small package and drops it, so the first real one finds the worker's code warm; false when it could not. */
+  warm(): Promise<boolean>;
   stop(): void;
 }
 
@@ -135,7 +150,7 @@ export function startPackageWorker(worker: Worker): PackageWorker {
   };
   worker.onerror = (e) => { e.preventDefault?.(); failAll('The package worker stopped.'); };
   worker.onmessageerror = () => failAll('The package worker could not answer.');
-  return {
+  const api: PackageWorker = {
     build(project, o) {
       if (gone) return Promise.reject(new WorkerUnavailable(gone));
       return new Promise<FontPackage>((ok, fail) => {
@@ -152,9 +167,13 @@ export function startPackageWorker(worker: Worker): PackageWorker {
         }
       });
     },
+    warm() {
+      return api.build(warmUpProject(), { brotli: null }).then(() => true, () => false);
+    },
     stop() {
       worker.terminate();
       failAll('The package worker was stopped.');
     },
   };
+  return api;
 }

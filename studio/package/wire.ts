@@ -17,6 +17,7 @@ export function wireStudioDownload(win: Window & { KERNWELL?: KernwellApi }, but
   if (!button || !k) return;
   const reader = createSvgReader();
   let worker: PackageWorker | null | undefined;
+  const packages = (): PackageWorker | null => (worker === undefined ? (worker = packageWorker()) : worker);
   wireDownload({
     button,
     project: () => k.state(),
@@ -28,8 +29,20 @@ export function wireStudioDownload(win: Window & { KERNWELL?: KernwellApi }, but
     save: (name, blob) => k.save(name, blob),
     send: (type, detail) => win.document.dispatchEvent(new CustomEvent(type, { detail })),
     deflate: canDeflate() ? deflate : null,
-    worker: () => (worker === undefined ? (worker = packageWorker()) : worker),
+    worker: packages,
   });
+  // The worker starts and warms its code up once the page is idle, as the encoder does.
+  whenIdle(win, () => { void packages()?.warm(); });
+}
+
+function whenIdle(win: Window, go: () => void): void {
+  const later = (): void => {
+    const idle = (win as Window & { requestIdleCallback?: (cb: () => void, o?: { timeout: number }) => number }).requestIdleCallback;
+    if (typeof idle === 'function') idle.call(win, go, { timeout: 8000 });
+    else win.setTimeout(go, 4000);
+  };
+  if (win.document.readyState === 'complete') later();
+  else win.addEventListener('load', later, { once: true });
 }
 
 /** The package worker from its own bundle, or null when the page cannot start one. */
