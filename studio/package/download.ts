@@ -2,6 +2,7 @@
 import type { FontProject } from '../../shared/library/types';
 import type { Serialiser } from '../builder/types';
 import type { GlyphEngine } from '../glyphs/types';
+import { WorkerUnavailable, type PackageWorker } from './off-thread';
 import { buildPackage, type FontPackage } from './package';
 import type { BrotliEncode } from './woff';
 
@@ -23,6 +24,8 @@ export interface DownloadDeps {
   send(type: string, detail?: Record<string, unknown>): void;
   deflate?: ((d: Uint8Array) => Promise<Uint8Array>) | null;
   pause?: (ms: number) => Promise<void>;
+  /** The package worker, when the page has one: the build runs there, else on the page's thread. */
+  worker?(): PackageWorker | null;
 }
 
 /** Wires the button; answers the press handler (also for tests). */
@@ -37,14 +40,18 @@ export function wireDownload(deps: DownloadDeps): () => Promise<FontPackage | nu
       const engine = deps.engine();
       deps.send('kernwell:building', { styles: engine.styleList().length });
       if (deps.lib) await deps.lib('brotli');
-      pkg = await buildPackage(deps.project(), {
-        engine,
-        serialiser: deps.serialiser(),
-        brotli: deps.brotli?.(),
-        deflate: deps.deflate,
-        pause: deps.pause,
-        progress: (t) => deps.toast(t, 60000),
-      });
+      const project = deps.project();
+      const lent = { brotli: deps.brotli?.(), deflate: deps.deflate, progress: (t: string) => deps.toast(t, 60000) };
+      const worker = deps.worker?.() ?? null;
+      if (worker) {
+        try {
+          pkg = await worker.build(project, lent);
+        } catch (e) {
+          // A worker that cannot build at all leaves the build to this page; a style that fails stops it.
+          if (!(e instanceof WorkerUnavailable)) throw e;
+        }
+      }
+      pkg ??= await buildPackage(project, { ...lent, engine, serialiser: deps.serialiser(), pause: deps.pause });
       deps.toast('Ready.');
       const saved = await deps.save(pkg.name, pkg.blob);
       deps.send('kernwell:downloaded', { ok: saved !== false });

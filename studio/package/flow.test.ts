@@ -7,6 +7,7 @@ import { familyProject } from '../builder/test-family';
 import type { Serialiser } from '../builder/types';
 import { wireDownload } from './download';
 import { createPimLib, LIB_TYPE, warmLibs } from './lazy';
+import { WorkerUnavailable } from './off-thread';
 
 const ot = opentype as unknown as Serialiser;
 
@@ -116,5 +117,15 @@ describe('the download button', () => {
     expect(broken.saved).toEqual([]);
     expect(broken.events.at(-1)).toEqual(['kernwell:built', undefined]);
     expect(broken.button.disabled).toBe(false);
+  });
+
+  it.each([
+    ['cannot build at all, the page builds and saves the package', new WorkerUnavailable('stopped'), ['TestHand.zip'], 'Ready.'],
+    ['fails a style, the page shows why and saves nothing', new Error('The font couldn\'t be built.'), [], "The font couldn't be built."],
+  ])('when the package worker %s', async (_, why, saved, last) => {
+    const s = setup({ worker: () => ({ build: async () => { throw why; }, warm: async () => false, stop: () => {} }) });
+    await s.press();
+    expect(s.saved).toEqual(saved);
+    expect(s.toasts.at(-1)).toBe(last);
   });
 });

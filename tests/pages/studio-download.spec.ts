@@ -12,6 +12,8 @@ test.describe.configure({ timeout: 90_000 });
 test('the download step builds the font package from what was drawn and saves one zip', async ({ page }) => {
   await page.setViewportSize({ width: 1400, height: 900 });
   await page.addInitScript(() => sessionStorage.setItem('kernwell:launched', '1'));
+  const workers: string[] = [];
+  page.on('worker', (w) => workers.push(w.url()));
   await page.goto('/studio.html?mode=sketch');
   await page.waitForFunction(() => 'KERNWELL' in window);
   await page.evaluate(() => {
@@ -28,6 +30,8 @@ test('the download step builds the font package from what was drawn and saves on
   const button = page.locator('#download');
   await expect(button).toBeVisible();
   const [download] = await Promise.all([page.waitForEvent('download'), button.click()]);
+  // The package is built off the page's thread, in the package worker.
+  expect(workers.some((u) => /package-worker/.test(u))).toBe(true);
   const dir = mkdtempSync(join(tmpdir(), 'kernwell-zip-'));
   const zip = join(dir, download.suggestedFilename());
   await download.saveAs(zip);
