@@ -77,6 +77,27 @@ export function dependentsOf(c: number, reverse: Map<number, number[]> = REVERSE
   return out;
 }
 
+/**
+ * The project's lists of hand-drawn strokes (each once), the base style's characters first in
+ * their order, then the other styles' own letters, ligatures and alternates.
+ */
+export function handListsOf(p: ProjectLike): Stroke[][] {
+  const out: Stroke[][] = [];
+  const seen = new Set<string>();
+  const add = (g: GlyphRec | null | undefined): void => {
+    if (!g || typeof g !== 'object' || !Array.isArray(g.hand) || !g.hand.length) return;
+    const text = JSON.stringify(g.hand);
+    if (seen.has(text)) return;
+    seen.add(text);
+    out.push(g.hand);
+  };
+  for (const cp of createGlyphEngine(p).charList()) add(p.glyphs?.[String(cp)]);
+  for (const m of Object.values(p.over ?? {})) if (m && typeof m === 'object') for (const g of Object.values(m)) add(g);
+  for (const l of p.ligs ?? []) add(l?.g);
+  for (const a of p.alts ?? []) add(a?.g);
+  return out;
+}
+
 export function createGlyphEngine(project: ProjectLike, options: EngineOptions = {}): GlyphEngine {
   let p = project;
   const table = options.recipes ?? allRecipes();
@@ -90,6 +111,8 @@ export function createGlyphEngine(project: ProjectLike, options: EngineOptions =
   /** "delta|key" → a base drawing grown by delta (shared by a weight's upright and italic) */
   const growCache = new Map<string, Outline | null>();
   const polyCache = new WeakMap<Stroke[], { len: number; last: Stroke | undefined; polys: Poly[] }>();
+  /** Filled shapes worked out elsewhere, by the strokes' text, each taken once. */
+  const kept = new Map<string, Poly[]>();
   let inProgress = 0;
   let truncations = 0;
 
@@ -100,7 +123,13 @@ export function createGlyphEngine(project: ProjectLike, options: EngineOptions =
   function cached(polys: Stroke[]): Poly[] {
     const hit = polyCache.get(polys);
     if (hit && hit.len === polys.length && hit.last === polys[polys.length - 1]) return hit.polys;
-    const out = freezePolys(handPolysRaw(polys));
+    let given: Poly[] | undefined;
+    if (kept.size) {
+      const text = JSON.stringify(polys);
+      given = kept.get(text);
+      kept.delete(text);
+    }
+    const out = freezePolys(given ?? handPolysRaw(polys));
     polyCache.set(polys, { len: polys.length, last: polys[polys.length - 1], polys: out });
     return out;
   }
@@ -297,6 +326,9 @@ export function createGlyphEngine(project: ProjectLike, options: EngineOptions =
     missingParts,
     inFont: (list) => list.filter((cp) => !!finalOutline(cp, baseStyle(), false)),
     changed,
+    keepPolys(strokes, polys) {
+      if (Array.isArray(strokes) && strokes.length) kept.set(JSON.stringify(strokes), polys);
+    },
     setProject(next) {
       p = next;
       changed();

@@ -152,6 +152,11 @@ export interface GlyphEngine {
   inFont(list: number[]): number[];
   /** Drops cached outlines after a change to these characters (all when none given). */
   changed(cps?: GlyphKey[]): void;
+  /**
+   * Keeps the filled shapes of a list of strokes, worked out elsewhere by `handPolysRaw`, for
+   * the next time strokes equal to these are outlined (in this project or the next one).
+   */
+  keepPolys(strokes: Stroke[], polys: Poly[]): void;
   /** Replaces the project (drops every cache). */
   setProject(project: ProjectLike): void;
 }
