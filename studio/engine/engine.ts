@@ -1109,6 +1109,7 @@ export function startEngine(opts: EngineOptions = {}): KernwellApi {
   const SHAPES_BATCH_POINTS = 4000;
 
   async function workOutShapes(p: FontProject): Promise<void> {
+    glyphs.forgetKept();
     const lists = handListsOf(p as ProjectLike);
     const work = opts.polys ?? polysWorker();
     let batch: Stroke[][] = [];

@@ -111,7 +111,7 @@ export function createGlyphEngine(project: ProjectLike, options: EngineOptions =
   /** "delta|key" → a base drawing grown by delta (shared by a weight's upright and italic) */
   const growCache = new Map<string, Outline | null>();
   const polyCache = new WeakMap<Stroke[], { len: number; last: Stroke | undefined; polys: Poly[] }>();
-  /** Filled shapes worked out elsewhere, by the strokes' text, each taken once. */
+  /** Filled shapes worked out elsewhere, by the strokes' text (kept until others are given). */
   const kept = new Map<string, Poly[]>();
   let inProgress = 0;
   let truncations = 0;
@@ -127,7 +127,6 @@ export function createGlyphEngine(project: ProjectLike, options: EngineOptions =
     if (kept.size) {
       const text = JSON.stringify(polys);
       given = kept.get(text);
-      kept.delete(text);
     }
     const out = freezePolys(given ?? handPolysRaw(polys));
     polyCache.set(polys, { len: polys.length, last: polys[polys.length - 1], polys: out });
@@ -328,6 +327,9 @@ export function createGlyphEngine(project: ProjectLike, options: EngineOptions =
     changed,
     keepPolys(strokes, polys) {
       if (Array.isArray(strokes) && strokes.length) kept.set(JSON.stringify(strokes), polys);
+    },
+    forgetKept() {
+      kept.clear();
     },
     setProject(next) {
       p = next;

@@ -157,6 +157,8 @@ export interface GlyphEngine {
    * the next time strokes equal to these are outlined (in this project or the next one).
    */
   keepPolys(strokes: Stroke[], polys: Poly[]): void;
+  /** Lets go of the filled shapes kept by `keepPolys`. */
+  forgetKept(): void;
   /** Replaces the project (drops every cache). */
   setProject(project: ProjectLike): void;
 }
