@@ -1116,7 +1116,7 @@ export function startEngine(opts: EngineOptions = {}): KernwellApi {
     let points = 0;
     const sendBatch = async (): Promise<void> => {
       const out = await work(batch);
-      batch.forEach((h, i) => glyphs.keepPolys(h, out[i]));
+      batch.forEach((h, i) => glyphs.keepShape(h, out[i]));
       batch = [];
       points = 0;
     };

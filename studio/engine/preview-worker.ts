@@ -1,11 +1,10 @@
 // The preview font built in a worker of its own: the project comes in, the font's bytes go
 // back (transferred). The worker keeps the project and its outlines between builds, so a
 // change to one drawing works out only that drawing again. It also works out the filled
-// shapes of hand-drawn letters for the page (the costly part of an outline), so a project
+// shapes and contours of hand-drawn letters for the page (the costly part of an outline), so a project
 // just opened never holds the page up while its letters are outlined.
 import type { FontProject } from '../../shared/library/types';
-import { createGlyphEngine } from '../glyphs/engine';
-import { handPolysRaw } from '../glyphs/hulls';
+import { createGlyphEngine, handShape } from '../glyphs/engine';
 import type { GlyphEngine, ProjectLike, Stroke } from '../glyphs/types';
 import { createSvgReader } from '../svg/index';
 import { builderPreview } from './preview';
@@ -22,7 +21,7 @@ scope.onmessage = async (e) => {
   if ('hands' in e.data) {
     const { id, hands } = e.data;
     try {
-      scope.postMessage({ id, polys: hands.map((h) => handPolysRaw(h)) });
+      scope.postMessage({ id, shapes: hands.map((h) => handShape(h)) });
     } catch (err) {
       scope.postMessage({ id, error: err instanceof Error ? err.message : String(err) });
     }

@@ -6,8 +6,8 @@ import type { FontProject } from '../../shared/library/types';
 import { buildStyle } from '../builder/build';
 import type { Serialiser } from '../builder/types';
 import { styleOf } from '../glyphs/styles';
-import { handPolysRaw } from '../glyphs/hulls';
-import type { GlyphEngine, Poly, ProjectLike, Stroke } from '../glyphs/types';
+import { handShape } from '../glyphs/engine';
+import type { GlyphEngine, HandShape, ProjectLike, Stroke } from '../glyphs/types';
 
 export type PreviewBytes = Uint8Array | ArrayBuffer | null;
 
@@ -24,17 +24,17 @@ export const builderPreview: PreviewBuilder = (project, styleKey, glyphs) => {
   return buildStyle({ project, engine: glyphs, serialiser: opentype as unknown as Serialiser }, st, { hint: false }).otf;
 };
 
-type Reply = { id: number; bytes?: Uint8Array | null; polys?: Poly[][]; error?: string };
+type Reply = { id: number; bytes?: Uint8Array | null; shapes?: HandShape[]; error?: string };
 
-/** Works out the filled shapes of lists of hand-drawn strokes, one list of polygons for each. */
-export type PolysWorker = (hands: Stroke[][]) => Promise<Poly[][]>;
+/** Works out the filled shapes of lists of hand-drawn strokes, one for each list. */
+export type PolysWorker = (hands: Stroke[][]) => Promise<HandShape[]>;
 
 /** On this thread, a list of strokes at a time with a turn of the page's loop between lists. */
 export const polysHere: PolysWorker = async (hands) => {
-  const out: Poly[][] = [];
+  const out: HandShape[] = [];
   for (const h of hands) {
     await new Promise((res) => setTimeout(res, 0));
-    out.push(handPolysRaw(h));
+    out.push(handShape(h));
   }
   return out;
 };
@@ -79,8 +79,8 @@ export function startPreviewWorker(worker: Worker): PreviewBuilder & { polys: Po
   const polys: PolysWorker = (hands) => {
     if (broken) return polysHere(hands);
     return ask({ hands }).then((r) => {
-      if (!Array.isArray(r.polys) || r.polys.length !== hands.length) throw new Error('The preview worker answered wrongly.');
-      return r.polys;
+      if (!Array.isArray(r.shapes) || r.shapes.length !== hands.length) throw new Error('The preview worker answered wrongly.');
+      return r.shapes;
     }).catch(() => polysHere(hands));
   };
   return Object.assign(build, { polys });

@@ -7,7 +7,7 @@ import { handPolysRaw, strokeHulls } from './hulls';
 import { partsOf, allRecipes } from './recipes';
 import { familyOf, styleList, styleOf } from './styles';
 import type {
-  DrawingOutline, GlyphEngine, Recipe, GlyphKey, GlyphRec, GlyphStatus, Lines, Outline, Poly, ProjectLike, Stroke, Style,
+  Contour, DrawingOutline, HandShape, GlyphEngine, Recipe, GlyphKey, GlyphRec, GlyphStatus, Lines, Outline, Poly, ProjectLike, Stroke, Style,
 } from './types';
 
 /** How many compositions may be in progress at once. */
@@ -77,6 +77,15 @@ export function dependentsOf(c: number, reverse: Map<number, number[]> = REVERSE
   return out;
 }
 
+/** How far a hand-drawn letter's contours may stray from its filled shape. */
+const HAND_TOLERANCE = 0.8;
+
+/** The filled shape of a list of hand-drawn strokes and its contours, as the outline engine works them out. */
+export function handShape(strokes: Stroke[]): HandShape {
+  const polys = handPolysRaw(strokes);
+  return { polys, subs: polysToContours(polys, HAND_TOLERANCE) };
+}
+
 /**
  * The project's lists of hand-drawn strokes (each once), the base style's characters first in
  * their order, then the other styles' own letters, ligatures and alternates.
@@ -112,7 +121,9 @@ export function createGlyphEngine(project: ProjectLike, options: EngineOptions =
   const growCache = new Map<string, Outline | null>();
   const polyCache = new WeakMap<Stroke[], { len: number; last: Stroke | undefined; polys: Poly[] }>();
   /** Filled shapes worked out elsewhere, by the strokes' text (kept until others are given). */
-  const kept = new Map<string, Poly[]>();
+  const kept = new Map<string, HandShape>();
+  /** The contours of filled shapes (shapes are never changed once made). */
+  const contourCache = new WeakMap<Poly[], Contour[]>();
   let inProgress = 0;
   let truncations = 0;
 
@@ -123,19 +134,19 @@ export function createGlyphEngine(project: ProjectLike, options: EngineOptions =
   function cached(polys: Stroke[]): Poly[] {
     const hit = polyCache.get(polys);
     if (hit && hit.len === polys.length && hit.last === polys[polys.length - 1]) return hit.polys;
-    let given: Poly[] | undefined;
-    if (kept.size) {
-      const text = JSON.stringify(polys);
-      given = kept.get(text);
-    }
-    const out = freezePolys(given ?? handPolysRaw(polys));
+    let given: HandShape | undefined;
+    if (kept.size) given = kept.get(JSON.stringify(polys));
+    const out = freezePolys(given ? given.polys : handPolysRaw(polys));
+    if (given) contourCache.set(out, given.subs);
     polyCache.set(polys, { len: polys.length, last: polys[polys.length - 1], polys: out });
     return out;
   }
 
   function drawnOutline(g: GlyphRec, cp: number, parseKey: string): Outline | null {
     if (Array.isArray(g.hand) && g.hand.length) {
-      const subs = polysToContours(cached(g.hand) as Poly[], 0.8);
+      const polys = cached(g.hand);
+      let subs = contourCache.get(polys);
+      if (!subs) contourCache.set(polys, (subs = polysToContours(polys, HAND_TOLERANCE)));
       if (!subs.length) return null;
       const side = sideOf(p);
       const lsb = typeof g.lsb === 'number' && Number.isFinite(g.lsb) ? g.lsb : side;
@@ -325,8 +336,8 @@ export function createGlyphEngine(project: ProjectLike, options: EngineOptions =
     missingParts,
     inFont: (list) => list.filter((cp) => !!finalOutline(cp, baseStyle(), false)),
     changed,
-    keepPolys(strokes, polys) {
-      if (Array.isArray(strokes) && strokes.length) kept.set(JSON.stringify(strokes), polys);
+    keepShape(strokes, shape) {
+      if (Array.isArray(strokes) && strokes.length) kept.set(JSON.stringify(strokes), shape);
     },
     forgetKept() {
       kept.clear();

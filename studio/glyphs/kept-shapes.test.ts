@@ -1,8 +1,8 @@
 // Letters outlined from shapes worked out elsewhere (the preview worker, across a message)
 // are the letters outlined here; the project's stroke lists come base letters first, each once.
 import { describe, expect, it } from 'vitest';
-import { createGlyphEngine, handListsOf } from './engine';
-import { handPolysRaw } from './hulls';
+import { createGlyphEngine, handListsOf, handShape } from './engine';
+import { polysToContours } from './contours';
 import type { Poly, ProjectLike, Stroke } from './types';
 
 const pen = (pts: number[][], size = 60): Stroke => ({ tool: 'pen', size, angle: 30, pts }) as Stroke;
@@ -38,7 +38,7 @@ describe('shapes worked out elsewhere', () => {
     const p = project();
     const given = createGlyphEngine(p);
     // across a message, as the worker's answer comes
-    for (const h of handListsOf(p)) given.keepPolys(structuredClone(h), structuredClone(handPolysRaw(h)));
+    for (const h of handListsOf(p)) given.keepShape(structuredClone(h), structuredClone(handShape(h)));
     for (const st of ['400', '700']) {
       for (const cp of [65, 66, 79, 0xe000]) expect(given.outlineIn(cp, st)).toEqual(here.outlineIn(cp, st));
     }
@@ -49,7 +49,7 @@ describe('shapes worked out elsewhere', () => {
     const square: Poly[] = [[[0, 0], [400, 0], [400, 400], [0, 400]]];
     const p = project();
     const e = createGlyphEngine(p);
-    e.keepPolys(structuredClone(p.glyphs![66]!.hand!), square);
+    e.keepShape(structuredClone(p.glyphs![66]!.hand!), { polys: square, subs: polysToContours(square, 0.8) });
     const box = (o: { xMin: number; xMax: number; subs: unknown[] } | null) => o && [o.xMax - o.xMin, o.subs.length];
     expect(box(e.outlineOf(66))).toEqual([400, 1]);
     e.forgetKept();
