@@ -1131,55 +1131,64 @@ export function startEngine(opts: EngineOptions = {}): KernwellApi {
   /** Opens a project file (a picked or dropped file, or its text); false when it was refused. */
   function openFile(file: Blob | string): Promise<boolean> {
     const run = async (): Promise<boolean> => {
-      if (practiceRunning(win)) {
-        toast(MSG_OPEN_IN_LESSON);
-        return false;
-      }
-      const big = typeof file !== 'string' && file.size > OPENING_NOTE_BYTES;
-      if (big) toast(MSG_OPENING, 60000);
-      const r = await readProjectFile(file);
-      if (!r.ok) {
-        toast(r.reason, 8000);
-        return false;
-      }
-      const next = r.project;
-      next.step = 5;
-      // The letters' filled shapes are worked out off this thread before the project takes the
-      // page, so counting and showing its letters never holds the page up.
       try {
-        await workOutShapes(next);
-      } catch {
-        /* worked out on this thread when they are needed */
+        return await openNow(file);
+      } finally {
+        // the shapes were taken when the letters were first counted and shown
+        glyphs.forgetKept();
       }
-      // A file never takes the place of a font kept under the same id: it gets an id of its own.
-      const lib = win.PimLibrary;
-      if (typeof next.pid === 'string' && next.pid) {
-        let taken = true;
-        try {
-          taken = next.pid === S.pid || !lib || !!(await lib.get(next.pid));
-        } catch {
-          taken = true;
-        }
-        if (taken) next.pid = makeId('p', 4, now());
-      } else {
-        next.pid = makeId('p', 4, now());
-      }
-      // An empty, unnamed font (a new tab, the mode picker's "Open a saved project")
-      // is simply replaced, under its own id; any other opens through the opener.
-      // The opener says why when it does not open the file.
-      const empty = emptyProject(S);
-      if (empty && typeof S.pid === 'string' && S.pid) next.pid = S.pid;
-      if (!(await (empty ? openHere : opener ?? openHere)(next))) return false;
-      go(5);
-      const family = familyOfProject(S);
-      if (r.cut.length) toast(cutMessage(family, r.cut), 10000);
-      else toast('Opened ' + family + '.');
-      send('kernwell:opened');
-      return true;
     };
     const next = opening.then(run, run);
     opening = next.catch(() => undefined);
     return next;
+  }
+
+  async function openNow(file: Blob | string): Promise<boolean> {
+    if (practiceRunning(win)) {
+      toast(MSG_OPEN_IN_LESSON);
+      return false;
+    }
+    const big = typeof file !== 'string' && file.size > OPENING_NOTE_BYTES;
+    if (big) toast(MSG_OPENING, 60000);
+    const r = await readProjectFile(file);
+    if (!r.ok) {
+      toast(r.reason, 8000);
+      return false;
+    }
+    const next = r.project;
+    next.step = 5;
+    // The letters' filled shapes are worked out off this thread before the project takes the
+    // page, so counting and showing its letters never holds the page up.
+    try {
+      await workOutShapes(next);
+    } catch {
+      /* worked out on this thread when they are needed */
+    }
+    // A file never takes the place of a font kept under the same id: it gets an id of its own.
+    const lib = win.PimLibrary;
+    if (typeof next.pid === 'string' && next.pid) {
+      let taken = true;
+      try {
+        taken = next.pid === S.pid || !lib || !!(await lib.get(next.pid));
+      } catch {
+        taken = true;
+      }
+      if (taken) next.pid = makeId('p', 4, now());
+    } else {
+      next.pid = makeId('p', 4, now());
+    }
+    // An empty, unnamed font (a new tab, the mode picker's "Open a saved project")
+    // is simply replaced, under its own id; any other opens through the opener.
+    // The opener says why when it does not open the file.
+    const empty = emptyProject(S);
+    if (empty && typeof S.pid === 'string' && S.pid) next.pid = S.pid;
+    if (!(await (empty ? openHere : opener ?? openHere)(next))) return false;
+    go(5);
+    const family = familyOfProject(S);
+    if (r.cut.length) toast(cutMessage(family, r.cut), 10000);
+    else toast('Opened ' + family + '.');
+    send('kernwell:opened');
+    return true;
   }
 
   function saveProjectFile(): Promise<boolean> {

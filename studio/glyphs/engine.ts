@@ -86,10 +86,7 @@ export function handShape(strokes: Stroke[]): HandShape {
   return { polys, subs: polysToContours(polys, HAND_TOLERANCE) };
 }
 
-/**
- * The project's lists of hand-drawn strokes (each once), the base style's characters first in
- * their order, then the other styles' own letters, ligatures and alternates.
- */
+/** The lists of hand-drawn strokes of the project's characters (each list once), in the characters' order. */
 export function handListsOf(p: ProjectLike): Stroke[][] {
   const out: Stroke[][] = [];
   const seen = new Set<string>();
@@ -101,9 +98,6 @@ export function handListsOf(p: ProjectLike): Stroke[][] {
     out.push(g.hand);
   };
   for (const cp of createGlyphEngine(p).charList()) add(p.glyphs?.[String(cp)]);
-  for (const m of Object.values(p.over ?? {})) if (m && typeof m === 'object') for (const g of Object.values(m)) add(g);
-  for (const l of p.ligs ?? []) add(l?.g);
-  for (const a of p.alts ?? []) add(a?.g);
   return out;
 }
 

@@ -1,5 +1,5 @@
 // Letters outlined from shapes worked out elsewhere (the preview worker, across a message)
-// are the letters outlined here; the project's stroke lists come base letters first, each once.
+// are the letters outlined here; the project's stroke lists come in the characters' order, each once.
 import { describe, expect, it } from 'vitest';
 import { createGlyphEngine, handListsOf, handShape } from './engine';
 import { polysToContours } from './contours';
@@ -24,13 +24,12 @@ function project(): ProjectLike {
 }
 
 describe('shapes worked out elsewhere', () => {
-  it('lists each list of strokes once, the base letters in the order of the characters first', () => {
+  it('lists each list of strokes once, in the order of the characters', () => {
     const p = project();
     const lists = handListsOf(p);
     const order = createGlyphEngine(p).charList().filter((cp) => p.glyphs?.[String(cp)]?.hand);
     expect(lists.slice(0, 3)).toEqual([p.glyphs![String(order[0])]!.hand, p.glyphs![String(order[1])]!.hand, p.glyphs![String(order[2])]!.hand]);
-    expect(lists).toHaveLength(4);
-    expect(lists[3]).toEqual(p.over![700]![65]!.hand);
+    expect(lists).toHaveLength(3);
   });
 
   it('outline every letter in every style exactly as the letters worked out here', () => {
