@@ -89,12 +89,10 @@ export function handShape(strokes: Stroke[]): HandShape {
 /** The lists of hand-drawn strokes of the project's characters (each list once), in the characters' order. */
 export function handListsOf(p: ProjectLike): Stroke[][] {
   const out: Stroke[][] = [];
-  const seen = new Set<string>();
+  const seen = new Set<Stroke[]>();
   const add = (g: GlyphRec | null | undefined): void => {
-    if (!g || typeof g !== 'object' || !Array.isArray(g.hand) || !g.hand.length) return;
-    const text = JSON.stringify(g.hand);
-    if (seen.has(text)) return;
-    seen.add(text);
+    if (!g || typeof g !== 'object' || !Array.isArray(g.hand) || !g.hand.length || seen.has(g.hand)) return;
+    seen.add(g.hand);
     out.push(g.hand);
   };
   for (const cp of createGlyphEngine(p).charList()) add(p.glyphs?.[String(cp)]);

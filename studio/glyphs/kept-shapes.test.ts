@@ -1,5 +1,5 @@
 // Letters outlined from shapes worked out elsewhere (the preview worker, across a message)
-// are the letters outlined here; the project's stroke lists come in the characters' order, each once.
+// are the letters outlined here; the project's stroke lists come in the characters' order (a list two characters share, once).
 import { describe, expect, it } from 'vitest';
 import { createGlyphEngine, handListsOf, handShape } from './engine';
 import { polysToContours } from './contours';
@@ -14,7 +14,7 @@ function project(): ProjectLike {
     glyphs: {
       66: { hand: [dense(0), dense(1), dense(2)] },
       65: { hand: [pen([[60, 0], [300, 700], [540, 0]]), pen([[150, 250], [450, 250]])] },
-      // the same strokes as A: one list for both
+      // the same strokes as A (outlined from the one shape given)
       0xe000: { hand: [pen([[60, 0], [300, 700], [540, 0]]), pen([[150, 250], [450, 250]])] },
       79: { hand: [pen([[100, 250], [300, 480], [500, 250]]), { tool: 'shape', op: 'sub', pts: [[250, 200], [350, 200], [350, 300], [250, 300]] } as Stroke] },
     },
@@ -24,12 +24,12 @@ function project(): ProjectLike {
 }
 
 describe('shapes worked out elsewhere', () => {
-  it('lists each list of strokes once, in the order of the characters', () => {
+  it('lists the characters\' lists of strokes in their order', () => {
     const p = project();
     const lists = handListsOf(p);
     const order = createGlyphEngine(p).charList().filter((cp) => p.glyphs?.[String(cp)]?.hand);
     expect(lists.slice(0, 3)).toEqual([p.glyphs![String(order[0])]!.hand, p.glyphs![String(order[1])]!.hand, p.glyphs![String(order[2])]!.hand]);
-    expect(lists).toHaveLength(3);
+    expect(lists).toHaveLength(4);
   });
 
   it('outline every letter in every style exactly as the letters worked out here', () => {
