@@ -6,7 +6,7 @@ import type { FontProject, GlyphRecord, PimLibraryApi } from '../../shared/libra
 import { makeId } from '../../shared/store-kit/ids';
 import { type KeyStore, isRecord, jsonCopy, pageStorage, readText, writeText } from '../../shared/store-kit/storage';
 import { difference, intersection, union } from '../glyphs/clip';
-import { createGlyphEngine, dependentsOf } from '../glyphs/engine';
+import { createGlyphEngine, dependentsOf, handListsOf } from '../glyphs/engine';
 import { strokeHulls } from '../glyphs/hulls';
 import { glyphName } from '../glyphs/names';
 import { recipeOf } from '../glyphs/recipes';
@@ -19,7 +19,7 @@ import {
 } from './project-file';
 import { boundProjectNow, cutMessage, readProjectFile } from './project-reader';
 import { practiceRunning } from '../../shared/tour/state';
-import { buildPreview, familyOfProject } from './preview';
+import { type PolysWorker, buildPreview, familyOfProject, polysWorker } from './preview';
 import { type RawPoint, UndoStacks, eraseAt, eraserRadius, polysPath, processStroke } from './stroke';
 import type { KernwellApi, KernwellCounts } from './types';
 import { connectScreens, screenOf } from '../steps/screens';
@@ -68,6 +68,8 @@ interface LiveStroke {
 export interface EngineOptions {
   storage?: KeyStore | null;
   now?: () => number;
+  /** Where the filled shapes of an opened project's letters are worked out (the preview worker by default). */
+  polys?: PolysWorker;
 }
 
 const el = <K extends keyof HTMLElementTagNameMap>(tag: K, cls?: string, text?: string): HTMLElementTagNameMap[K] => {
@@ -1103,51 +1105,90 @@ export function startEngine(opts: EngineOptions = {}): KernwellApi {
 
   let opening: Promise<unknown> = Promise.resolve();
 
+  /** Lists of strokes sent to be worked out at once: a few dense letters, or many small ones. */
+  const SHAPES_BATCH_POINTS = 4000;
+
+  async function workOutShapes(p: FontProject): Promise<void> {
+    glyphs.forgetKept();
+    const lists = handListsOf(p as ProjectLike);
+    const work = opts.polys ?? polysWorker();
+    let batch: Stroke[][] = [];
+    let points = 0;
+    const sendBatch = async (): Promise<void> => {
+      const out = await work(batch);
+      batch.forEach((h, i) => glyphs.keepShape(h, out[i]));
+      batch = [];
+      points = 0;
+    };
+    for (const h of lists) {
+      batch.push(h);
+      for (const s of h) points += 1 + (Array.isArray(s?.pts) ? s.pts.length : 0);
+      if (points >= SHAPES_BATCH_POINTS) await sendBatch();
+    }
+    if (batch.length) await sendBatch();
+  }
+
   /** Opens a project file (a picked or dropped file, or its text); false when it was refused. */
   function openFile(file: Blob | string): Promise<boolean> {
     const run = async (): Promise<boolean> => {
-      if (practiceRunning(win)) {
-        toast(MSG_OPEN_IN_LESSON);
-        return false;
+      try {
+        return await openNow(file);
+      } finally {
+        // the shapes were taken when the letters were first counted and shown
+        glyphs.forgetKept();
       }
-      const big = typeof file !== 'string' && file.size > OPENING_NOTE_BYTES;
-      if (big) toast(MSG_OPENING, 60000);
-      const r = await readProjectFile(file);
-      if (!r.ok) {
-        toast(r.reason, 8000);
-        return false;
-      }
-      const next = r.project;
-      next.step = 5;
-      // A file never takes the place of a font kept under the same id: it gets an id of its own.
-      const lib = win.PimLibrary;
-      if (typeof next.pid === 'string' && next.pid) {
-        let taken = true;
-        try {
-          taken = next.pid === S.pid || !lib || !!(await lib.get(next.pid));
-        } catch {
-          taken = true;
-        }
-        if (taken) next.pid = makeId('p', 4, now());
-      } else {
-        next.pid = makeId('p', 4, now());
-      }
-      // An empty, unnamed font (a new tab, the mode picker's "Open a saved project")
-      // is simply replaced, under its own id; any other opens through the opener.
-      // The opener says why when it does not open the file.
-      const empty = emptyProject(S);
-      if (empty && typeof S.pid === 'string' && S.pid) next.pid = S.pid;
-      if (!(await (empty ? openHere : opener ?? openHere)(next))) return false;
-      go(5);
-      const family = familyOfProject(S);
-      if (r.cut.length) toast(cutMessage(family, r.cut), 10000);
-      else toast('Opened ' + family + '.');
-      send('kernwell:opened');
-      return true;
     };
     const next = opening.then(run, run);
     opening = next.catch(() => undefined);
     return next;
+  }
+
+  async function openNow(file: Blob | string): Promise<boolean> {
+    if (practiceRunning(win)) {
+      toast(MSG_OPEN_IN_LESSON);
+      return false;
+    }
+    const big = typeof file !== 'string' && file.size > OPENING_NOTE_BYTES;
+    if (big) toast(MSG_OPENING, 60000);
+    const r = await readProjectFile(file);
+    if (!r.ok) {
+      toast(r.reason, 8000);
+      return false;
+    }
+    const next = r.project;
+    next.step = 5;
+    // The letters' filled shapes are worked out off this thread before the project takes the
+    // page, so counting and showing its letters never holds the page up.
+    try {
+      await workOutShapes(next);
+    } catch {
+      /* worked out on this thread when they are needed */
+    }
+    // A file never takes the place of a font kept under the same id: it gets an id of its own.
+    const lib = win.PimLibrary;
+    if (typeof next.pid === 'string' && next.pid) {
+      let taken = true;
+      try {
+        taken = next.pid === S.pid || !lib || !!(await lib.get(next.pid));
+      } catch {
+        taken = true;
+      }
+      if (taken) next.pid = makeId('p', 4, now());
+    } else {
+      next.pid = makeId('p', 4, now());
+    }
+    // An empty, unnamed font (a new tab, the mode picker's "Open a saved project")
+    // is simply replaced, under its own id; any other opens through the opener.
+    // The opener says why when it does not open the file.
+    const empty = emptyProject(S);
+    if (empty && typeof S.pid === 'string' && S.pid) next.pid = S.pid;
+    if (!(await (empty ? openHere : opener ?? openHere)(next))) return false;
+    go(5);
+    const family = familyOfProject(S);
+    if (r.cut.length) toast(cutMessage(family, r.cut), 10000);
+    else toast('Opened ' + family + '.');
+    send('kernwell:opened');
+    return true;
   }
 
   function saveProjectFile(): Promise<boolean> {

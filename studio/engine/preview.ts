@@ -6,7 +6,8 @@ import type { FontProject } from '../../shared/library/types';
 import { buildStyle } from '../builder/build';
 import type { Serialiser } from '../builder/types';
 import { styleOf } from '../glyphs/styles';
-import type { GlyphEngine, ProjectLike } from '../glyphs/types';
+import { handShape } from '../glyphs/engine';
+import type { GlyphEngine, HandShape, ProjectLike, Stroke } from '../glyphs/types';
 
 export type PreviewBytes = Uint8Array | ArrayBuffer | null;
 
@@ -23,15 +24,28 @@ export const builderPreview: PreviewBuilder = (project, styleKey, glyphs) => {
   return buildStyle({ project, engine: glyphs, serialiser: opentype as unknown as Serialiser }, st, { hint: false }).otf;
 };
 
-type Reply = { id: number; bytes?: Uint8Array | null; error?: string };
+type Reply = { id: number; bytes?: Uint8Array | null; shapes?: HandShape[]; error?: string };
+
+/** Works out the filled shapes of lists of hand-drawn strokes, one for each list. */
+export type PolysWorker = (hands: Stroke[][]) => Promise<HandShape[]>;
+
+/** On this thread, a list of strokes at a time with a turn of the page's loop between lists. */
+export const polysHere: PolysWorker = async (hands) => {
+  const out: HandShape[] = [];
+  for (const h of hands) {
+    await new Promise((res) => setTimeout(res, 0));
+    out.push(handShape(h));
+  }
+  return out;
+};
 
 /**
  * The font builder in a worker: the project goes over (a copy), the bytes come back, and
  * the page is never held up by outlines, CFF or tables. Where the worker fails, that build
  * and every later one run here instead, with the same builder and the same bytes.
  */
-export function startPreviewWorker(worker: Worker): PreviewBuilder {
-  const waiting = new Map<number, { done: (b: PreviewBytes) => void; fail: (e: Error) => void }>();
+export function startPreviewWorker(worker: Worker): PreviewBuilder & { polys: PolysWorker } {
+  const waiting = new Map<number, { done: (r: Reply) => void; fail: (e: Error) => void }>();
   let next = 1;
   let broken = false;
   worker.onmessage = (e: MessageEvent<Reply>) => {
@@ -39,7 +53,7 @@ export function startPreviewWorker(worker: Worker): PreviewBuilder {
     if (!w) return;
     waiting.delete(e.data.id);
     if (e.data.error !== undefined) w.fail(new Error(e.data.error));
-    else w.done(e.data.bytes ?? null);
+    else w.done(e.data);
   };
   worker.onerror = (e) => {
     e.preventDefault?.();
@@ -48,26 +62,46 @@ export function startPreviewWorker(worker: Worker): PreviewBuilder {
     waiting.clear();
     for (const w of left) w.fail(new Error('The preview worker stopped.'));
   };
-  return (project, styleKey, glyphs) => {
+  const ask = (msg: object): Promise<Reply> => new Promise<Reply>((done, fail) => {
+    const id = next++;
+    waiting.set(id, { done, fail });
+    try {
+      worker.postMessage({ ...msg, id });
+    } catch (err) {
+      waiting.delete(id);
+      fail(err instanceof Error ? err : new Error(String(err)));
+    }
+  });
+  const build: PreviewBuilder = (project, styleKey, glyphs) => {
     if (broken) return builderPreview(project, styleKey, glyphs);
-    return new Promise<PreviewBytes>((done, fail) => {
-      const id = next++;
-      waiting.set(id, { done, fail });
-      try {
-        worker.postMessage({ id, project, styleKey });
-      } catch (err) {
-        waiting.delete(id);
-        fail(err instanceof Error ? err : new Error(String(err)));
-      }
-    }).catch(() => builderPreview(project, styleKey, glyphs));
+    return ask({ project, styleKey }).then((r) => r.bytes ?? null, () => builderPreview(project, styleKey, glyphs));
   };
+  const polys: PolysWorker = (hands) => {
+    if (broken) return polysHere(hands);
+    return ask({ hands }).then((r) => {
+      if (!Array.isArray(r.shapes) || r.shapes.length !== hands.length) throw new Error('The preview worker answered wrongly.');
+      return r.shapes;
+    }).catch(() => polysHere(hands));
+  };
+  return Object.assign(build, { polys });
 }
 
-let pageWorker: PreviewBuilder | null = null;
+let pageWorker: (PreviewBuilder & { polys: PolysWorker }) | null = null;
 let tried = false;
 
 /** The page's preview worker, started when first asked for; the builder here where none starts. */
 function defaultBuilder(): PreviewBuilder {
+  startWorker();
+  return pageWorker ?? builderPreview;
+}
+
+/** Where the filled shapes of hand-drawn letters are worked out: the page's worker, or here in turns. */
+export function polysWorker(): PolysWorker {
+  startWorker();
+  return pageWorker?.polys ?? polysHere;
+}
+
+function startWorker(): void {
   if (!tried) {
     tried = true;
     if (typeof Worker === 'function') {
@@ -78,7 +112,6 @@ function defaultBuilder(): PreviewBuilder {
       }
     }
   }
-  return pageWorker ?? builderPreview;
 }
 
 let current: PreviewBuilder | null = null;

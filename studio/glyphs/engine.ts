@@ -7,7 +7,7 @@ import { handPolysRaw, strokeHulls } from './hulls';
 import { partsOf, allRecipes } from './recipes';
 import { familyOf, styleList, styleOf } from './styles';
 import type {
-  DrawingOutline, GlyphEngine, Recipe, GlyphKey, GlyphRec, GlyphStatus, Lines, Outline, Poly, ProjectLike, Stroke, Style,
+  Contour, DrawingOutline, HandShape, GlyphEngine, Recipe, GlyphKey, GlyphRec, GlyphStatus, Lines, Outline, Poly, ProjectLike, Stroke, Style,
 } from './types';
 
 /** How many compositions may be in progress at once. */
@@ -77,6 +77,28 @@ export function dependentsOf(c: number, reverse: Map<number, number[]> = REVERSE
   return out;
 }
 
+/** How far a hand-drawn letter's contours may stray from its filled shape. */
+const HAND_TOLERANCE = 0.8;
+
+/** The filled shape of a list of hand-drawn strokes and its contours, as the outline engine works them out. */
+export function handShape(strokes: Stroke[]): HandShape {
+  const polys = handPolysRaw(strokes);
+  return { polys, subs: polysToContours(polys, HAND_TOLERANCE) };
+}
+
+/** The lists of hand-drawn strokes of the project's characters (each list once), in the characters' order. */
+export function handListsOf(p: ProjectLike): Stroke[][] {
+  const out: Stroke[][] = [];
+  const seen = new Set<Stroke[]>();
+  const add = (g: GlyphRec | null | undefined): void => {
+    if (!g || typeof g !== 'object' || !Array.isArray(g.hand) || !g.hand.length || seen.has(g.hand)) return;
+    seen.add(g.hand);
+    out.push(g.hand);
+  };
+  for (const cp of createGlyphEngine(p).charList()) add(p.glyphs?.[String(cp)]);
+  return out;
+}
+
 export function createGlyphEngine(project: ProjectLike, options: EngineOptions = {}): GlyphEngine {
   let p = project;
   const table = options.recipes ?? allRecipes();
@@ -90,6 +112,10 @@ export function createGlyphEngine(project: ProjectLike, options: EngineOptions =
   /** "delta|key" → a base drawing grown by delta (shared by a weight's upright and italic) */
   const growCache = new Map<string, Outline | null>();
   const polyCache = new WeakMap<Stroke[], { len: number; last: Stroke | undefined; polys: Poly[] }>();
+  /** Filled shapes worked out elsewhere, by the strokes' text (kept until others are given). */
+  const kept = new Map<string, HandShape>();
+  /** The contours of filled shapes (shapes are never changed once made). */
+  const contourCache = new WeakMap<Poly[], Contour[]>();
   let inProgress = 0;
   let truncations = 0;
 
@@ -100,14 +126,19 @@ export function createGlyphEngine(project: ProjectLike, options: EngineOptions =
   function cached(polys: Stroke[]): Poly[] {
     const hit = polyCache.get(polys);
     if (hit && hit.len === polys.length && hit.last === polys[polys.length - 1]) return hit.polys;
-    const out = freezePolys(handPolysRaw(polys));
+    let given: HandShape | undefined;
+    if (kept.size) given = kept.get(JSON.stringify(polys));
+    const out = freezePolys(given ? given.polys : handPolysRaw(polys));
+    if (given) contourCache.set(out, given.subs);
     polyCache.set(polys, { len: polys.length, last: polys[polys.length - 1], polys: out });
     return out;
   }
 
   function drawnOutline(g: GlyphRec, cp: number, parseKey: string): Outline | null {
     if (Array.isArray(g.hand) && g.hand.length) {
-      const subs = polysToContours(cached(g.hand) as Poly[], 0.8);
+      const polys = cached(g.hand);
+      let subs = contourCache.get(polys);
+      if (!subs) contourCache.set(polys, (subs = polysToContours(polys, HAND_TOLERANCE)));
       if (!subs.length) return null;
       const side = sideOf(p);
       const lsb = typeof g.lsb === 'number' && Number.isFinite(g.lsb) ? g.lsb : side;
@@ -297,6 +328,12 @@ export function createGlyphEngine(project: ProjectLike, options: EngineOptions =
     missingParts,
     inFont: (list) => list.filter((cp) => !!finalOutline(cp, baseStyle(), false)),
     changed,
+    keepShape(strokes, shape) {
+      if (Array.isArray(strokes) && strokes.length) kept.set(JSON.stringify(strokes), shape);
+    },
+    forgetKept() {
+      kept.clear();
+    },
     setProject(next) {
       p = next;
       changed();

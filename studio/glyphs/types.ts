@@ -138,6 +138,12 @@ export type DrawingOutline = (
   project: ProjectLike,
 ) => { outline: Outline | null; error?: string };
 
+/** The filled polygons of a list of hand-drawn strokes and their contours. */
+export interface HandShape {
+  polys: Poly[];
+  subs: Contour[];
+}
+
 /** What the outline engine offers the studio, the builder, documents and the draw. */
 export interface GlyphEngine {
   charList(): number[];
@@ -152,6 +158,13 @@ export interface GlyphEngine {
   inFont(list: number[]): number[];
   /** Drops cached outlines after a change to these characters (all when none given). */
   changed(cps?: GlyphKey[]): void;
+  /**
+   * Keeps the filled shape of a list of strokes, worked out elsewhere by `handShape`, for
+   * the next time strokes equal to these are outlined (in this project or the next one).
+   */
+  keepShape(strokes: Stroke[], shape: HandShape): void;
+  /** Lets go of the filled shapes kept by `keepShape`. */
+  forgetKept(): void;
   /** Replaces the project (drops every cache). */
   setProject(project: ProjectLike): void;
 }

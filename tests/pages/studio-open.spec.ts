@@ -106,3 +106,30 @@ test('an empty new font is simply replaced by the file, in its own tab', async (
   const s = await state(page);
   expect([s.pid, s.tabs]).toEqual([blank, [blank]]);
 });
+
+test('a file of dense letters opens with every letter, count and tile as the page outlines them itself', async ({ page }) => {
+  const wave = (cp: number, s: number) => ({ tool: 'pen', size: 60, angle: 30, pts: Array.from({ length: 150 }, (_, i) => [80 + i * 3, 80 + s * 150 + Math.round(40 * Math.sin(i / 20 + cp))]) });
+  const glyphs: Record<string, unknown> = {};
+  for (const cp of [65, 66, 67, 68, 97, 98]) glyphs[cp] = { hand: [0, 1, 2].map((s) => wave(cp, s)) };
+  // one letter with a hole cut by a shape, one whose strokes are another's
+  glyphs[69] = { hand: [wave(69, 0), { tool: 'shape', op: 'sub', pts: [[150, 0], [300, 0], [300, 300], [150, 300]] }] };
+  glyphs[70] = glyphs[65];
+  await open(page);
+  await pick(page, 'Heron-project.json', fileOf({ name: 'Heron Hand', glyphs }));
+  await expect(page.locator('#toast')).toHaveText('Opened Heron Hand.');
+  const shown = async () => {
+    const tiles = page.locator('.dw-grid .dw-tile:is([data-cp="65"],[data-cp="66"],[data-cp="67"],[data-cp="68"],[data-cp="69"],[data-cp="70"],[data-cp="97"],[data-cp="98"])');
+    await expect(tiles.locator('svg path')).toHaveCount(8);
+    return {
+      counts: await page.evaluate(() => (window as unknown as W).KERNWELL.counts()),
+      tiles: await tiles.evaluateAll((l) => l.map((t) => t.querySelector('path')!.getAttribute('d'))),
+    };
+  };
+  const opened = await shown();
+  expect(opened.counts.drawn).toBe(8);
+  // after a reload the page outlines the saved project on its own thread
+  await page.evaluate(() => (window as unknown as W).KERNWELL.flush());
+  await page.reload();
+  await page.waitForFunction(() => 'KERNWELL' in window);
+  expect(await shown()).toEqual(opened);
+});
