@@ -7,7 +7,7 @@ import { checkRadio, menu, placeMenu, radioGroup } from '../../ui/menu';
 import { align as alignFlow, caretSel, clampPoint, inkOf, isBreak, ordered, restyle, textOf } from '../model';
 import type { EditorCtx, Sel } from '../types';
 import {
-  findMissing, kindName, MISSING_END, missingLabel, PALETTE, PAPERS, rescale, showNumber, sizeOf, stepSize, styleName, withRecent,
+  findMissing, kindName, MISSING_END, type MissingKept, missingLabel, PALETTE, PAPERS, rescale, showNumber, sizeOf, stepSize, styleName, withRecent,
 } from './logic';
 import './format.css';
 
@@ -700,12 +700,14 @@ export function createFormatBar(ctx: EditorCtx): FormatBar {
   closers.push(closeMissing);
   el.missing.addEventListener('click', () => closeOthers(closeMissing), true);
 
+  /** Each paragraph's missing characters, read again only when its text or font changed. */
+  const checked: MissingKept = new WeakMap();
   function check(): void {
     if (checkTimer) clearTimeout(checkTimer);
     checkTimer = null;
     const doc = ctx.doc();
     if (!doc) return;
-    const found = findMissing(doc, (id) => ctx.fontOf(id));
+    const found = findMissing(doc, (id) => ctx.fontOf(id), checked);
     const label = missingLabel(found);
     el.missing.hidden = !label;
     setText(el.missing, label);

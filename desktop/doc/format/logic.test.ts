@@ -129,6 +129,25 @@ describe('characters without a drawing', () => {
     findMissing(doc([{ s: 'body', a: 'left', t: 'abab'.repeat(1000) }]), () => f);
     expect(asked).toBe(2);
   });
+
+  it('with kept results, reads again only a paragraph whose text or font changed', () => {
+    const read: string[] = [];
+    const font = (name: string, lacks: string): HasFont => ({ name, cased: (s) => s, has: (ch) => (read.push(ch), !lacks.includes(ch)) });
+    const low = font('Low', 'q');
+    const other = font('Other', 'a');
+    const kept = new WeakMap();
+    const first = { s: 'body', a: 'left', t: 'aq' } as Paragraph;
+    const d = doc([first, { s: 'body', a: 'left', t: 'b' }]);
+    const use = (f: HasFont) => () => f;
+    expect([...findMissing(d, use(low), kept)]).toEqual([['Low', ['q']]]);
+    read.length = 0;
+    expect([...findMissing(d, use(low), kept)]).toEqual([['Low', ['q']]]);
+    expect(read).toEqual([]);
+    const typed = { ...d, flow: [first, { s: 'body', a: 'left', t: 'bq!' } as Paragraph] };
+    expect([...findMissing(typed, use(low), kept)]).toEqual([['Low', ['q']]]);
+    expect(read).toEqual(['b', 'q', '!']);
+    expect([...findMissing(typed, use(other), kept)]).toEqual([['Other', ['a']]]);
+  });
 });
 
 describe('the kind chip', () => {

@@ -123,41 +123,59 @@ export interface HasFont {
 /** Per font name, the characters (cased, in the order first met) it has no drawing for. */
 export type Missing = Map<string, string[]>;
 
+/** What a paragraph was found missing, kept while its text and font stay the same. */
+export type MissingKept = WeakMap<object, { font: HasFont; text: string; chars: string[] }>;
+
 /**
  * Goes through every paragraph that is not a break (in its style's font) and
- * every visible text layer (in its own font) by code points.
+ * every visible text layer (in its own font) by code points. With `kept`,
+ * a paragraph whose text and font are as last time is not read again.
  */
-export function findMissing(doc: Pick<DocRecord, 'styles' | 'flow' | 'layers'>, fontOf: (id: string) => HasFont | null): Missing {
+export function findMissing(doc: Pick<DocRecord, 'styles' | 'flow' | 'layers'>, fontOf: (id: string) => HasFont | null, kept?: MissingKept): Missing {
   const out: Missing = new Map();
   const seen = new Map<HasFont, Map<string, boolean>>();
   const found = new Map<string, Set<string>>();
-  const scan = (text: string, fontId: string) => {
+  /** The characters of `text` the font has no drawing for, each once, in the order first met. */
+  const lacking = (text: string, f: HasFont): string[] => {
+    let known = seen.get(f);
+    if (!known) seen.set(f, (known = new Map()));
+    const chars: string[] = [];
+    const here = new Set<string>();
+    for (const ch of text) {
+      let ok = known.get(ch);
+      if (ok === undefined) known.set(ch, (ok = f.has(ch)));
+      if (!ok && !here.has(ch)) {
+        here.add(ch);
+        chars.push(ch);
+      }
+    }
+    return chars;
+  };
+  const scan = (text: string, fontId: string, key?: object) => {
     if (!text) return;
     const f = fontOf(fontId);
     if (!f) return;
-    let known = seen.get(f);
-    if (!known) seen.set(f, (known = new Map()));
-    for (const ch of text) {
-      let ok = known.get(ch);
-      if (ok === undefined) {
-        ok = f.has(ch);
-        known.set(ch, ok);
-        if (!ok) {
-          const cased = f.cased(ch);
-          let set = found.get(f.name);
-          if (!set) {
-            found.set(f.name, (set = new Set()));
-            out.set(f.name, []);
-          }
-          if (!set.has(cased)) {
-            set.add(cased);
-            out.get(f.name)!.push(cased);
-          }
-        }
+    let chars: string[];
+    const was = key && kept?.get(key);
+    if (was && was.font === f && was.text === text) chars = was.chars;
+    else {
+      chars = lacking(text, f);
+      if (key && kept) kept.set(key, { font: f, text, chars });
+    }
+    for (const ch of chars) {
+      const cased = f.cased(ch);
+      let set = found.get(f.name);
+      if (!set) {
+        found.set(f.name, (set = new Set()));
+        out.set(f.name, []);
+      }
+      if (!set.has(cased)) {
+        set.add(cased);
+        out.get(f.name)!.push(cased);
       }
     }
   };
-  for (const p of doc.flow) if (!isBreak(p)) scan(textOf(p), doc.styles[p.s as StyleKind].font);
+  for (const p of doc.flow) if (!isBreak(p)) scan(textOf(p), doc.styles[p.s as StyleKind].font, p);
   for (const l of doc.layers) if (l.kind === 'text' && !l.hidden) scan((l as TextLayer).t, (l as TextLayer).font);
   return out;
 }
