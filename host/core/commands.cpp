@@ -274,7 +274,9 @@ std::u32string fit(const std::u32string& name, size_t max_bytes) {
   while (!stem.empty() && utf8_length(stem) > room_bytes) stem.pop_back();
   // Cutting may leave white space or a dot at the end again.
   while (!stem.empty() && (is_space(stem.back()) || stem.back() == U'.')) stem.pop_back();
-  if (stem.empty()) stem = U"kernwell";
+  // Nothing of the name fits beside its extension and mark: as much of the
+  // stand-in name as the room holds (the tail left at least one byte).
+  if (stem.empty()) stem = std::u32string(U"kernwell").substr(0, std::min(room_chars, room_bytes));
   return stem + tail;
 }
 

@@ -102,9 +102,11 @@ Resolved resolve(const AssetTable& table, std::string_view request_path) {
   Resolved r;
   std::string_view raw = request_path;
   if (!raw.empty() && raw.back() == '/') raw.remove_suffix(1);
+  // The address's own leading slash goes before decoding: an encoded slash
+  // (%2F) is part of a name, never the separator that starts the path.
+  if (!raw.empty() && raw.front() == '/') raw.remove_prefix(1);
   std::string path = percent_decode(raw);
   if (path.find('\0') != std::string::npos) return r;  // no file name holds NUL
-  if (!path.empty() && path.front() == '/') path.erase(0, 1);
   if (path.empty()) path = "index.html";
 
   auto hit = [&](const std::string& candidate) {

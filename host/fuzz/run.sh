@@ -2,6 +2,7 @@
 # Runs the fuzz targets over their seed corpora, a few seconds each (the test
 # suite's short run), or as long as asked:
 #   host/fuzz/run.sh BUILD_FOLDER [SECONDS] [TARGET...]
+# KERNWELL_FUZZ_SEED fixes the mutations' seed (0, the default, draws one).
 # New inputs a run finds go to a temporary folder; a crash, or a property
 # that breaks, stops the run and leaves the input in BUILD_FOLDER/crash-*.
 # Exits 77 (skipped) when the targets were not built (no libFuzzer).
@@ -22,7 +23,7 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 for t in "${targets[@]}"; do
   mkdir -p "$work/$t"
-  if ! "$build/fuzz_$t" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
+  if ! "$build/fuzz_$t" -max_total_time="$seconds" -seed="${KERNWELL_FUZZ_SEED:-0}" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
       -artifact_prefix="$build/crash-$t-" "$work/$t" "$here/corpus/$t" >"$work/$t.log" 2>&1; then
     tail -n 60 "$work/$t.log"
     echo "fuzz_$t failed: its input is in $build/crash-$t-*"

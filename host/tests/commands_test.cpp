@@ -83,6 +83,8 @@ TEST(CleanFileName, ALongNameKeepsItsExtensionAndAMarkOfTheWholeName) {
       {std::string(106, 'a') + "." + std::string(300, 'b') + ".pdf", 255, std::string(106, 'a') + "-" + "*" + ".pdf"},
       // What follows the last dot is no extension when it is long or holds a space.
       {std::string(200, 'a') + ".this is not one", 255, std::string(111, 'a') + "-" + "*"},
+      // Room for the extension and the mark but for no whole character of the stem: what fits of the stand-in.
+      {sent + "%E3%96%87" + sent + std::string(15, 'a') + ".aaaaa7" + sent + "%E.0", 24, "k-*.aaaaa7" + wen + "%E.0"},
   };
   for (const Case& c : cases) {
     std::string got = clean_file_name(c.header, c.limit);

@@ -58,6 +58,8 @@ TEST_F(Serving, PathsResolveByTheFallbackRules) {
       {"/app/shell.html%00.js", nullptr},
       {"/index.html%00", nullptr},
       {"/%00", nullptr},
+      {"/%2Fstudio.html", "index.html"},     // an encoded slash is part of a name, never the path's start
+      {"%2Fstudio.html", "index.html"},
   };
   for (const Case& c : cases) {
     Resolved r = resolve(table, c.request);
