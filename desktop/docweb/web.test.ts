@@ -17,7 +17,7 @@ import type { PageHtmlOptions } from './types';
 
 const ROOT = join(__dirname, '../..');
 const house = vm.createContext({}) as HouseGlobals;
-for (const f of ['glyphs.js', 'nib.js']) vm.runInContext(readFileSync(join(ROOT, 'shared/house', f), 'utf8'), house);
+for (const f of ['glyphs.js', 'nib.js', 'textura.js']) vm.runInContext(readFileSync(join(ROOT, 'shared/house', f), 'utf8'), house);
 
 function docFont(file: string, id: string): DocFont {
   const buf = readFileSync(join(ROOT, 'public/app', file));

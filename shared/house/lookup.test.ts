@@ -6,7 +6,7 @@ import { houseFont, houseGlyph, houseKey, isDot, lookup, penOf, readStrokesFile,
 import type { HouseGlobals, StrokeFont } from './types';
 
 /** A fresh page scope with the real generated data scripts run in it. */
-function page(scripts = ['glyphs.js', 'nib.js']): HouseGlobals {
+function page(scripts = ['glyphs.js', 'nib.js', 'textura.js']): HouseGlobals {
   const ctx = vm.createContext({});
   for (const f of scripts) vm.runInContext(readFileSync(join(__dirname, f), 'utf8'), ctx);
   return ctx as HouseGlobals;
