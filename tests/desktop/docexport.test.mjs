@@ -81,7 +81,8 @@ test('export in the application: PDF, SVG and PNG saved through the host pass th
     const { saved, words, missing, baselines, disagree } = result.ok;
     assert.deepEqual(disagree, []);
     // The first page as the engine shows it, but where it shows characters in the fallback face.
-    assert.deepEqual(saved, [true, true, true, true, true]);
+    // each save answers with the name the host wrote
+    assert.deepEqual(saved, ['Quiet hours.pdf', 'Quiet hours 1.svg', 'Quiet hours 2.svg', 'Quiet hours 1.png', 'Quiet hours 2.png']);
     assert.ok(words[0] > 100 && words[1] >= 6, `words on the pages: ${words}`);
     // The characters the fonts have no drawing for are drawn from the stand-in faces: nothing is left out.
     assert.deepEqual(missing, []);
