@@ -873,9 +873,13 @@ export function startShell(K: KernwellApi, opts: ShellOptions = {}): PimShellApi
 
   doc.addEventListener('kernwell:opened', () => {
     if (!modeOf(S().mode)) S().mode = 'studio';
+    const before = mode;
     takeMode(modeOf(S().mode));
     closePicker();
-    K.go(K.step());
+    // The engine has already shown the opened project's step; only another
+    // mode, with other steps, needs it shown again (a large project's grid
+    // is costly to build twice).
+    if (mode !== before) K.go(K.step());
     render();
   });
   doc.addEventListener('kernwell:tab', () => api.reload());
