@@ -4,7 +4,7 @@
 // tainted), rendered to a PNG at twice its size, and saved or shared. Saving or
 // sharing flags the sticker "shared" once the file was written or shared; a
 // Save dialog the person closed is no error and flags nothing.
-import { hostDownloads, saveWith } from '../motion-files/save';
+import { hostDownloads, offerDownload, saveWith } from '../motion-files/save';
 import type { PimMotionApi } from '../motion/types';
 import type { PimCardApi } from './types';
 
@@ -46,25 +46,7 @@ export function createCard(win: CardWindow): PimCardApi {
     }
   };
 
-  const download = (blob: Blob, filename: string): boolean => {
-    let url = '';
-    try {
-      url = URL.createObjectURL(blob);
-      const a = win.document.createElement('a');
-      a.href = url;
-      a.download = filename;
-      a.rel = 'noopener';
-      a.hidden = true;
-      win.document.body.append(a);
-      a.click();
-      a.remove();
-      win.setTimeout(() => URL.revokeObjectURL(url), RELEASE_MS);
-      return true;
-    } catch {
-      if (url) URL.revokeObjectURL(url);
-      return false;
-    }
-  };
+  const download = (blob: Blob, filename: string): boolean => offerDownload(win, filename, blob, RELEASE_MS);
 
   const api: PimCardApi = {
     word(text, x, y, height, font) {

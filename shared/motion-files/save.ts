@@ -45,8 +45,8 @@ export async function saveWith(downloads: OstraDownloads | null, filename: strin
 /** How long an ordinary download's address stays valid. */
 export const RELEASE_MS = 10000;
 
-/** Offers the file as an ordinary download; its address is released after 10 seconds. False when the page could not offer it. */
-export function offerDownload(win: Window, filename: string, data: Blob): boolean {
+/** Offers the file as an ordinary download; its address is released after `releaseMs` (10 seconds unless said). False when the page could not offer it. */
+export function offerDownload(win: Window, filename: string, data: Blob, releaseMs = RELEASE_MS): boolean {
   const U = (win as Window & { URL: typeof URL }).URL;
   let url = '';
   try {
@@ -59,7 +59,7 @@ export function offerDownload(win: Window, filename: string, data: Blob): boolea
     win.document.body.append(a);
     a.click();
     a.remove();
-    win.setTimeout(() => U.revokeObjectURL(url), RELEASE_MS);
+    win.setTimeout(() => U.revokeObjectURL(url), releaseMs);
     return true;
   } catch {
     if (url) {
