@@ -76,6 +76,8 @@ TEST(UpdateManifest, RefusesWhatIsNotAManifestForThisTarget) {
       R"({"version": "0.5", "url": "https://e.com/p", "signature": "S"})",               // not three numbers
       R"({"version": "0.5.0", "signature": "S"})",                                       // no url
       R"({"version": "0.5.0", "url": "https://e.com/p"})",                               // no signature
+      R"({"version": "0.5.0", "url": "https://e.com/p", "signature": ""})",              // empty signature
+      R"({"version": "0.5.0", "platforms": {"linux-x86_64": {"url": "https://e.com/p", "signature": ""}}})",
       R"({"version": "0.5.0", "url": "http://e.com/p", "signature": "S"})",              // not https
       R"({"version": "0.5.0", "url": "file:///etc/passwd", "signature": "S"})",
       R"({"version": "0.5.0", "platforms": {"darwin-aarch64": {"url": "https://e.com/p", "signature": "S"}}})",

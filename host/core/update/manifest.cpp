@@ -61,6 +61,7 @@ Release parse_manifest(std::string_view text, const Target& target) {
     r.signature = text_field(doc, "signature", true);
   }
   if (!is_https_url(r.url)) throw UpdateError("the package's address is not an https address");
+  if (r.signature.empty()) throw UpdateError("the manifest's signature is empty");
   return r;
 }
 
