@@ -56,7 +56,15 @@ export function openDrawing(kit: ScreenKit, cp: number): void {
   S.sel = cp;
   kit.api.go(DRAWINGS_STEP);
   if (kit.api.step() === DRAWINGS_STEP) kit.redraw();
-  requestAnimationFrame(() => document.querySelector(`.dw-grid .tile[data-cp="${cp}"]`)?.scrollIntoView({ block: 'center' }));
+  requestAnimationFrame(() => {
+    const t = document.querySelector(`.dw-grid .tile[data-cp="${cp}"]`);
+    if (t) t.scrollIntoView({ block: 'center' });
+    else {
+      // not added yet: the grid scrolls to it once its last slice is in
+      const grid = document.querySelector<HTMLElement>('.dw-grid[aria-busy]');
+      if (grid) grid.dataset.seek = String(cp);
+    }
+  });
 }
 
 /** The group a character is listed under: its set, "custom" or "other". */
@@ -171,13 +179,36 @@ function drawScreen(box: HTMLElement, kit: ScreenKit): void {
   grid.setAttribute('aria-label', 'Characters');
   if (!shown.length) grid.append(el('p', 'muted dw-empty', 'Nothing here. Try another filter.'));
   let last = '';
-  for (const cp of shown) {
-    const g = groupOf(kit, cp);
-    if (g !== last) {
-      grid.append(el('h3', 'dw-head', GROUP_TITLE(g)));
-      last = g;
+  let next = 0;
+  /** Adds the next tiles (with their set headings) until `count` more are in or `until` passes. */
+  const addTiles = (count: number, until: number): void => {
+    const end = Math.min(shown.length, next + count);
+    while (next < end && performance.now() < until) {
+      const cp = shown[next++];
+      const g = groupOf(kit, cp);
+      if (g !== last) {
+        grid.append(el('h3', 'dw-head', GROUP_TITLE(g)));
+        last = g;
+      }
+      grid.append(tile(kit, cp, style, m));
     }
-    grid.append(tile(kit, cp, style, m));
+  };
+  addTiles(FIRST_TILES, Infinity);
+  const gen = ++gridGen;
+  if (next < shown.length) {
+    // A font of thousands of characters: the rest of the grid comes in slices, so the window
+    // keeps answering; a grid drawn again meanwhile stops this one.
+    grid.setAttribute('aria-busy', 'true');
+    void (async () => {
+      while (next < shown.length) {
+        await nextTask();
+        if (gen !== gridGen || !grid.isConnected) return;
+        addTiles(shown.length, performance.now() + TILE_SLICE_MS);
+      }
+      grid.removeAttribute('aria-busy');
+      const want = grid.querySelector<HTMLElement>(`.tile[data-cp="${S.sel}"]`);
+      if (want && grid.dataset.seek === String(S.sel)) want.scrollIntoView({ block: 'center' });
+    })();
   }
 
   const layout = el('div', 'dw-layout');
@@ -218,6 +249,10 @@ function tile(kit: ScreenKit, cp: number, style: string, m: { asc: number; desc:
 
 /** Work per task before the page gets a turn to paint and take input. */
 const TILE_SLICE_MS = 8;
+/** Tiles a grid shows at once; a longer list adds the rest in slices. */
+const FIRST_TILES = 600;
+/** Counts grids drawn, so a grid still adding its tiles stops when another replaces it. */
+let gridGen = 0;
 /** How far outside the window a tile is drawn ahead of being scrolled to. */
 const TILE_AHEAD = '300px 0px';
 

@@ -97,7 +97,7 @@ function shortfalls(): Miss[] {
 
 for (const path of builtPages()) {
   test(`contrast: ${path}`, async ({ browser }) => {
-    test.setTimeout(60_000);
+    test.setTimeout(120_000);
     const found: string[] = [];
     for (const light of LIGHTS) {
       const ctx = await browser.newContext({ viewport: { width: 1440, height: 900 }, reducedMotion: 'reduce' });

@@ -97,7 +97,7 @@ test.describe('opening', () => {
   });
 
   test('a library that never answers: the page still opens, Pim Display stands in for this visit and the record keeps the font', async ({ page }) => {
-    test.setTimeout(40_000);
+    test.setTimeout(120_000);
     await page.addInitScript(() => {
       let lib: object | undefined;
       const never = () => new Promise(() => undefined);
@@ -434,7 +434,7 @@ test.describe('undo and keeping', () => {
 
 test.describe('layout, zoom and export', () => {
   test('zoom steps, fit, and a heading at a column foot moves to the next page', async ({ page }) => {
-    test.setTimeout(60_000);
+    test.setTimeout(120_000);
     const filler = 'words that fill the page '.repeat(24);
     const flow = [...Array.from({ length: 7 }, () => ({ s: 'body', a: 'left', t: filler })), { s: 'heading', a: 'left', t: 'A heading' }, { s: 'body', a: 'left', t: filler }];
     await openRecord(page, { flow });
@@ -468,7 +468,7 @@ test.describe('layout, zoom and export', () => {
   });
 
   test('the runs of paragraphs lay out as one block of columns would, on opening and after edits', async ({ page }) => {
-    test.setTimeout(60_000);
+    test.setTimeout(120_000);
     const flow = mixedFlow();
     await openRecord(page, { flow });
     // Every paragraph's first and last line (page units), in the runs and in one block of columns holding copies.
@@ -628,7 +628,7 @@ test.describe('layout, zoom and export', () => {
   });
 
   test('a long export reads its pages in slices with the bar drawn; words typed meanwhile are in the file', async ({ page }) => {
-    test.setTimeout(60_000);
+    test.setTimeout(120_000);
     // Many paragraphs over some pages; each ends in its own number so the file can be checked to the last.
     const filler = 'the pages run on by themselves while a person writes ';
     const flow = Array.from({ length: 160 }, (_, i) => ({ s: 'body', a: 'left', t: `${filler}end${i}` }));

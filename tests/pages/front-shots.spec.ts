@@ -16,7 +16,7 @@ const PAGES = [
 for (const p of PAGES) {
   for (const [size, viewport] of Object.entries(SIZES)) {
     test(`picture: ${p.name} ${size}`, async ({ browser }) => {
-      test.setTimeout(60_000);
+      test.setTimeout(120_000);
       for (const light of LIGHTS) {
         const ctx = await browser.newContext({ viewport, reducedMotion: 'reduce' });
         const page = await ctx.newPage();

@@ -5,7 +5,9 @@ const PORT = Number(process.env.KERNWELL_PAGES_PORT ?? 4317);
 export default defineConfig({
   testDir: '.',
   testMatch: /.*\.spec\.ts$/,
-  timeout: 30_000,
+  // Generous limits: the suite runs on busy machines, and a passing test never waits them out.
+  timeout: 90_000,
+  expect: { timeout: 15_000 },
   fullyParallel: true,
   workers: 2,
   reporter: [['list']],

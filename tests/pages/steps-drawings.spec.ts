@@ -106,6 +106,37 @@ test('a tile draws its outline once it comes on screen', async ({ page }) => {
   await expect(tile(255).locator('svg path')).toHaveCount(1);
 });
 
+test('a grid of thousands of characters adds its tiles in slices, and one drawn again replaces it whole', async ({ page }) => {
+  await page.setViewportSize({ width: 1400, height: 700 });
+  await page.addInitScript(() => sessionStorage.setItem('kernwell:launched', '1'));
+  await page.goto('/studio.html?mode=studio');
+  await page.waitForFunction(() => 'KERNWELL' in window);
+  const first = await page.evaluate(() => {
+    const K = (window as unknown as W).KERNWELL;
+    const S = K.state();
+    S.glyphs = {};
+    for (let i = 0; i < 3000; i++) S.glyphs[0xe000 + i] = { hand: [{ tool: 'pen', size: 60, pts: [[250, 0], [250, 700]] }] } as never;
+    S.filter = 'all';
+    S.sel = 0xe000 + 2900;
+    K.apply({});
+    K.go(5);
+    // what the first task put in the page, then a grid drawn again before the slices are done
+    const seen = { tiles: document.querySelectorAll('.dw-tile').length, busy: !!document.querySelector('.dw-grid[aria-busy]') };
+    K.apply({});
+    return seen;
+  });
+  expect(first.busy).toBe(true);
+  expect(first.tiles).toBeLessThan(3000);
+  await expect(page.locator('.dw-grid')).not.toHaveAttribute('aria-busy', 'true', { timeout: 60_000 });
+  const all = await page.evaluate(() => {
+    const cps = [...document.querySelectorAll<HTMLElement>('.dw-tile')].map((t) => Number(t.dataset.cp));
+    return { grids: document.querySelectorAll('.dw-grid').length, count: cps.length, unique: new Set(cps).size, pua: cps.filter((c) => c >= 0xe000).length, sorted: cps.every((c, i) => i === 0 || c > cps[i - 1] || c < 0xe000) };
+  });
+  expect(all).toMatchObject({ grids: 1, unique: all.count, pua: 3000, sorted: true });
+  // the selected tile, added in a late slice, is there and marked
+  await expect(page.locator(`.dw-tile[data-cp="${0xe000 + 2900}"]`)).toHaveAttribute('aria-current', 'true');
+});
+
 test('the panel: lines for each kind of glyph, placement, From and to, spacing, the standard spacing', async ({ page }) => {
   await studio(page);
   const panel = page.locator('.dw-panel');
