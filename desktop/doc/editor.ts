@@ -23,6 +23,7 @@ import { keyName, keys } from '../../shared/ui/keys';
 export const MSG = {
   missingPart: 'This window is missing part of the app. Download kernwell again.',
   gone: "That document isn't on this computer.",
+  unread: "That document couldn't be read just now. Close its tab and open it again.",
   noHouse: "The house fonts didn't load, so this document can't be shown.",
   wontOpen: 'This document would not open.',
   notSaved: 'This document could not be saved.',
@@ -53,6 +54,8 @@ function localKeyTitles(root: ParentNode): void {
   }
 }
 
+/** How many times opening asks a database that does not answer before saying so. */
+const READ_TRIES = 3;
 const FALLBACK = 'house:display';
 /**
  * A paste longer than `sliced` characters goes in, paragraph by paragraph,
@@ -816,7 +819,20 @@ export function startEditor(win: Window): PimDocPage | null {
     const id = q.get('id');
     const kind = q.get('new');
     let stored: unknown = null;
-    if (id) stored = await store.get(id);
+    if (id) {
+      // A database slow to answer is asked again; only a document truly not kept is "gone".
+      for (let tries = 1; ; tries++) {
+        try {
+          stored = await store.read(id);
+          break;
+        } catch {
+          if (tries >= READ_TRIES) {
+            cover(MSG.unread);
+            return;
+          }
+        }
+      }
+    }
     else if (kind !== null) {
       stored = blankDoc(kind, await startingFont());
       madeNow = true;

@@ -73,6 +73,17 @@ describe('keeping and reading documents', () => {
     expect((await d.get('d2'))?.id).toBe('d2');
   });
 
+  it('a database that cannot answer: read fails where get answers null, unless a local copy is kept', async () => {
+    const d = down();
+    await expect(d.read('dnone')).rejects.toThrow();
+    expect(await d.get('dnone')).toBeNull();
+    await d.put(doc('d1', 1));
+    expect((await d.read('d1'))?.id).toBe('d1');
+    await docs.put(doc('d2', 2));
+    expect((await docs.read('d2'))?.id).toBe('d2');
+    expect(await docs.read('dnone')).toBeNull();
+  });
+
   it('fails with the out-of-room message when local storage refuses too', async () => {
     ls.full = true;
     await expect(down().put(doc('d1', 1))).rejects.toThrow('This computer is out of room for documents.');

@@ -179,12 +179,23 @@ export function createDocs(opts: DocsOptions = {}): PimDocsApi {
     return rows.sort(newestFirst);
   }
 
-  async function get(id: string): Promise<Doc | null> {
+  /** A document, or null when it is not kept; fails when the database cannot answer and the local list lacks it. */
+  async function read(id: string): Promise<Doc | null> {
     try {
       const r = await tx<unknown>('docs', 'readonly', (os) => os.get(String(id)));
       return isDoc(r) ? r : null;
+    } catch (err) {
+      const local = readLocal().find((d) => d.id === id);
+      if (local) return local;
+      throw err;
+    }
+  }
+
+  async function get(id: string): Promise<Doc | null> {
+    try {
+      return await read(id);
     } catch {
-      return readLocal().find((d) => d.id === id) ?? null;
+      return null;
     }
   }
 
@@ -354,6 +365,7 @@ export function createDocs(opts: DocsOptions = {}): PimDocsApi {
     close: () => conn.close(),
     all,
     get,
+    read,
     put,
     rename,
     duplicate,

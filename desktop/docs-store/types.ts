@@ -135,6 +135,8 @@ export interface PimDocsApi {
   close(): void;
   all(): Promise<DocRecord[]>;
   get(id: string): Promise<DocRecord | null>;
+  /** As `get`, but fails rather than answering null when the database cannot answer and no local copy is kept. */
+  read(id: string): Promise<DocRecord | null>;
   put(doc: Partial<DocRecord> & Record<string, unknown>): Promise<DocRecord>;
   rename(id: string, name: string): Promise<DocRecord | null>;
   duplicate(id: string): Promise<DocRecord | null>;

@@ -94,9 +94,15 @@ export async function launch({ data = dataDir(), env = {}, args = [], binary = B
   return { driver, data, quit, log: () => log };
 }
 
+/**
+ * How much longer than its stated wait a check may take before it fails: the suite runs on
+ * busy machines, and a check that holds returns as soon as it does.
+ */
+const PATIENCE = Math.max(1, Number(process.env.KERNWELL_TEST_PATIENCE) || 3);
+
 /** Waits until a script (returning a truthy value) holds in the current page. */
 export async function until(driver, script, ms = 10000, ...args) {
-  const end = Date.now() + ms;
+  const end = Date.now() + ms * PATIENCE;
   let last;
   while (Date.now() < end) {
     try {

@@ -90,6 +90,21 @@ test.describe('Play', () => {
     });
   }
 
+  test('from the press of Play, the layers it brings in are hidden in the editor, so the finished words never show first', async ({ page }) => {
+    const words = { id: 'w', kind: 'text', p: 0, x: 100, y: 300, w: 600, font: 'house:display', size: 60, lead: 1.1, a: 'left', t: 'Hello there', color: null, opacity: 1, hidden: false, motion: { type: 'write', start: 0, dur: 1200 } };
+    await open(page, [words, shape('still', null), shape('wave', { type: 'wave', start: 0, dur: 800 })]);
+    const seen = await page.evaluate(() => {
+      const vis = (id: string) => getComputedStyle(document.querySelector(`.lay[data-id="${id}"]`)!).visibility;
+      document.getElementById('playBtn')!.click();
+      // in the same turn as the press, before the stage is filled
+      return { stage: document.querySelectorAll('#stage > .pg').length, words: vis('w'), still: vis('still'), wave: vis('wave') };
+    });
+    expect(seen).toEqual({ stage: 0, words: 'hidden', still: 'visible', wave: 'visible' });
+    await expect(page.locator('#playBtn')).toHaveText('Play', { timeout: 30_000 });
+    await expect(page.locator('.lay[data-id="w"]')).toBeVisible();
+    expect(await page.locator('.play-hold').count()).toBe(0);
+  });
+
   test('Shift Space in the writing types; Escape with a menu open closes the menu and Play runs on', async ({ page }) => {
     await open(page, [shape('c', { type: 'pop', start: 0, dur: 20000 })]);
     await page.locator('#flow').click();

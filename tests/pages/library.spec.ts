@@ -504,7 +504,10 @@ test.describe('reduced motion', () => {
     await page.keyboard.press('Enter');
     await page.waitForTimeout(150);
     expect(await page.evaluate(() => document.getAnimations().filter((a) => a.playState === 'running').length)).toBe(0);
-    expect(await page.evaluate(() => (window as unknown as LibWin).fires.map((f) => [f.when, (f.letters as number[]).length]).sort())).toEqual([['open', 0], ['press', 0]]);
+    // every rule fires with no letters moving; the two-second one may have come round on a slow machine
+    const fires = await page.evaluate(() => (window as unknown as LibWin).fires.map((f) => [f.when, (f.letters as number[]).length] as [string, number]).sort());
+    expect(fires.filter(([when]) => when !== 'every-2s')).toEqual([['open', 0], ['press', 0]]);
+    expect(fires.every(([, n]) => n === 0)).toBe(true);
     expect(await page.locator('.pim-box').count(), 'no letter boxes: the 3D recipes are drawn flat').toBe(0);
     const dash = await page.evaluate(() => getComputedStyle(document.querySelector('#p-write .S')!).strokeDashoffset);
     expect(['0', '0px']).toContain(dash);

@@ -54,9 +54,29 @@ export function createPlay(ctx: EditorCtx, deps: PlayDeps) {
     player?.stop();
     player = null;
     emptyStage(el.stage, urls.splice(0));
+    holdStart(null, false);
     el.stage.hidden = true;
     el.spread.classList.remove('playing');
     showButton(false);
+  }
+
+  /**
+   * While Play gets its pictures ready, the layers whose motion brings them in
+   * (written, typed, faded from nothing) are hidden in the editor already, so
+   * the finished words never show before they are written on.
+   */
+  function holdStart(only: string | null, on: boolean): void {
+    for (const n of Array.from(el.spread.querySelectorAll('.play-hold'))) n.classList.remove('play-hold');
+    const clock = ctx.win.PimDocMotion;
+    const doc = ctx.doc();
+    if (!on || !clock || !doc) return;
+    for (const l of doc.layers) {
+      if (l.kind === 'flow') continue;
+      const m = l.motion;
+      if (!m || l.hidden === true || (only !== null && l.id !== only)) continue;
+      if (clock.look(m, 0).o > 0 && clock.letter(m, 0, 1, 0).o > 0 && m.type !== 'write') continue;
+      el.spread.querySelector(`.lay[data-id="${CSS.escape(l.id)}"]`)?.classList.add('play-hold');
+    }
   }
 
   /** A text layer being edited stops being edited, as its Escape does. */
@@ -100,6 +120,7 @@ export function createPlay(ctx: EditorCtx, deps: PlayDeps) {
     on = { only };
     showButton(true);
     const cap = deps.captureAll(false, only);
+    holdStart(only, !!cap);
     if (!cap) {
       stop();
       return;
