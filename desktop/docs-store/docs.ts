@@ -4,7 +4,7 @@
 
 import type { DocRecord, FaceRecord, MediaFile, MediaRecord, PimDocsApi } from './types';
 import { PAGES, ORDER } from './pages';
-import { imageSize as pageImageSize, probeVideo as pageProbeVideo, type VideoProbe } from './media';
+import { imageSize as pageImageSize, probeVideo as pageProbeVideo, scaledPicture, type VideoProbe } from './media';
 import { makeId } from '../../shared/store-kit/ids';
 import { sharedOpen, runTx, OPEN_LIMIT_MS, TX_LIMIT_MS, type TxWork, type StoreOptions } from '../../shared/store-kit/idb';
 import { pageStorage, readList, writeJson, removeKey, isRecord, jsonCopy } from '../../shared/store-kit/storage';
@@ -35,6 +35,8 @@ export interface DocsOptions extends StoreOptions {  /** Where "pagehide" and "p
   target?: EventTarget | null;
   imageSize?: (file: Blob) => Promise<{ w: number; h: number }>;
   probeVideo?: (file: Blob) => Promise<VideoProbe>;
+  /** Scales a picture larger than any export needs (null: kept as it is). */
+  scalePicture?: (file: Blob, w: number, h: number) => Promise<{ blob: Blob; w: number; h: number } | null>;
 }
 
 type Doc = DocRecord;
@@ -49,6 +51,7 @@ export function createDocs(opts: DocsOptions = {}): PimDocsApi {
   const purgeMs = opts.purgeMs ?? PURGE_MS;
   const measureImage = opts.imageSize ?? pageImageSize;
   const probe = opts.probeVideo ?? pageProbeVideo;
+  const scalePicture = opts.scalePicture ?? (typeof document === 'undefined' ? async () => null : scaledPicture);
   const journal = purgeJournal(store, PURGE_KEY);
   let away = false;
   /** A document went to the local list on this page: merge it at the next call that reaches the database. */
@@ -319,6 +322,9 @@ export function createDocs(opts: DocsOptions = {}): PimDocsApi {
           /* kept at 0 × 0 */
         }
         rec = { id: newMediaId(now()), doc: docId, type, name, w: size.w, h: size.h, bytes, at: now() };
+        // A picture larger than any export needs is drawn from a scaled copy; its own file stays with it.
+        const scaled = await scalePicture(file, size.w, size.h);
+        if (scaled) rec = { ...rec, w: scaled.w, h: scaled.h, bytes: await scaled.blob.arrayBuffer(), original: { w: size.w, h: size.h, bytes } };
       }
       await tx('media', 'readwrite', (os) => os.put(rec));
       return rec;

@@ -13,6 +13,47 @@ export interface VideoProbe {
 export const PROBE_LIMIT_MS = 20000;
 export const POSTER_MAX = 1920;
 
+/**
+ * The longest side a placed picture is kept at for drawing and exports: the
+ * tallest page (a poster, 24 in) at the print exports' 300 pixels an inch.
+ * A larger picture is scaled down to it as it comes in; its file is kept too.
+ */
+export const PICTURE_MAX = Math.ceil((1728 * 300) / 72);
+
+/** Kinds of picture scaled on intake: still raster files a canvas writes back in kind. */
+const SCALED_TYPES = new Set(['image/png', 'image/jpeg', 'image/webp']);
+
+/**
+ * A copy of a still picture scaled so its longest side is `max`, in the same
+ * kind, or null when it is not larger than that, not a kind that is scaled
+ * (an SVG or an animated GIF keeps its own file), or will not decode here.
+ */
+export async function scaledPicture(file: Blob, w: number, h: number, max: number = PICTURE_MAX): Promise<{ blob: Blob; w: number; h: number } | null> {
+  if (!(Math.max(w, h) > max) || !SCALED_TYPES.has(file.type)) return null;
+  const k = max / Math.max(w, h);
+  const tw = Math.max(1, Math.round(w * k));
+  const th = Math.max(1, Math.round(h * k));
+  let bmp: ImageBitmap | null = null;
+  try {
+    bmp = await createImageBitmap(file, { resizeWidth: tw, resizeHeight: th, resizeQuality: 'high' });
+    const canvas = document.createElement('canvas');
+    canvas.width = tw;
+    canvas.height = th;
+    const g = canvas.getContext('2d');
+    if (!g) return null;
+    g.drawImage(bmp, 0, 0, tw, th);
+    bmp.close();
+    bmp = null;
+    const blob = await new Promise<Blob | null>((ok) => canvas.toBlob(ok, file.type, 0.92));
+    canvas.width = canvas.height = 0;
+    return blob && blob.type === file.type ? { blob, w: tw, h: th } : null;
+  } catch {
+    return null;
+  } finally {
+    bmp?.close();
+  }
+}
+
 /** An image's natural size (each at least 1), or 0 × 0 when it will not decode. */
 export function imageSize(file: Blob): Promise<{ w: number; h: number }> {
   return new Promise((resolve) => {

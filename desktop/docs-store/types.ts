@@ -114,6 +114,8 @@ export interface MediaRecord {
   dur?: number;
   poster?: ArrayBuffer;
   posterType?: 'image/jpeg';
+  /** A picture too large for any export is kept scaled in `bytes`; its own file is this. */
+  original?: { w: number; h: number; bytes: ArrayBuffer };
 }
 
 /** A built font of the person's own (store "faces"). */

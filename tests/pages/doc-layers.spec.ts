@@ -677,3 +677,38 @@ test('a look at the panel and the tools, light and dark', async ({ page }) => {
   await page.screenshot({ path: 'test-results/doc-layers-dark.png' });
   await expect(page.locator('#lpList .lp-row')).toHaveCount(4);
 });
+
+test('a picture larger than any export needs is kept scaled, with its own file beside it; smaller pictures and drawings stay as they are', async ({ page }) => {
+  await openRecord(page);
+  const kept = await page.evaluate(async () => {
+    const png = (w: number, h: number) => {
+      const c = document.createElement('canvas');
+      c.width = w;
+      c.height = h;
+      const g = c.getContext('2d')!;
+      g.fillStyle = '#c33';
+      g.fillRect(0, 0, w / 2, h);
+      return new Promise<Blob>((ok) => c.toBlob((b) => ok(b!), 'image/png'));
+    };
+    const size = async (bytes: ArrayBuffer, type: string) => {
+      const b = await createImageBitmap(new Blob([bytes], { type }));
+      return [b.width, b.height];
+    };
+    type Rec = { w: number; h: number; type: string; bytes: ArrayBuffer; original?: { w: number; h: number; bytes: ArrayBuffer } };
+    const put = (b: Blob, name: string, type: string) => (window as unknown as { PimDocs: { media: { put(f: Blob, id: string): Promise<Rec> } } }).PimDocs.media.put(new File([b], name, { type }), 'd1');
+    const wide = await png(9000, 90);
+    const big = await put(wide, 'wide.png', 'image/png');
+    const small = await put(await png(300, 200), 'small.png', 'image/png');
+    const svg = await put(new Blob(['<svg xmlns="http://www.w3.org/2000/svg" width="9000" height="90"><rect width="9000" height="90"/></svg>']), 'wide.svg', 'image/svg+xml');
+    return {
+      big: [big.w, big.h, big.type, await size(big.bytes, big.type), big.original?.w, big.original?.h, big.original?.bytes.byteLength === wide.size],
+      small: [small.w, small.h, 'original' in small],
+      svg: [svg.w, svg.h, 'original' in svg],
+    };
+  });
+  expect(kept).toEqual({
+    big: [7200, 72, 'image/png', [7200, 72], 9000, 90, true],
+    small: [300, 200, false],
+    svg: [9000, 90, false],
+  });
+});
