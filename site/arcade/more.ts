@@ -1,0 +1,8 @@
+// The arcade's games kept in their own files: the word games (with Wordfall's
+// dictionary), registered with the game host once it is on the page.
+import './pim-words';
+import { installNinja } from './ninja';
+import { installWordfall } from './wordfall';
+
+installNinja(window);
+installWordfall(window);
