@@ -1,8 +1,10 @@
 // The arcade's games kept in their own files: the word games (with Wordfall's
-// dictionary), registered with the game host once it is on the page.
+// dictionary) and the eye games, registered with the game host once it is on the page.
 import './pim-words';
 import { installNinja } from './ninja';
 import { installWordfall } from './wordfall';
+import { installEyeGames } from './eye';
 
 installNinja(window);
 installWordfall(window);
+installEyeGames(window);
