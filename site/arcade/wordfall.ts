@@ -365,15 +365,20 @@ export function wordfall(a: GameApi): void {
     b.setAttribute('aria-label', label);
     b.title = label;
     b.textContent = sign;
+    let pressed = false;
     b.addEventListener('pointerdown', (e) => {
       e.preventDefault();
       release();
+      pressed = true;
       doAct(name);
       if (repeats) hold = a.timer(win.setTimeout(() => { hold = a.timer(win.setInterval(() => doAct(name), 70)); }, 220));
     });
     for (const ev of ['pointerup', 'pointerleave', 'pointercancel']) b.addEventListener(ev, release);
-    // Keyboard activation of the button itself (Space or Return on a focused button).
-    b.addEventListener('click', (e) => { if ((e as MouseEvent).detail === 0) doAct(name); });
+    // A click that no press came before (the keyboard on a focused button, or assistive tools) acts once.
+    b.addEventListener('click', () => {
+      if (!pressed) doAct(name);
+      pressed = false;
+    });
     pad.append(b);
   }
 
