@@ -346,16 +346,19 @@ export function mevsme(a: GameApi): void {
     const tries = readTries(storeText())[keyOf(c)] ?? [];
     const p: Play = { c, font, ghosts: ghostsOf(tries, readMode(), Date.now()), strokes: [], t0: 0, mask: new Uint8Array(N * N), drawing: false, done: false, bars: [] };
     cur = p;
+    sq.dataset.state = 'loading';
     rows(p);
     await load([font]);
     if (!a.live() || cur !== p) return;
     p.mask = letterMask(doc, c, font);
     paint(0);
+    sq.dataset.state = 'counting';
     const fx = (win as Window & { PimFX?: { countdown?(h: HTMLElement, o: object): Promise<void> } }).PimFX;
     if (fx?.countdown) await fx.countdown(sq, { from: 3, beat: a.still?.matches ? 250 : 520 });
     if (!a.live() || cur !== p) return;
     p.t0 = a.now();
     p.drawing = true;
+    sq.dataset.state = 'drawing';
     loop();
   }
 
@@ -373,6 +376,7 @@ export function mevsme(a: GameApi): void {
     win.clearTimeout(idle);
     p.done = true;
     p.drawing = false;
+    sq.dataset.state = 'done';
     let last = 0;
     for (const st of p.strokes) for (const pt of st) last = Math.max(last, pt[2]);
     const secs = Math.max(0.3, Math.round(last / 100) / 10);

@@ -98,3 +98,25 @@ test('a whole Spot the Font round from the application\'s own files, every speci
   const outside = await driver.executeScript(`return performance.getEntriesByType('resource').map((e) => e.name).filter((u) => !u.startsWith(location.origin))`);
   assert.deepEqual(outside, []);
 });
+
+test('a Me vs Me letter drawn with the real pointer is scored and kept', async () => {
+  const { driver } = app;
+  await openGame(driver, 'mevsme');
+  await until(driver, 'return document.querySelector(".mm-sq")?.dataset.state === "drawing"', 15000);
+  const r = await driver.executeScript(`const r = document.querySelector('.mm-cv').getBoundingClientRect(); return { x: Math.round(r.left), y: Math.round(r.top), s: Math.round(r.width) };`);
+  const win = mainWindow();
+  const g = xdotool('getwindowgeometry', '--shell', win);
+  const at = (n) => Number(g.match(new RegExp(`^${n}=(-?\\d+)$`, 'm'))[1]);
+  const X = at('X') + r.x, Y = at('Y') + r.y;
+  xdotool('windowfocus', '--sync', win);
+  xdotool('mousemove', '--sync', X + Math.round(r.s * 0.5), Y + Math.round(r.s * 0.2));
+  xdotool('mousedown', 1);
+  for (let k = 1; k <= 12; k++) xdotool('mousemove', '--sync', X + Math.round(r.s * 0.5), Y + Math.round(r.s * (0.2 + k * 0.05)));
+  xdotool('mouseup', 1);
+  await driver.findElement(By.css('.mm-done')).click();
+  await until(driver, 'return document.querySelector(".mm-sq").dataset.state === "done" && /% true in /.test(document.querySelector(".mm-call").textContent)', 5000);
+  const kept = await driver.executeScript(`return Object.values(JSON.parse(localStorage.getItem('kernwell:mevsme'))).flat()`);
+  assert.equal(kept.length, 1);
+  assert.ok(kept[0].s[0].length >= 2);
+  await shot(driver, 'arcade-mevsme.png');
+});
