@@ -188,7 +188,7 @@ export const WORDFALL_STATS: GameStatsDeclaration = {
       }
       const big = w.length >= 5;
       out += `<rect class="${big ? 'rp-bar' : 'rp-hollow'}" x="${x}" y="${y}" width="${wd}" height="30" rx="8"/>` +
-        `<text class="rp-num${big ? ' rp-on' : ''}" x="${x + wd / 2}" y="${y + 20}" text-anchor="middle">${escXml(w)}</text>`;
+        `<text class="rp-num" x="${x + wd / 2}" y="${y + 20}" text-anchor="middle"${big ? ' style="fill:var(--paper,#fff)"' : ''}>${escXml(w)}</text>`;
       x += wd + 8;
     }
     return out;
