@@ -13,15 +13,9 @@ export const MAX_POINTS = 300;
 export const MAX_CHARS = 500_000;
 const D = 1.414;
 
-/**
- * Chamfer distance transform of an n × n mask: each set pixel gets its
- * distance to the nearest unset pixel (1 straight, 1.414 diagonal), unset
- * pixels 0. Outside the square counts as unset.
- */
-export function chamfer(mask: Uint8Array, n = N): Float32Array {
-  const d = new Float32Array(n * n);
-  for (let i = 0; i < n * n; i++) d[i] = mask[i] ? Infinity : 0;
-  const at = (x: number, y: number): number => (x < 0 || y < 0 || x >= n || y >= n ? 0 : d[y * n + x]);
+/** The two chamfer passes over distances already 0 at their sources; `outside` is what lies beyond the square. */
+function passes(d: Float32Array, n: number, outside: number): Float32Array {
+  const at = (x: number, y: number): number => (x < 0 || y < 0 || x >= n || y >= n ? outside : d[y * n + x]);
   for (let y = 0; y < n; y++) for (let x = 0; x < n; x++) {
     const i = y * n + x;
     if (!d[i]) continue;
@@ -35,25 +29,23 @@ export function chamfer(mask: Uint8Array, n = N): Float32Array {
   return d;
 }
 
+/**
+ * Chamfer distance transform of an n × n mask: each set pixel gets its
+ * distance to the nearest unset pixel (1 straight, 1.414 diagonal), unset
+ * pixels 0. Outside the square counts as unset.
+ */
+export function chamfer(mask: Uint8Array, n = N): Float32Array {
+  const d = new Float32Array(n * n);
+  for (let i = 0; i < n * n; i++) d[i] = mask[i] ? Infinity : 0;
+  return passes(d, n, 0);
+}
+
 /** The shape grown by r pixels: a pixel joins when its distance to the shape is at most r. */
 export function grow(mask: Uint8Array, r: number, n = N): Uint8Array {
-  // The distance from each pixel outside the shape to the shape: the transform of the complement,
-  // with the outside of the square never part of the shape.
-  const inv = new Uint8Array(n * n);
-  for (let i = 0; i < n * n; i++) inv[i] = mask[i] ? 0 : 1;
+  // Each pixel's distance to the shape; beyond the square is never part of it.
   const d = new Float32Array(n * n);
-  for (let i = 0; i < n * n; i++) d[i] = inv[i] ? Infinity : 0;
-  const at = (x: number, y: number): number => (x < 0 || y < 0 || x >= n || y >= n ? Infinity : d[y * n + x]);
-  for (let y = 0; y < n; y++) for (let x = 0; x < n; x++) {
-    const i = y * n + x;
-    if (!d[i]) continue;
-    d[i] = Math.min(d[i], at(x - 1, y) + 1, at(x, y - 1) + 1, at(x - 1, y - 1) + D, at(x + 1, y - 1) + D);
-  }
-  for (let y = n - 1; y >= 0; y--) for (let x = n - 1; x >= 0; x--) {
-    const i = y * n + x;
-    if (!d[i]) continue;
-    d[i] = Math.min(d[i], at(x + 1, y) + 1, at(x, y + 1) + 1, at(x + 1, y + 1) + D, at(x - 1, y + 1) + D);
-  }
+  for (let i = 0; i < n * n; i++) d[i] = mask[i] ? 0 : Infinity;
+  passes(d, n, Infinity);
   const out = new Uint8Array(n * n);
   for (let i = 0; i < n * n; i++) out[i] = d[i] <= r ? 1 : 0;
   return out;
