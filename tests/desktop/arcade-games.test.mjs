@@ -27,7 +27,8 @@ after(async () => {
 });
 
 async function openGame(driver, game) {
-  await driver.get(`${ORIGIN}/arcade.html#game-${game}`);
+  // A new query each time makes it a new page, not a fragment change on the running one.
+  await driver.get(`${ORIGIN}/arcade.html?${game}#game-${game}`);
   await until(driver, 'return document.documentElement.dataset.ready === "1" && window.PimArcade && window.PimArcade.current === arguments[0]', 10000, game);
   await until(driver, 'const c = document.querySelector("#arCab"); return c && !c.hidden && document.querySelector(".ar-go")');
   await driver.findElement(By.css('.ar-go')).click();
