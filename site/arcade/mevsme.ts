@@ -403,7 +403,14 @@ export function mevsme(a: GameApi): void {
     const ps = rowsEl.querySelectorAll<HTMLElement>('.mm-p');
     ps[0].textContent = String(pts);
     p.ghosts.forEach((g, i) => rowsEl.children[i + 1].classList.toggle('beaten', pts > g.t.pts));
-    call.textContent = callText(acc, secs, p.c, p.font, p.ghosts.length, beaten);
+    // Word by word, so the ripple never breaks a line inside a word.
+    call.replaceChildren();
+    callText(acc, secs, p.c, p.font, p.ghosts.length, beaten).split(' ').forEach((w, i) => {
+      if (i) call.append(' ');
+      const s = doc.createElement('span');
+      s.textContent = w;
+      call.append(s);
+    });
     optional('PimFX', 'wave', call);
     again.disabled = done.disabled = true;
     next.textContent = idx >= 4 ? 'See your round' : 'Next letter';
