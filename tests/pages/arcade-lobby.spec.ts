@@ -102,7 +102,7 @@ for (const [zone, hour] of [['America/New_York', 23], ['Asia/Tokyo', 23]] as con
   });
 }
 
-test('the lobby: best lines, marks, the tally; cards of games not here yet do not open; the fragment names only the eleven', async ({ page }) => {
+test('the lobby: best lines, marks, the tally; every card opens its game; the fragment names only the eleven', async ({ page }) => {
   await page.addInitScript(() => {
     if (sessionStorage.getItem('seeded')) return;
     sessionStorage.setItem('seeded', '1');
@@ -127,11 +127,8 @@ test('the lobby: best lines, marks, the tally; cards of games not here yet do no
   const numbered = await page.locator('.arl-card .pv').evaluateAll((pvs) => pvs.every((pv) => [...pv.querySelectorAll('.pv-p')].every((p, i) => (p as HTMLElement).style.getPropertyValue('--i') === String(i))));
   expect(numbered).toBe(true);
 
-  // A game not here yet: its card shows but does not open.
-  await page.locator('.arl-card[data-game="ninja"]').click();
-  await expect(page.locator('#arCab')).toBeHidden();
   // Fragments that name nothing of the eleven are ignored.
-  for (const h of ['#game-nothing', '#game-<b>x</b>', '#game-wordfall']) {
+  for (const h of ['#game-nothing', '#game-<b>x</b>']) {
     await page.evaluate((x) => { location.hash = x; }, h);
     await page.waitForFunction(() => true);
     await expect(page.locator('#arCab')).toBeHidden();
@@ -163,8 +160,8 @@ test('the lobby: best lines, marks, the tally; cards of games not here yet do no
   await expect(page.locator('#arCabTitle')).toHaveText('Beat');
   await page.locator('#arBack').click();
   await expect(page.locator('#arCab')).toBeHidden();
-  // Once a game kept in its own file registers, its card opens.
-  await page.evaluate(() => window.PimArcade!.register('ninja', { meta: { t: 'Word Ninja', how: 'Slice the words.', k3: 'Lives' }, start() {} }));
+  // The games kept in their own files have registered: their cards open too.
+  await expect(page.locator('.arl-card.shut')).toHaveCount(0);
   await page.locator('.arl-card[data-game="ninja"]').click();
   await expect(page.locator('#arCabTitle')).toHaveText('Word Ninja');
 });
