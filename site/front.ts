@@ -1,7 +1,6 @@
 // The front page, and what the site shows for a place that is not built yet:
 // an address the site does not have comes here (the server's fallback), and
 // gets a page that says what is coming instead of the front page.
-import '../shared/ui/header';
 
 /** Places on their way, by the page's name, with what they will hold. */
 export const COMING: Record<string, { title: string; what: string }> = {
