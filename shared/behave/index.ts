@@ -6,6 +6,7 @@
 import { headerStart, headerStep, type HeaderState } from './header-state';
 import { onShownChange } from '../shown/shown';
 import { startCalc } from './calc';
+import { startPreview } from './preview';
 
 const doc = document;
 const root = doc.documentElement;
@@ -177,6 +178,7 @@ export function startDimming(): void {
 function start(): void {
   doc.querySelectorAll<HTMLElement>('.hdr').forEach(startHeader);
   doc.querySelectorAll<HTMLElement>('[data-calc]').forEach(startCalc);
+  doc.querySelectorAll<HTMLElement>('[data-preview]').forEach(startPreview);
   startDimming();
 }
 

@@ -7,6 +7,7 @@
 import { basename, relative, sep } from 'node:path';
 import type { Plugin } from 'vite';
 import { PLACES, placeOfPage } from '../../desktop/home/logic.ts';
+import { fillCovers } from './covers.ts';
 
 /** The site behaviour script every framed page runs. */
 export const BEHAVIOUR_SCRIPT = '/shared/behave/index.ts';
@@ -83,6 +84,14 @@ export function framePage(html: string, page: string): string {
   const body = /<body[^>]*>/i.exec(html);
   const end = html.search(/<\/body>/i);
   if (!head || !body || end < 0) throw new Error(`${page} needs its own <head>, <body> and </body> for the site frame to fill`);
+  html = fillCovers(html);
+  return fill(html, page);
+}
+
+function fill(html: string, page: string): string {
+  const head = /<head[^>]*>/i.exec(html)!;
+  const body = /<body[^>]*>/i.exec(html)!;
+  const end = html.search(/<\/body>/i);
   const afterHead = head.index + head[0].length;
   const afterBody = body.index + body[0].length;
   return html.slice(0, afterHead) + '\n' + HEAD + html.slice(afterHead, afterBody) + '\n' + headerHtml(page)
