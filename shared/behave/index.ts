@@ -7,6 +7,9 @@ import { headerStart, headerStep, type HeaderState } from './header-state';
 import { onShownChange } from '../shown/shown';
 import { startCalc } from './calc';
 import { startPreview } from './preview';
+import { startTabIcon } from './icon';
+import { startPad } from './pad';
+import { drawIn, drawSvg, layout, startInk, view } from './ink';
 
 const doc = document;
 const root = doc.documentElement;
@@ -179,9 +182,18 @@ function start(): void {
   doc.querySelectorAll<HTMLElement>('.hdr').forEach(startHeader);
   doc.querySelectorAll<HTMLElement>('[data-calc]').forEach(startCalc);
   doc.querySelectorAll<HTMLElement>('[data-preview]').forEach(startPreview);
+  const pads = doc.querySelectorAll<HTMLElement>('[data-pad]');
+  const inks = doc.querySelector('[data-ink], [data-ink-svg]');
+  // The house strokes load only on a page that draws with them
+  if (pads.length || inks) {
+    const go = (): void => { pads.forEach(startPad); if (inks) startInk(); };
+    void import('./strokes').then(go, go);
+  }
   startDimming();
+  startTabIcon();
 }
 
+(window as Window & { PimInk?: unknown }).PimInk = { drawIn, drawSvg, view, layout };
 if (!/(^|\/)feed\.html$/.test(location.pathname)) startReadingTime();
 handOff();
 if (doc.readyState === 'loading') doc.addEventListener('DOMContentLoaded', start, { once: true });
