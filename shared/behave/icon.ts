@@ -66,8 +66,8 @@ export function startTabIcon(): void {
   if (matchMedia('(prefers-reduced-motion: reduce)').matches) return;
   const link = document.querySelector<HTMLLinkElement>('link[rel~="icon"]');
   if (!link) return;
-  const usual = link.href;
-  const usualType = link.type;
+  const usual = link.getAttribute('href') ?? '';
+  const usualType = link.getAttribute('type');
   const canvas = document.createElement('canvas');
   canvas.width = 64;
   canvas.height = 64;
@@ -86,8 +86,8 @@ export function startTabIcon(): void {
       i++;
       if (i < FRAMES) { setTimeout(step, FRAME_MS); return; }
       setTimeout(() => {
-        link.type = usualType;
-        link.href = usual;
+        if (usualType === null) link.removeAttribute('type'); else link.type = usualType;
+        link.setAttribute('href', usual);
         playing = false;
         document.dispatchEvent(new Event('kernwell:icon-rest'));
       }, REST_MS);

@@ -141,7 +141,7 @@ export function startPad(box: HTMLElement): void {
     const p = toPad(e);
     if (!p) return;
     e.preventDefault();
-    svg.setPointerCapture?.(e.pointerId);
+    try { svg.setPointerCapture(e.pointerId); } catch { /* a pointer the page cannot hold: moves still arrive over the pad */ }
     live = { w: pressWidth(e.pointerType, e.pressure), pts: [p] };
     strokes.push(live);
     livePath = el('path', { d: strokePath(live.pts), 'stroke-width': live.w, stroke: 'currentColor' });
