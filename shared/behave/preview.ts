@@ -2,7 +2,8 @@
 // words set in every card's font, the size readout and the note, lines fitted to
 // their cards, the style chips with their count, and open families loaded from
 // the product's own files only when their card comes near the screen.
-import { fitSize, graphemes, previewLine, previewNote, previewText, readCover } from './preview-text';
+import { graphemes, previewLine, previewNote, previewText, readCover } from './preview-text';
+import { fitLines } from './fit';
 import type { PimOpenFontsApi } from '../openfonts/types';
 
 const doc = document;
@@ -18,20 +19,6 @@ const openList = (): readonly { family: string }[] => {
 };
 
 interface Line { el: HTMLElement; card: HTMLElement; cover: Set<string>; name: string }
-
-/**
- * Fits every visible line in three passes: write the wanted size on all, read
- * every width, then write the corrections. One forced layout for any number of cards.
- */
-export function fitLines(lines: readonly HTMLElement[], want: number): void {
-  const shown = lines.filter((el) => el.offsetParent !== null || el.getClientRects().length > 0);
-  for (const el of shown) { el.style.fontSize = want + 'px'; el.classList.remove('fitted'); }
-  const widths = shown.map((el) => [el.scrollWidth, el.clientWidth] as const);
-  shown.forEach((el, i) => {
-    const f = fitSize(want, widths[i][0], widths[i][1]);
-    if (f.fitted) { el.style.fontSize = f.size + 'px'; el.classList.add('fitted'); }
-  });
-}
 
 export function startPreview(box: HTMLElement): void {
   const field = box.querySelector<HTMLInputElement>('[data-pv-text]');
