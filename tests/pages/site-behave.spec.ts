@@ -129,3 +129,22 @@ test('pictures of the header, the previews and the price guide in the three ligh
     await ctx.close();
   }
 });
+
+test('on a wide touch screen a place opens its menu on the first tap; a tap elsewhere or Escape closes it', async ({ browser }) => {
+  const ctx = await browser.newContext({ viewport: { width: 1280, height: 800 }, hasTouch: true });
+  const page = await ctx.newPage();
+  await page.goto('/licenses.html');
+  const place = page.locator('.hdr-pl').nth(1);
+  await place.locator('.hdr-place').tap();
+  await expect(place).toHaveClass(/open/);
+  await expect(place.locator('.hdr-sub')).toBeVisible();
+  expect(new URL(page.url()).pathname).toBe('/licenses.html');
+  await page.locator('main h1').tap();
+  await expect(place).not.toHaveClass(/open/);
+  await place.locator('.hdr-place').tap();
+  await expect(place).toHaveClass(/open/);
+  await page.keyboard.press('Escape');
+  await expect(place).not.toHaveClass(/open/);
+  await expect(place.locator('.hdr-place')).toBeFocused();
+  await ctx.close();
+});
