@@ -50,7 +50,10 @@ function show(): void {
     frontBtn.href = '/index.html#fonts';
   }
   doc.querySelectorAll<HTMLAnchorElement>('.hdr nav a').forEach((a) => {
-    if (pageName(new URL(a.href, location.href).pathname) === name) a.setAttribute('aria-current', 'page');
+    if (pageName(new URL(a.href, location.href).pathname) !== name) return;
+    a.setAttribute('aria-current', 'page');
+    // the place whose menu holds the page is the current place
+    a.closest('.hdr-pl')?.querySelector('.hdr-place')?.setAttribute('aria-current', 'page');
   });
 }
 
