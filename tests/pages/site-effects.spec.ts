@@ -123,3 +123,28 @@ test('pictures of the pad in the three lights', async ({ browser }) => {
     await ctx.close();
   }
 });
+
+test('the nib-path view draws each stroke with its marks and switches views; a heading with nothing to draw is left alone', async ({ page }) => {
+  await page.goto('/styleguide.html');
+  const el = page.locator('#sgInk');
+  await expect(el.locator('.ink-path .ink-line').first()).toBeAttached();
+  const lines = await el.locator('.ink-path .ink-line').count();
+  expect(await el.locator('.ink-path .ink-mark').count()).toBeGreaterThanOrEqual(lines * 2);
+  await page.locator('[data-ink-set="letters"]').click();
+  await expect(el.locator('.ink-path')).toHaveCount(0);
+  await expect(page.locator('[data-ink-set="letters"]')).toHaveAttribute('aria-pressed', 'true');
+  await page.locator('[data-ink-set="path"]').click();
+  await expect(el).toHaveAttribute('data-ink-view', 'path');
+  await expect(el.locator('.ink-path .ink-line')).toHaveCount(lines);
+  await expect(el).toHaveAttribute('aria-label', 'handwriting');
+
+  const left = await page.evaluate(async () => {
+    const h = document.createElement('h2');
+    h.id = 'nothing';
+    h.textContent = 'ÉÀ 👋';
+    document.querySelector('main')!.append(h);
+    await (window as unknown as { PimInk: { drawIn(e: Element): Promise<void> } }).PimInk.drawIn(h);
+    return { text: h.textContent, inking: h.classList.contains('inking'), layers: h.querySelectorAll('svg').length };
+  });
+  expect(left).toEqual({ text: 'ÉÀ 👋', inking: false, layers: 0 });
+});
