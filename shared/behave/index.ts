@@ -47,7 +47,8 @@ export function startHeader(hdr: HTMLElement): void {
   };
   const onScroll = (): void => {
     const wasAway = state.away;
-    state = headerStep(state, Math.max(0, scrollY), stays());
+    // A header that is not shown (home's places hide it) never slides away
+    state = headerStep(state, Math.max(0, scrollY), stays() || hdr.getClientRects().length === 0);
     if (state.away && !wasAway) closePlaces();
     paint();
   };
