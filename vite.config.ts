@@ -6,6 +6,7 @@ import { join, relative, dirname, resolve } from 'node:path';
 import { kernwellHead } from './shared/theme/head.ts';
 import { classicScripts } from './tools/sitebuild/classic.ts';
 import { openFonts } from './tools/sitebuild/openfonts.ts';
+import { siteFrame } from './tools/sitebuild/frame.ts';
 
 const ROOT = import.meta.dirname;
 // KERNWELL_SITE_OUT lets two builds of the same tree run side by side.
@@ -96,5 +97,5 @@ export default defineConfig({
       input: Object.fromEntries(Object.entries(pages).map(([served, file]) => [served.replace(/\.html$/, '').replace(/\//g, '-'), file])),
     },
   },
-  plugins: [kernwellHead(), openFonts(ROOT, OUT), servedLayout(pages), servedPaths(pages), classicScripts(ROOT, OUT)],
+  plugins: [siteFrame(ROOT), kernwellHead(), openFonts(ROOT, OUT), servedLayout(pages), servedPaths(pages), classicScripts(ROOT, OUT)],
 });

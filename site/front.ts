@@ -1,7 +1,6 @@
 // The front page, and what the site shows for a place that is not built yet:
 // an address the site does not have comes here (the server's fallback), and
 // gets a page that says what is coming instead of the front page.
-import '../shared/ui/header';
 
 /** Places on their way, by the page's name, with what they will hold. */
 export const COMING: Record<string, { title: string; what: string }> = {
@@ -51,7 +50,10 @@ function show(): void {
     frontBtn.href = '/index.html#fonts';
   }
   doc.querySelectorAll<HTMLAnchorElement>('.hdr nav a').forEach((a) => {
-    if (pageName(new URL(a.href, location.href).pathname) === name) a.setAttribute('aria-current', 'page');
+    if (pageName(new URL(a.href, location.href).pathname) !== name) return;
+    a.setAttribute('aria-current', 'page');
+    // the place whose menu holds the page is the current place
+    a.closest('.hdr-pl')?.querySelector('.hdr-place')?.setAttribute('aria-current', 'page');
   });
 }
 

@@ -1,5 +1,4 @@
 // The design-system page: every token and component, in the three lights.
-import '../shared/ui/header';
 import '../shared/tips/tip';
 import '../shared/tips/sheet';
 import '../shared/tips/share';

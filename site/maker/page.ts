@@ -1,7 +1,6 @@
 // The motion maker's page: the motion engine and the recipes module, then the
 // public library (/kernwell.js, loaded after this script so that it shares
 // this page's engine). Without any of them the page does nothing.
-import '../../shared/ui/header';
 import '../../shared/motion/index';
 import '../recipes/index';
 import { SITE } from '../../shared/motion-files/names';

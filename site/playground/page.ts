@@ -1,6 +1,5 @@
 // The site's motion page: the motion engine and the house stroke fonts, then
 // the playground.
-import '../../shared/ui/header';
 import '../../shared/motion/index';
 import '../../shared/house/glyphs.js';
 import '../../shared/house/nib.js';

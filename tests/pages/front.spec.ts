@@ -50,12 +50,13 @@ test('on a narrow window the header folds its places behind a menu', async ({ br
   const page = await ctx.newPage();
   await page.goto('/values.html');
   const menu = page.locator('.hdr-menu');
-  const links = page.locator('.hdr nav a');
+  const links = page.locator('.hdr .hdr-place');
   await expect(menu).toBeVisible();
   await expect(links.first()).toBeHidden();
   await menu.click();
   await expect(menu).toHaveAttribute('aria-expanded', 'true');
-  await expect(links).toHaveCount(4);
+  await expect(links).toHaveCount(5);
+  await expect(links.first()).toBeFocused();
   for (const a of await links.all()) await expect(a).toBeVisible();
   await page.keyboard.press('Escape');
   await expect(links.first()).toBeHidden();
