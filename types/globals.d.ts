@@ -35,6 +35,8 @@ import type { PimStickersApi, PimStickerSyncApi, PimStickerViewApi } from '../sh
 import type { PimTypeFontsApi } from '../site/typefonts/types';
 import type { PimArcadeApi } from '../site/arcade/types';
 import type { PimPracticeApi } from '../shared/practice/types';
+import type { PimZenApi } from '../shared/zen/zen';
+import type { PimChallengeRunnerApi } from '../shared/challenge/types';
 import type { PimCardApi } from '../shared/card/types';
 import type { PimFXApi, PimGameStatsApi } from './game-stats';
 
@@ -115,6 +117,8 @@ declare global {
     PIM_STK_URL?: string;
     /** The practice calendar and the share cards. */
     PimPractice?: PimPracticeApi;
+    PimZen?: PimZenApi;
+    PimChallengeRunner?: PimChallengeRunnerApi;
     PimCard?: PimCardApi;
     /** The arcade's statistics and effects. */
     PimGameStats?: PimGameStatsApi;
