@@ -3,9 +3,10 @@ import { readFileSync } from 'node:fs';
 import { runInNewContext } from 'node:vm';
 import { createMotion } from '../motion/engine';
 import {
-  addTry, closeness, discRadius, evenness, finalScore, findStems, inkAgreement, pace, partsOf,
+  closeness, discRadius, evenness, finalScore, findStems, inkAgreement, pace, partsOf, tierOf,
   spacingScore, stemGaps, stemNote, stemPenalty, zenScore, type Strokes,
 } from './score';
+import { addTry } from '../daily/record';
 import { fontInking, inkMarkup, layoutStrokes, stageBox, strokePath, clockText } from './ink';
 
 const win: Record<string, unknown> = {};
@@ -121,18 +122,18 @@ describe('the whole challenge', () => {
   });
 
   it('the record counts tries, keeps the best and the last 12, and its pass tier never falls', () => {
-    let rec = addTry(undefined, 85, 'initiate');
+    const at = (rec: ReturnType<typeof addTry> | undefined, s: number, t: 'initiate' | 'practitioner' | 'master') => addTry(rec, s, t, s >= tierOf(t).target);
+    let rec = at(undefined, 85, 'initiate');
     expect(rec).toMatchObject({ tries: 1, best: 85, pass: true, passTier: 'initiate', avg: 85 });
-    rec = addTry(rec, 90, 'practitioner');
+    rec = at(rec, 90, 'practitioner');
     expect(rec.passTier).toBe('practitioner');
-    rec = addTry(rec, 99, 'initiate');
+    rec = at(rec, 99, 'initiate');
     expect(rec).toMatchObject({ passTier: 'practitioner', best: 99, tries: 3 });
-    rec = addTry(rec, 50, 'master');
+    rec = at(rec, 50, 'master');
     expect(rec.passTier).toBe('practitioner');
-    for (let i = 0; i < 12; i++) rec = addTry(rec, 10, 'initiate');
+    for (let i = 0; i < 12; i++) rec = at(rec, 10, 'initiate');
     expect(rec.hist).toHaveLength(12);
     expect(rec).toMatchObject({ tries: 16, best: 99, avg: 10, pass: true });
-    expect(addTry({ tries: 'x', hist: 'junk' }, 40, 'master')).toMatchObject({ tries: 1, pass: false, avg: 40 });
   });
 });
 

@@ -291,44 +291,6 @@ export function tierOf(key: unknown): Tier {
   return TIERS.find((t) => t.key === key) ?? TIERS[0];
 }
 
-/** A slot's challenge record, as the day record keeps it. */
-export interface ChallengeRecord {
-  tries: number;
-  best: number;
-  pass: boolean;
-  passTier?: TierKey;
-  hist: Array<{ s: number; t: TierKey }>;
-  avg: number;
-  sealed?: boolean;
-}
-
-function finite(v: unknown, d = 0): number {
-  return typeof v === 'number' && Number.isFinite(v) ? v : d;
-}
-
-/** A record with one more try: best, the last 12 tries and their average, and a pass tier that only rises. */
-export function addTry(old: unknown, score: number, tier: TierKey): ChallengeRecord {
-  const o = (old && typeof old === 'object' ? old : {}) as Partial<ChallengeRecord>;
-  const passed = score >= tierOf(tier).target;
-  const hist = (Array.isArray(o.hist) ? o.hist : [])
-    .filter((h) => h && typeof h === 'object' && typeof h.s === 'number')
-    .concat([{ s: score, t: tier }])
-    .slice(-12);
-  const rank = (k: unknown): number => TIERS.findIndex((t) => t.key === k);
-  let passTier = rank(o.passTier) >= 0 ? o.passTier : undefined;
-  if (passed && rank(tier) > rank(passTier)) passTier = tier;
-  const rec: ChallengeRecord = {
-    tries: finite(o.tries) + 1,
-    best: Math.max(finite(o.best), score),
-    pass: !!o.pass || passed,
-    hist,
-    avg: Math.round(hist.reduce((a, h) => a + h.s, 0) / hist.length),
-  };
-  if (passTier) rec.passTier = passTier;
-  if (o.sealed) rec.sealed = true;
-  return rec;
-}
-
 /** The parts of a challenge: a trace of more than 4 characters is one part per character; else the whole text. */
 export function partsOf(kind: string, text: string): string[] {
   const chars = Array.from(String(text).replace(/\s+/g, ''));
