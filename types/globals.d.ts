@@ -38,6 +38,7 @@ import type { PimPracticeApi } from '../shared/practice/types';
 import type { PimZenApi } from '../shared/zen/zen';
 import type { PimChallengeRunnerApi } from '../shared/challenge/types';
 import type { PimCardApi } from '../shared/card/types';
+import type { DailyBank, StudySet, PimDailyApi, PimDailyPictureApi, PimChallengeRunnerApi } from '../shared/daily/types';
 import type { PimFXApi, PimGameStatsApi } from './game-stats';
 
 export {};
@@ -120,6 +121,12 @@ declare global {
     PimZen?: PimZenApi;
     PimChallengeRunner?: PimChallengeRunnerApi;
     PimCard?: PimCardApi;
+    /** The daily practice: its bank, study set, page, picture and the challenge runner. */
+    PIM_DAILY?: DailyBank;
+    PIM_STUDY?: StudySet;
+    PimDaily?: PimDailyApi;
+    PimDailyPicture?: PimDailyPictureApi;
+    PimChallengeRunner?: PimChallengeRunnerApi;
     /** The arcade's statistics and effects. */
     PimGameStats?: PimGameStatsApi;
     PimFX?: PimFXApi;
