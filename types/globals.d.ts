@@ -36,7 +36,6 @@ import type { PimTypeFontsApi } from '../site/typefonts/types';
 import type { PimArcadeApi } from '../site/arcade/types';
 import type { PimPracticeApi } from '../shared/practice/types';
 import type { PimZenApi } from '../shared/zen/zen';
-import type { PimChallengeRunnerApi } from '../shared/challenge/types';
 import type { PimCardApi } from '../shared/card/types';
 import type { DailyBank, StudySet, PimDailyApi, PimDailyPictureApi, PimChallengeRunnerApi } from '../shared/daily/types';
 import type { PimFXApi, PimGameStatsApi } from './game-stats';
@@ -119,7 +118,6 @@ declare global {
     /** The practice calendar and the share cards. */
     PimPractice?: PimPracticeApi;
     PimZen?: PimZenApi;
-    PimChallengeRunner?: PimChallengeRunnerApi;
     PimCard?: PimCardApi;
     /** The daily practice: its bank, study set, page, picture and the challenge runner. */
     PIM_DAILY?: DailyBank;

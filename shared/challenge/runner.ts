@@ -658,7 +658,8 @@ export function createRunner(win: Window = window): PimChallengeRunnerApi {
       if (typeof slot !== 'string' || !slot) return false;
       const o = options && typeof options === 'object' ? options : {};
       const tier = slot === 'master' ? tierOf('master') : tierOf(o.tier);
-      const daily = typeof o.daily === 'number' && Number.isFinite(o.daily) ? Math.round(o.daily) : dayNumber();
+      const pageNo = (win as unknown as { PimDaily?: { no?: unknown } }).PimDaily?.no;
+      const daily = typeof o.daily === 'number' && Number.isFinite(o.daily) ? Math.round(o.daily) : typeof pageNo === 'number' && Number.isFinite(pageNo) ? pageNo : dayNumber();
       begin(c, slot, tier, daily, typeof o.onDone === 'function' ? o.onDone : null);
       return true;
     },
