@@ -35,21 +35,31 @@ export function makeGrid(box: Box, cell: number): Grid {
   return { cols, rows, cell, box, on: new Uint8Array(cols * rows) };
 }
 
-/** Marks every cell whose centre lies within `radius` of a step along the strokes (steps at most 0.6 cell apart). */
-export function rasterise(grid: Grid, strokes: Strokes, radius: number): Grid {
+/**
+ * Marks every cell whose centre lies within `radius` of a step along the
+ * strokes (steps at most 0.6 cell apart); with `wide`, also marks the cells
+ * within `wideRadius` there in the same pass.
+ */
+export function rasterise(grid: Grid, strokes: Strokes, radius: number, wide?: Grid, wideRadius = radius): Grid {
   const { cols, rows, cell, box, on } = grid;
+  const outer = wide ? Math.max(radius, wideRadius) : radius;
   const r2 = radius * radius;
+  const w2 = wideRadius * wideRadius;
+  const won = wide ? wide.on : null;
   const mark = (x: number, y: number): void => {
-    const i0 = Math.max(0, Math.ceil((x - radius - box.x) / cell - 0.5));
-    const i1 = Math.min(cols - 1, Math.floor((x + radius - box.x) / cell - 0.5));
-    const j0 = Math.max(0, Math.ceil((y - radius - box.y) / cell - 0.5));
-    const j1 = Math.min(rows - 1, Math.floor((y + radius - box.y) / cell - 0.5));
+    const i0 = Math.max(0, Math.ceil((x - outer - box.x) / cell - 0.5));
+    const i1 = Math.min(cols - 1, Math.floor((x + outer - box.x) / cell - 0.5));
+    const j0 = Math.max(0, Math.ceil((y - outer - box.y) / cell - 0.5));
+    const j1 = Math.min(rows - 1, Math.floor((y + outer - box.y) / cell - 0.5));
     for (let j = j0; j <= j1; j++) {
       const dy = box.y + (j + 0.5) * cell - y;
+      const dy2 = dy * dy;
       const row = j * cols;
       for (let i = i0; i <= i1; i++) {
         const dx = box.x + (i + 0.5) * cell - x;
-        if (dx * dx + dy * dy <= r2) on[row + i] = 1;
+        const d2 = dx * dx + dy2;
+        if (d2 <= r2) on[row + i] = 1;
+        if (won && d2 <= w2) won[row + i] = 1;
       }
     }
   };
@@ -94,10 +104,12 @@ export function inkAgreement(ink: Strokes, template: Strokes, font: PenOf, box: 
   const r = inkRadius(font);
   const tol = 0.35 * r;
   const cell = Math.max(8, r / 4);
-  const mine = rasterise(makeGrid(box, cell), ink, r).on;
-  const theirs = rasterise(makeGrid(box, cell), template, r).on;
-  const mineWide = rasterise(makeGrid(box, cell), ink, r + tol).on;
-  const theirsWide = rasterise(makeGrid(box, cell), template, r + tol).on;
+  const mineWideGrid = makeGrid(box, cell);
+  const theirsWideGrid = makeGrid(box, cell);
+  const mine = rasterise(makeGrid(box, cell), ink, r, mineWideGrid, r + tol).on;
+  const theirs = rasterise(makeGrid(box, cell), template, r, theirsWideGrid, r + tol).on;
+  const mineWide = mineWideGrid.on;
+  const theirsWide = theirsWideGrid.on;
   const p = share(mine, theirsWide) ?? 0;
   const rc = share(theirs, mineWide) ?? 0;
   const f = p + rc > 0 ? (2 * p * rc) / (p + rc) : 0;
