@@ -169,9 +169,9 @@ export function slotMark(d: DayRecord, slot: Slot, tier: TierKey): Mark {
   return { kind: 'stamp', tier: t, filled: passedHere };
 }
 
-/** Quiz marks: true right, false wrong, null unanswered. */
-export function quizMarks(d: DayRecord, qs: DayQuestion[]): Array<boolean | null> {
-  return qs.map((q, i) => (i < d.quiz.length ? d.quiz[i] === q.right : null));
+/** Quiz marks: true right, false wrong, null unanswered (a stored answer is the choice's index in the bank, 0 being right). */
+export function quizMarks(d: DayRecord): Array<boolean | null> {
+  return Array.from({ length: QUIZ_LEN }, (_v, i) => (i < d.quiz.length ? d.quiz[i] === 0 : null));
 }
 
 export function shareText(no: number, marks: Array<boolean | null>, slots: Mark[], streak: number): string {
