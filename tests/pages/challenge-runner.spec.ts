@@ -11,7 +11,7 @@ const ch = (kind: string, text: string, font: string, sec: number, stems?: numbe
 
 async function open(page: Page) {
   await page.clock.install({ time: DAY.getTime() });
-  await page.goto('/challenge.html');
+  await page.goto('/daily.html');
   await page.waitForFunction(() => !!window.PimChallengeRunner && !!(globalThis as { PIM_TEXTURA?: unknown }).PIM_TEXTURA);
   // the page's time moves only when the test moves it
   await page.clock.pauseAt(DAY.getTime() + 60_000);
@@ -134,6 +134,13 @@ test('a trace drawn with the pointer gets a score; a cancelled stroke ends where
   await expect(dlg.locator('.chr-avg')).toContainText('over 2 tries');
   await expect(dlg.locator('.chr-try')).toHaveCount(2);
   expect(await record(page, 'quick')).toMatchObject({ tries: 2, best: score, passTier: 'initiate' });
+
+  // the day's card reads the slot's record and opens the runner for its slot again
+  await page.reload();
+  const card = page.locator('[data-slot="quick"]');
+  await expect(card.locator('.dy-go')).toHaveText('Again');
+  await card.locator('.dy-go').click();
+  await expect(dlg.locator('.chr-label')).toHaveText('Quick · about a minute · Initiate');
 });
 
 test('spacing: the letters start out of place, the arrow keys move a letter and those after it, Start over puts them back', async ({ page }) => {

@@ -1,13 +1,13 @@
-// Zen in a real browser, on the studio page that offers it, timed by the
-// page's clock the test drives.
+// Zen in a real browser, on the studio and daily pages that offer it, timed
+// by the page's clock the test drives.
 import { test, expect, type Page } from '@playwright/test';
 
 const DAY = new Date(2026, 2, 9, 15, 0);
 const DATE = '2026-03-09';
 
-async function open(page: Page) {
+async function open(page: Page, where = '/studio.html') {
   await page.clock.install({ time: DAY.getTime() });
-  await page.goto('/studio.html');
+  await page.goto(where);
   await page.waitForFunction(() => !!window.PimZen && !!window.PimMotion && !!(globalThis as { PIM_TEXTURA?: unknown }).PIM_TEXTURA);
 }
 
@@ -50,7 +50,7 @@ test('the studio\'s zen row begins zen; junk options read as the defaults; a sec
 });
 
 test('a whole session writes the day once; a second keeps zen at 300 and brings the minutes to 10; a blur at 4:59 writes nothing', async ({ page }) => {
-  await open(page);
+  await open(page, '/daily.html');
   await page.evaluate(() => {
     (window as unknown as { zenEvents: number }).zenEvents = 0;
     document.addEventListener('kernwell:zen', () => (window as unknown as { zenEvents: number }).zenEvents++);
@@ -62,14 +62,12 @@ test('a whole session writes the day once; a second keeps zen at 300 and brings 
   await expect(dlg.locator('.zen-count')).toHaveText('The first.');
   await stroke(page);
   await expect(dlg.locator('.zen-count')).toHaveText('2 so far.');
-  // the studio adds its own minutes for the person's activity: zen's are counted from just before the end
-  const before = (await stored(page)).m ?? 0;
   await page.clock.fastForward(300_000);
   await expect(dlg.locator('.zen-endhead')).toHaveText('five minutes, unbroken.');
   await expect(dlg.locator('.zen-endline')).toHaveText('2 letters and words. Today counts.');
   await expect(dlg.getByRole('button', { name: 'Begin again' })).toBeFocused();
   await expect(dlg.getByRole('button', { name: 'Back to today' })).toBeVisible();
-  expect(await stored(page)).toEqual({ zen: 300, m: before + 5 });
+  expect(await stored(page)).toEqual({ zen: 300, m: 5 });
   expect(await page.evaluate(() => (window as unknown as { zenEvents: number }).zenEvents)).toBe(1);
   await dlg.getByRole('button', { name: 'See your score' }).click();
   await expect(dlg.locator('.zen-rows dt')).toContainText(['Letters and words', 'Closeness', 'Time each', 'Fastest', 'Slowest', 'Closest']);
@@ -77,11 +75,10 @@ test('a whole session writes the day once; a second keeps zen at 300 and brings 
   await dlg.screenshot({ path: 'docs/practice/zen-end.png' });
 
   await dlg.getByRole('button', { name: 'Begin again' }).click();
-  const before2 = (await stored(page)).m ?? 0;
   await page.clock.fastForward(300_000);
   await expect(dlg.locator('.zen-endline')).toHaveText('0 letters and words. Today counts.');
   await expect(dlg.getByRole('button', { name: 'See your score' })).toBeHidden();
-  expect(await stored(page)).toEqual({ zen: 300, m: before2 + 5 });
+  expect(await stored(page)).toEqual({ zen: 300, m: 10 });
 
   await dlg.getByRole('button', { name: 'Begin again' }).click();
   await page.clock.fastForward(299_000);
