@@ -495,7 +495,6 @@ export function createRunner(win: Window = window): PimChallengeRunnerApi {
     r.fade?.cancel();
     r.fade = null;
     const tpl = ui.tpl as SVGGElement;
-    if (r.challenge.kind !== 'space' && !tpl.innerHTML) tpl.innerHTML = inkMarkup(r.template, fontInking(L));
     const from = getComputedStyle(tpl).opacity;
     tpl.style.opacity = '';
     if (!reducedMotion()) {
