@@ -7,6 +7,7 @@ import {
   spacingScore, stemGaps, stemNote, stemPenalty, zenScore, type Strokes,
 } from './score';
 import { addTry } from '../daily/record';
+import { startShifts } from './runner';
 import { fontInking, inkMarkup, layoutStrokes, stageBox, strokePath, clockText } from './ink';
 
 const win: Record<string, unknown> = {};
@@ -108,6 +109,16 @@ describe('spacing', () => {
 });
 
 describe('the whole challenge', () => {
+  it('spacing starts every letter after the first out of place, the same way for the same seed', () => {
+    const a = startShifts(8, 104, 7 * 31);
+    expect(a[0]).toBe(0);
+    expect(a).toEqual(startShifts(8, 104, 7 * 31));
+    expect(a).not.toEqual(startShifts(8, 104, 7 * 31 + 1));
+    const steps = a.slice(1).map((s, i) => s - a[i]);
+    expect(new Set(steps).size).toBeGreaterThan(4);
+    for (const s of steps) expect(Math.abs(s)).toBeLessThanOrEqual(0.8 * 104 + 1);
+  });
+
   it('parts: a long trace is a part per letter, a short one or a spacing is one', () => {
     expect(partsOf('trace', 'abcdefghijklm')).toHaveLength(13);
     expect(partsOf('trace', 'type')).toEqual(['type']);
