@@ -9,7 +9,7 @@ import {
 import { clockText, farEnough, fontInking, guideMarkup, inkMarkup, layoutStrokes, stageBox, strokePath, svgPoint } from './ink';
 import { addPracticeMinutes, addTry, mondayOf, readDay, readMasterWeek, saveDay, type ChallengeRecord, type Slot } from '../daily/record';
 import { iso } from '../days/days';
-import type { Challenge, PimChallengeRunnerApi, RunOptions } from './types';
+import type { Challenge, ChallengeRunner, RunOptions } from './types';
 
 const SVGNS = 'http://www.w3.org/2000/svg';
 const KINDS = ['trace', 'space', 'minims'];
@@ -125,7 +125,7 @@ function optional(name: string, method: string, ...args: unknown[]): { ok: boole
   }
 }
 
-export function createRunner(win: Window = window): PimChallengeRunnerApi {
+export function createRunner(win: Window = window): ChallengeRunner {
   let ui: ReturnType<typeof build> | null = null;
   let run: Run | null = null;
   let pointer: number | null = null;

@@ -21,8 +21,8 @@ export interface RunOptions {
   daily?: number;
 }
 
-/** window.PimChallengeRunner */
-export interface PimChallengeRunnerApi {
+/** The runner as it is made; the page publishes it as window.PimChallengeRunner. */
+export interface ChallengeRunner {
   /** opens the sheet and runs the challenge; false when it cannot start */
   open(challenge: Challenge, slot: string, options?: RunOptions): boolean;
 }
