@@ -182,3 +182,28 @@ test('minims: the stems found are ticked and the count asked for is named; a sto
   await expect(dlg.locator('.chr-tick')).toHaveCount(3);
   await expect(dlg.locator('.chr-bd-title')).toHaveText('Each gap between minims');
 });
+
+test("the master's seal is marked given only once the ranks helper took it, and given once", async ({ page }) => {
+  await open(page);
+  await page.evaluate(() => {
+    (window as unknown as { seals: string[] }).seals = [];
+    (window as unknown as { PimRanks?: unknown }).PimRanks = undefined;
+  });
+  const pass = async () => {
+    await runIt(page, ch('trace', 'l', 'display', 20), 'master', 'initiate');
+    const dlg = page.locator('dialog.chr');
+    await expect(dlg.locator('.chr-label')).toHaveText("Master's seal · Master");
+    await draw(page, await templateOf(page, 'l', 'display'));
+    await dlg.getByRole('button', { name: 'Done' }).click();
+    await expect(dlg.locator('.chr-bar')).toHaveText('Passed. 94% passes at Master.');
+    await dlg.getByRole('button', { name: 'Back to today' }).click();
+    return record(page, 'master');
+  };
+  expect(await pass()).toMatchObject({ tries: 1, passTier: 'master', sealed: false });
+  await page.evaluate(() => {
+    (window as unknown as { PimRanks: unknown }).PimRanks = { seal: (id: string) => (window as unknown as { seals: string[] }).seals.push(id) };
+  });
+  expect(await pass()).toMatchObject({ tries: 2, sealed: true });
+  expect(await pass()).toMatchObject({ tries: 3, sealed: true });
+  expect(await page.evaluate(() => (window as unknown as { seals: string[] }).seals)).toEqual(['master']);
+});
