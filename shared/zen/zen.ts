@@ -198,6 +198,7 @@ export function createZen(win: Window = window): PimZenApi {
     dialog.addEventListener('keydown', (e) => {
       if (e.key === 'Escape') {
         e.preventDefault();
+        e.stopPropagation();
         close();
         return;
       }
@@ -206,7 +207,9 @@ export function createZen(win: Window = window): PimZenApi {
       if (e.ctrlKey || e.metaKey || e.altKey) return;
       const i = ['1', '2', '3'].indexOf(e.key);
       if (i >= 0) {
+        // the page behind (the studio's tool keys) does not see zen's keys
         e.preventDefault();
+        e.stopPropagation();
         chooseTip(TIPS[i].key);
       }
     });
