@@ -35,7 +35,9 @@ import type { PimStickersApi, PimStickerSyncApi, PimStickerViewApi } from '../sh
 import type { PimTypeFontsApi } from '../site/typefonts/types';
 import type { PimArcadeApi } from '../site/arcade/types';
 import type { PimPracticeApi } from '../shared/practice/types';
+import type { PimZenApi } from '../shared/zen/zen';
 import type { PimCardApi } from '../shared/card/types';
+import type { DailyBank, StudySet, PimDailyApi, PimDailyPictureApi, PimChallengeRunnerApi } from '../shared/daily/types';
 import type { PimFXApi, PimGameStatsApi } from './game-stats';
 
 export {};
@@ -115,7 +117,14 @@ declare global {
     PIM_STK_URL?: string;
     /** The practice calendar and the share cards. */
     PimPractice?: PimPracticeApi;
+    PimZen?: PimZenApi;
     PimCard?: PimCardApi;
+    /** The daily practice: its bank, study set, page, picture and the challenge runner. */
+    PIM_DAILY?: DailyBank;
+    PIM_STUDY?: StudySet;
+    PimDaily?: PimDailyApi;
+    PimDailyPicture?: PimDailyPictureApi;
+    PimChallengeRunner?: PimChallengeRunnerApi;
     /** The arcade's statistics and effects. */
     PimGameStats?: PimGameStatsApi;
     PimFX?: PimFXApi;
