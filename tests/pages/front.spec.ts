@@ -13,7 +13,6 @@ test('the front page says what kernwell is, its three things, and leads into the
 });
 
 const COMING = [
-  { path: '/daily.html', title: 'Daily practice is on its way.' },
   { path: '/pen.html', title: 'The pen is on its way.' },
   { path: '/feed', title: "Today's edition is on its way." },
   { path: '/tutorials.html?x=1#a', title: 'Tutorials is on its way.' },
