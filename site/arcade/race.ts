@@ -63,6 +63,13 @@ export function raceId(store = pageStorage()): string {
   return id;
 }
 
+/** Four random base-36 characters for this screen. */
+function screenTag(): string {
+  const b = new Uint8Array(4);
+  crypto.getRandomValues(b);
+  return Array.from(b, (x) => (x % 36).toString(36)).join('');
+}
+
 /** 90 words drawn from the list by the race's seed. */
 export function raceWords(seed: number, list: readonly string[]): string[] {
   const r = mulberry32(seed);
@@ -142,7 +149,8 @@ export function installRace(win: Win, arcade: PimArcadeApi): { leave(): void; ro
   const store = pageStorage();
   const api = arcade.api;
   let choice = readChoice(store);
-  const myId = raceId(store);
+  // Windows and frames of one device share its stored id; each screen adds its own four characters so that they can race each other.
+  const myId = raceId(store) + screenTag();
   let room: Room | null = null;
   let lastStart: Start | null = null;
   let waiting = false;
@@ -332,6 +340,7 @@ export function installRace(win: Win, arcade: PimArcadeApi): { leave(): void; ro
     full = false;
     room = new Room({
       code,
+      id: myId,
       me,
       kind: () => (choice.with === 'both' ? 'both' : 'people'),
       now: () => api.now(),
@@ -419,6 +428,8 @@ export function installRace(win: Win, arcade: PimArcadeApi): { leave(): void; ro
     line: HTMLElement;
     bars: HTMLElement;
     ended: boolean;
+    /** my characters when the time ran out */
+    finalC: number;
   }
   let race: Race | null = null;
 
@@ -501,7 +512,7 @@ export function installRace(win: Win, arcade: PimArcadeApi): { leave(): void; ro
     bars.setAttribute('aria-label', 'Standings');
     race = {
       a, seed: s.seed, words, racers, fair: s.fair, inRoom: !!room && s.people.length > 1, t0: -1, at: 0, right: 0, chars: 0, wrongs: 0,
-      gaps: [], lastInput: -1, leader: '', wire: true, nail: false, recorded: -1, lastAt15: false, rows: new Map(), line, bars, ended: false,
+      gaps: [], lastInput: -1, leader: '', wire: true, nail: false, recorded: -1, lastAt15: false, rows: new Map(), line, bars, ended: false, finalC: 0,
     };
     root.dataset.race = 'count';
     paintLine();
@@ -515,7 +526,7 @@ export function installRace(win: Win, arcade: PimArcadeApi): { leave(): void; ro
       a.box.focus({ preventScroll: true });
       a.timer(win.setInterval(tick, 120));
       if (race.inRoom) a.timer(win.setInterval(() => sendProg(false), 300));
-      doc.dispatchEvent(new CustomEvent('kernwell:race', { detail: { phase: 'go', seed: s.seed } }));
+      doc.dispatchEvent(new CustomEvent('kernwell:race', { detail: { phase: 'go', seed: s.seed, t0: race.t0 } }));
     };
     const ready = fx && typeof fx.countdown === 'function' ? fx.countdown(a.stage, { from: 3, beat: BEAT_MS, go: 'go.' }) : Promise.resolve();
     void ready.then(go, go);
@@ -597,7 +608,7 @@ export function installRace(win: Win, arcade: PimArcadeApi): { leave(): void; ro
   function update(ms: number): Racer[] {
     const r = race!;
     for (const x of r.racers) if (x.plan) x.c = x.plan.at(ms);
-    r.racers[0].c = myChars();
+    if (!r.ended) r.racers[0].c = myChars();
     return standings(r.racers, ms, r.fair);
   }
 
@@ -667,13 +678,14 @@ export function installRace(win: Win, arcade: PimArcadeApi): { leave(): void; ro
 
   function sendProg(final: boolean): void {
     if (!race || !room) return;
-    room.send({ type: 'prog', id: myId, c: myChars(), w: race.right, t: Math.round(elapsed()), ...(final ? { final: true } : {}) });
+    room.send({ type: 'prog', id: myId, c: final ? race.finalC : myChars(), w: race.right, t: Math.round(elapsed()), ...(final ? { final: true } : {}) });
   }
 
   function end(): void {
     const r = race;
     if (!r || r.ended) return;
     r.ended = true;
+    r.finalC = myChars();
     const others = r.racers.some((x) => x.kind === 'person' && !x.me);
     if (r.inRoom && others) {
       sendProg(true);
@@ -689,7 +701,7 @@ export function installRace(win: Win, arcade: PimArcadeApi): { leave(): void; ro
   function finish(r: Race): void {
     const ms = RACE_MS;
     for (const x of r.racers) if (x.plan) x.c = x.plan.at(ms);
-    r.racers[0].c = r.chars;
+    r.racers[0].c = r.finalC;
     const order = standings(r.racers, ms, r.fair);
     const n = order.length;
     const place = order.findIndex((x) => x.me) + 1;

@@ -158,6 +158,8 @@ export interface Peer extends Person {
 
 export interface RoomDeps {
   code: string;
+  /** this screen's player id */
+  id: string;
   me: () => Person;
   kind: () => RoomKind;
   now: () => number;
@@ -181,7 +183,7 @@ export class Room {
   private beat = 0;
   constructor(private d: RoomDeps, host: boolean) {
     this.code = d.code;
-    if (host) this.hostId = d.me().id;
+    if (host) this.hostId = d.id;
     this.ch = (d.channel ?? ((n) => new BroadcastChannel(n)))(CHANNEL_PREFIX + d.code);
     this.ch.onmessage = (e) => this.receive(e.data);
     this.hello();
@@ -191,11 +193,11 @@ export class Room {
     }, HELLO_MS);
   }
   get isHost(): boolean {
-    return this.hostId === this.d.me().id;
+    return this.hostId === this.d.id;
   }
   send(m: Record<string, unknown>): void {
     try {
-      this.ch?.postMessage({ ...m, from: this.d.me().id });
+      this.ch?.postMessage({ ...m, from: this.d.id });
     } catch { /* a closed channel */ }
   }
   hello(): void {
@@ -217,7 +219,7 @@ export class Room {
   }
   private receive(raw: unknown): void {
     const m = checkMessage(raw, this.d.norm());
-    if (!m || m.from === this.d.me().id) return;
+    if (!m || m.from === this.d.id) return;
     const known = this.peers.get(m.from);
     if (m.type === 'hello') {
       if (!known && this.peers.size >= MAX_KNOWN) return;
@@ -245,8 +247,7 @@ export class Room {
   /** says bye and closes the channel */
   leave(): void {
     if (!this.ch) return;
-    const me = this.d.me();
-    this.send({ type: 'bye', id: me.id });
+    this.send({ type: 'bye', id: this.d.id });
     this.d.clearInterval(this.beat);
     try {
       this.ch.close();
