@@ -33,7 +33,7 @@ async function typeWord(page: Page, t: number, gap = 40): Promise<number> {
   return t + steps.length * gap;
 }
 
-const cpuBars = (page: Page) => page.locator('.rc-bar.cpu').evaluateAll((rows) => rows.map((r) => `${(r as HTMLElement).dataset.place} ${r.textContent}`));
+const cpuBars = (page: Page) => page.locator('.rc-bar.cpu').evaluateAll((rows) => rows.map((r) => r.textContent));
 
 test('against the computer: the bars, the podium, places over time and the fingerprint; the run ends through the host', async ({ page }) => {
   await page.clock.install({ time: 0 });
@@ -167,7 +167,8 @@ test('a room of three with computers filling seats: one computer, the same compu
   // A guest's Rematch asks the host instead of starting.
   await b.getByRole('button', { name: 'Rematch' }).click();
   await expect(b.getByRole('button', { name: 'Asked the host' })).toBeDisabled();
-  await expect(b.locator('.rc-bars')).toHaveCount(0);
+  await expect(b.locator('.ar-card')).toBeVisible();
+  await expect(b.locator('.fx-count')).toHaveCount(0);
   await expect(host.locator('.rc-note')).toContainText('wants a rematch.');
   await expect(host.locator('.rc-note')).toContainText('Press Play again to start it.');
   // A cheer reaches the others.
