@@ -17,7 +17,7 @@ export function placesChart(lines: readonly PlaceLine[], width: number, esc: (s:
   const n = lines.length;
   const H = 30 + 34 * n;
   const left = 30;
-  const right = W - 130;
+  const right = W - 180;
   const y = (place: number): number => 15 + 34 * (place - 1) + 17;
   let out = `<svg class="rc-chart" viewBox="0 0 ${W} ${H}" width="${W}" height="${H}" role="img" aria-label="Place over time">`;
   for (let p = 1; p <= n; p++) out += `<text class="rc-axis" x="10" y="${f1(y(p) + 5)}">${p}</text>`;

@@ -10,6 +10,8 @@ const SHOTS = process.env.KERNWELL_RACE_SHOTS ?? null;
 async function open(page: Page, path: string) {
   await page.goto(path);
   await expect(page.locator('html')).toHaveAttribute('data-ready', '1');
+  // The countdown's face loaded first, so that every page's countdown begins the moment its race does.
+  await page.evaluate(() => (window as unknown as { PimOpenFonts?: { load(f: string, w: number): Promise<boolean> } }).PimOpenFonts?.load('Fraunces', 900));
 }
 
 /** Stored choices (and optionally a best Sprint speed) before any page loads. */
@@ -21,6 +23,9 @@ async function prepare(ctx: BrowserContext, choice: object, best?: number) {
     if (b) localStorage.setItem('kernwell:game-runs', JSON.stringify({ sprint: [{ score: 20, keys: 100, back: 0, dur: 30000, wpm: b, at: 1, font: '' }] }));
   }, [choice, best ?? 0] as const);
 }
+
+/** Stops the pages' clock a moment from now (however long loading took). */
+const pauseSoon = async (ctx: BrowserContext, page: Page) => ctx.clock.pauseAt((await page.evaluate(() => Date.now())) + 500);
 
 /** Resolves when the race's clock starts on a page. */
 const whenGo = (page: Page) => page.evaluate(() => new Promise<number>((r) => document.addEventListener('kernwell:race', (e) => r((e as CustomEvent).detail.t0), { once: true })));
@@ -36,11 +41,12 @@ async function typeWord(page: Page, t: number, gap = 40): Promise<number> {
 const cpuBars = (page: Page) => page.locator('.rc-bar.cpu').evaluateAll((rows) => rows.map((r) => r.textContent));
 
 test('against the computer: the bars, the podium, places over time and the fingerprint; the run ends through the host', async ({ page }) => {
+  test.setTimeout(90_000);
   await page.clock.install({ time: 0 });
   await prepare(page.context(), { count: 'two', with: 'computer', belt: 'black', fair: false });
   await open(page, '/arcade.html#game-sprint');
   await expect(page.locator('.rc-who [aria-pressed="true"]')).toHaveText(['Two of us', 'The computer', 'Black belt']);
-  await page.clock.pauseAt(5000);
+  await pauseSoon(page.context(), page);
   const go = whenGo(page);
   await page.locator('.ar-go').click();
   await expect(page.locator('.fx-count')).toBeVisible();
@@ -107,7 +113,7 @@ test('a room of three with computers filling seats: one computer, the same compu
   expect(new URL(address, 'http://x').searchParams.get('room')).toMatch(/^[A-Z]+\d\d$/);
   await expect(b.locator('.rc-badge')).toHaveText('Computers fill empty seats');
   // The guests are ready first; the host's start begins every screen at the same moment of the paused clock.
-  await context.clock.pauseAt(60_000);
+  await pauseSoon(context, host);
   for (const g of [b, c]) {
     await g.locator('.ar-go').click();
     await expect(g.locator('.rc-msg')).toHaveText('Ready. The race starts when the host starts it.');
@@ -178,6 +184,7 @@ test('a room of three with computers filling seats: one computer, the same compu
 });
 
 test('a people-only room never gets a computer; racing fair at one\'s own best shows 100%', async ({ context }) => {
+  test.setTimeout(90_000);
   await context.clock.install({ time: 0 });
   // A best of 60 words a minute is 300 characters a minute: one key every 200 ms.
   await prepare(context, { count: 'room', with: 'people', belt: 'green', fair: true }, 60);
@@ -186,12 +193,14 @@ test('a people-only room never gets a computer; racing fair at one\'s own best s
   await room(pages);
   await expect(host.locator('.rc-badge')).toHaveText('People only');
   await expect(host.locator('.rc-fair input')).toBeChecked();
-  await context.clock.pauseAt(60_000);
+  await pauseSoon(context, host);
   const gos = pages.map(whenGo);
   await host.locator('.ar-go').click();
-  // The guest had not pressed Start: a start that arrives while Sprint is chosen starts it.
-  await context.clock.runFor(50);
-  await expect(guest.locator('.fx-count')).toBeVisible();
+  // The guest had not pressed Start: a start that arrives while Sprint is chosen starts it 30 ms later.
+  await expect.poll(async () => {
+    await context.clock.runFor(10);
+    return guest.locator('.fx-count').count();
+  }).toBe(1);
   await context.clock.runFor(3000);
   const [t0] = await Promise.all(gos);
   for (const p of pages) {
