@@ -689,8 +689,7 @@ export function installRace(win: Win, arcade: PimArcadeApi): { leave(): void; ro
     const others = r.racers.some((x) => x.kind === 'person' && !x.me);
     if (r.inRoom && others) {
       sendProg(true);
-      const msgEl = h('div', 'rc-msg', api.play, 'Time. Waiting for the last words.');
-      void msgEl;
+      h('div', 'rc-msg', api.play, 'Time. Waiting for the last words.');
       api.box.blur();
       api.timer(win.setTimeout(() => finish(r), 1200));
       return;
