@@ -69,6 +69,8 @@ export interface PimGameStatsApi {
   board(key: string): void;
   /** wraps a run picture's inner markup in an SVG of the current picture size */
   frame(inner: string, label: string): string;
+  /** gives the last run a picture of its own for the tall share image (inner markup at a size) */
+  tall(inner: string, size: PictureSize): void;
   /** the current picture size */
   readonly V: PictureSize;
   esc(text: string): string;

@@ -82,7 +82,7 @@ export function createGameStats({ doc, win, root, now = () => Date.now() }: Stat
   let V: PictureSize = { W: 640, H: 200 };
   let period = 'all';
   let boardKey = '';
-  let last: { key: string; m: StoredRun; inner: string; V: PictureSize } | null = null;
+  let last: { key: string; m: StoredRun; inner: string; V: PictureSize; tall?: { inner: string; V: PictureSize } } | null = null;
 
   // ---- the elements ----
   const make = <K extends keyof HTMLElementTagNameMap>(tag: K, cls: string, parent?: HTMLElement | null, text?: string): HTMLElementTagNameMap[K] => {
@@ -309,8 +309,13 @@ export function createGameStats({ doc, win, root, now = () => Date.now() }: Stat
       return { svg: c.frame(W, H, body), W, H };
     }
     const W = 1080, H = 1920;
+    // A game's own picture for the tall image (a fingerprint) sits 600 high; else the run's picture.
+    const own = last?.tall;
+    const tallPic = own
+      ? `<svg x="90" y="1080" width="600" height="600" viewBox="0 0 ${own.V.W} ${own.V.H}" color="#0a0a0a">${own.inner}</svg>`
+      : pic(90, 1080, 900, 420);
     const body = word('kernwell', 90, 110, 64).svg + word('arcade', 90, 200, 44).svg + word(nameOf(key).toLowerCase(), 90, 420, 120).svg +
-      word(scoreText, 90, 600, 300).svg + word(unit, 90, 940, 56).svg + pic(90, 1080, 900, 420) +
+      word(scoreText, 90, 600, 300).svg + word(unit, 90, 940, 56).svg + tallPic +
       (fontName ? word('set in ' + fontName, 90, 1730, 40).svg : '') +
       `<line x1="90" y1="1800" x2="990" y2="1800" stroke="#0a0a0a" stroke-width="3"/>` + word(site, 90, 1820, 40).svg;
     return { svg: c.frame(W, H, body), W, H };
@@ -347,6 +352,10 @@ export function createGameStats({ doc, win, root, now = () => Date.now() }: Stat
     finish,
     board,
     frame,
+    tall(inner, size) {
+      if (!last || typeof inner !== 'string' || !size || !(size.W > 0) || !(size.H > 0)) return;
+      last.tall = { inner, V: { W: size.W, H: size.H } };
+    },
     get V() {
       return { ...V };
     },
