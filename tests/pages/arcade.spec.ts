@@ -161,7 +161,10 @@ test('Escape during a run leaves no timer or frame running, records nothing and 
     window.cancelAnimationFrame = ((id: number) => { live.delete(-id); ca(id); }) as typeof cancelAnimationFrame;
   });
   await page.addInitScript(() => localStorage.setItem('kernwell:games', JSON.stringify({ sprint: 7 })));
+  // the tab icon's own frames run on timers of the page's: let them finish first
+  await page.addInitScript(() => document.addEventListener('kernwell:icon-rest', () => { (window as unknown as { __iconRest: boolean }).__iconRest = true; }));
   await open(page, '#game-rain');
+  await page.waitForFunction(() => (window as unknown as { __iconRest?: boolean }).__iconRest === true);
   for (const game of ['rain', 'sprint', 'echo', 'ladder', 'alphabet', 'beat']) {
     await page.evaluate(() => { (window as unknown as { __mark: number[] }).__mark = [...(window as unknown as { __live: Map<number, string> }).__live.keys()]; });
     await startWith(page, game);
