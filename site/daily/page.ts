@@ -719,6 +719,11 @@ export function startDaily(): void {
   paintTier();
   repaint();
   document.documentElement.dataset.daily = 'ready';
+  try {
+    performance.mark('daily-ring');
+  } catch {
+    /* marks are for measuring only */
+  }
   root.dispatchEvent(new CustomEvent('kernwell:daily-ready', { bubbles: true }));
 }
 
