@@ -92,11 +92,14 @@ test('five answers update the ring and the week strip, and a reload keeps them',
     }
     if (i < 4) await driver.executeScript(`document.querySelector('.dy-feedback .btn').click()`);
   }
-  const want = { arcs: '1.00 1.00 0.10', done: 'true', today: 'true', n: '1 of 7', status: 'Today counts. Come back tomorrow.' };
-  assert.deepEqual(await state(driver), want);
+  // The quiz's minutes (at least one) went on the calendar: the third arc moved too.
+  const after = await state(driver);
+  const [quiz, tried, minutes] = after.arcs.split(' ').map(Number);
+  assert.deepEqual([quiz, tried, minutes > 0], [1, 1, true]);
+  assert.deepEqual({ ...after, arcs: null }, { arcs: null, done: 'true', today: 'true', n: '1 of 7', status: 'Today counts. Come back tomorrow.' });
   await driver.executeScript('location.reload()');
   await until(driver, 'return document.documentElement.dataset.daily === "ready"', 15000);
-  assert.deepEqual(await state(driver), want);
+  assert.deepEqual(await state(driver), after);
   assert.equal(await driver.executeScript(`return document.querySelector('.dy-verdict').textContent`), 'Three right.');
   await driver.executeScript('document.getElementById("dyDay").scrollIntoView()');
   for (const l of ['light', 'dark', 'mono']) {
