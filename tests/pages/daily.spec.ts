@@ -305,3 +305,16 @@ for (const light of LIGHTS) {
     await page.screenshot({ path: info.outputPath(`daily-study-${light}.png`) });
   });
 }
+
+test('a day written by another page (zen in a studio tab) redraws the ring and the cards', async ({ page, context }) => {
+  await openAt(page, AT);
+  expect((await ring(page)).done).toBe('false');
+  const other = await context.newPage();
+  await other.goto('/challenge.html');
+  await other.evaluate((d) => {
+    localStorage.setItem('kernwell:daily', JSON.stringify({ [d]: { quiz: [], zen: 300, ch: { long: { tries: 2, best: 91, pass: true, passTier: 'practitioner', hist: [{ s: 80, t: 'initiate' }, { s: 91, t: 'practitioner' }], avg: 86, sealed: false } } } }));
+  }, DAY);
+  await expect(page.locator('#dyRing')).toHaveAttribute('data-done', 'true');
+  await expect(page.locator('.dy-ch[data-slot="long"] .dy-after')).toHaveText('91% · Passed at Practitioner · 2 tries · average 86%');
+  await expect(page.locator('#dyWays li[data-met="true"]')).toHaveText(['Or 5 minutes of zen']);
+});
