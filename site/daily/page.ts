@@ -571,7 +571,9 @@ export function startDaily(): void {
     const radii = [54, 42, 30];
     const arc = (share: number, rad: number): string => {
       const len = 2 * Math.PI * rad;
-      return `<circle class="dy-track" r="${rad}"/><circle class="dy-arc" r="${rad}" stroke-dasharray="${(len * share).toFixed(2)} ${len.toFixed(2)}" transform="rotate(-90)"/>`;
+      const track = `<circle class="dy-track" r="${rad}"/>`;
+      // An empty arc draws nothing (a round cap would leave a dot).
+      return share > 0 ? `${track}<circle class="dy-arc" r="${rad}" stroke-dasharray="${(len * share).toFixed(2)} ${len.toFixed(2)}" transform="rotate(-90)"/>` : track;
     };
     const ringEl = $('dyRing');
     ringEl.dataset.done = String(r.done);

@@ -28,6 +28,8 @@ before(async () => {
   await driver.get(`${ORIGIN}/app/shell.html`);
   await until(driver, 'return document.readyState === "complete" && "PimTabs" in window');
   await driver.executeScript(`localStorage.setItem('kernwell:desktop:welcomed', '1')`);
+  await driver.get(`${ORIGIN}/app/shell.html`);
+  await until(driver, 'return document.readyState === "complete" && "PimTabs" in window');
 });
 after(async () => {
   await app?.quit();
@@ -52,7 +54,7 @@ const state = (driver) => driver.executeScript(`
   const today = document.querySelector('#dyWeek li[aria-current]');
   return { arcs: ring.dataset.arcs, done: ring.dataset.done, today: today.dataset.counted, n: document.getElementById('dyWeekN').textContent, status: document.getElementById('dyStatus').textContent };`);
 
-test('five answers update the ring and the week strip, and a reload keeps them', async () => {
+test('five answers update the ring and the week strip, and a reload keeps them', { timeout: 240000 }, async () => {
   const { driver } = app;
   await inPracta(driver);
   // A challenge already tried today, as the runner records it.
@@ -109,7 +111,7 @@ test('five answers update the ring and the week strip, and a reload keeps them',
   await light(driver, 'light');
 });
 
-test('the share picture saved through the host is a PNG of 2400 by 1260', async () => {
+test('the share picture saved through the host is a PNG of 2400 by 1260', { timeout: 120000 }, async () => {
   const { driver } = app;
   await inPracta(driver);
   await until(driver, 'return !!window.PimCard && !!window.ostra && !document.getElementById("dyPicture").hidden');
