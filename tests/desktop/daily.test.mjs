@@ -15,6 +15,15 @@ const SHOTS = process.env.KERNWELL_SHOTS_DIR ?? null;
 const shot = async (driver, name) => {
   if (SHOTS) writeFileSync(join(SHOTS, name), Buffer.from(await driver.takeScreenshot(), 'base64'));
 };
+/** Pictures in the three lights, only when they are asked for. */
+const lights = async (driver, prefix) => {
+  if (!SHOTS) return;
+  for (const l of ['light', 'dark', 'mono']) {
+    await light(driver, l);
+    await shot(driver, `${prefix}-${l}.png`);
+  }
+  await light(driver, 'light');
+};
 const light = (driver, name) => driver.executeScript(`document.documentElement.setAttribute('data-theme', arguments[0]); return new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r)))`, name);
 
 let app;
@@ -68,11 +77,7 @@ test('five answers update the ring and the week strip, and a reload keeps them',
   for (let i = 0; i < 5; i++) {
     await until(driver, `return document.querySelectorAll('.dy-choice:not([disabled])').length === 4`);
     if (i === 0) {
-      for (const l of ['light', 'dark', 'mono']) {
-        await light(driver, l);
-        await shot(driver, `daily-quiz-${l}.png`);
-      }
-      await light(driver, 'light');
+      await lights(driver, 'daily-quiz');
     }
     await driver.executeScript(`document.querySelector('.dy-choice[data-choice="' + (arguments[0] % 2) + '"]').click()`, i);
     await until(driver, `return !!document.querySelector('.dy-feedback .btn')`);
@@ -84,11 +89,7 @@ test('five answers update the ring and the week strip, and a reload keeps them',
       await until(driver, `return !!document.querySelector('.dy-flash')`);
       await driver.executeScript(`document.querySelector('.dy-flash').click()`);
       await until(driver, `return !document.querySelector('.dy-flash-back').hidden`);
-      for (const l of ['light', 'dark', 'mono']) {
-        await light(driver, l);
-        await shot(driver, `daily-study-${l}.png`);
-      }
-      await light(driver, 'light');
+      await lights(driver, 'daily-study');
       await driver.executeScript(`window.PimSheet.close()`);
       await until(driver, `return !document.querySelector('dialog.tsheet[open]')`);
     }
@@ -104,11 +105,7 @@ test('five answers update the ring and the week strip, and a reload keeps them',
   assert.deepEqual(await state(driver), after);
   assert.equal(await driver.executeScript(`return document.querySelector('.dy-verdict').textContent`), 'Three right.');
   await driver.executeScript('document.getElementById("dyDay").scrollIntoView()');
-  for (const l of ['light', 'dark', 'mono']) {
-    await light(driver, l);
-    await shot(driver, `daily-ring-${l}.png`);
-  }
-  await light(driver, 'light');
+  await lights(driver, 'daily-ring');
 });
 
 test('the share picture saved through the host is a PNG of 2400 by 1260', { timeout: 120000 }, async () => {
