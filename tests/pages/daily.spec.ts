@@ -195,7 +195,14 @@ test('the tier: stored, moved with the arrow keys, repainting the cards but not 
   });
   const t = Math.round(sec * 1.3);
   await expect(line('quick')).toHaveText(new RegExp(`^${Math.floor(t / 60)}:${String(t % 60).padStart(2, '0')} · `));
-  await expect(page.locator('.dy-go').first()).toBeDisabled();
+});
+
+test('without the challenge runner the card buttons stay disabled', async ({ page }) => {
+  await page.addInitScript(() => Object.defineProperty(window, 'PimChallengeRunner', { get: () => undefined, set: () => undefined }));
+  await openAt(page, AT);
+  await expect(page.locator('.dy-go')).toHaveCount(4);
+  for (const b of await page.locator('.dy-go').all()) await expect(b).toBeDisabled();
+  await expect(page.locator('#dyRunnerNote')).toBeVisible();
 });
 
 test('bad input: junk records read as nothing, nothing is lost, 450 dates are trimmed to 400', async ({ page }) => {
