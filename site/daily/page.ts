@@ -93,24 +93,40 @@ export function startDaily(): void {
   }
   function save(change: Partial<DayRecord> = day): void {
     day = saveDay(today, change);
+    snap = null;
     const mw = readMasterWeek();
     if (mw && mw.week === week) day.ch.master = mergeChallenge(day.ch.master, mw.rec);
   }
 
-  const dayCounts = (date: string): boolean => {
-    const days = readDays();
-    return counts(days[date], practiceMinutes(date), zenSec);
-  };
-  const countedDates = (): string[] => {
-    const days = readDays();
-    const dates = new Set(Object.keys(days));
+  // The stored days and the calendar, read once per paint (the page's own
+  // saves and other frames' writes drop it).
+  let snap: { days: Record<string, DayRecord>; minutes: Map<string, number> } | null = null;
+  const snapshot = (): { days: Record<string, DayRecord>; minutes: Map<string, number> } => {
+    if (snap) return snap;
+    const minutes = new Map<string, number>();
     try {
       const cal = JSON.parse(localStorage.getItem(PRACTICE_KEY) ?? '{}');
-      if (cal && typeof cal === 'object' && !Array.isArray(cal)) for (const k of Object.keys(cal)) if (noonOf(k) !== null) dates.add(k);
+      if (cal && typeof cal === 'object' && !Array.isArray(cal)) {
+        for (const k of Object.keys(cal)) {
+          const m = cal[k]?.m;
+          if (noonOf(k) !== null && typeof m === 'number' && Number.isFinite(m) && m > 0) minutes.set(k, m);
+        }
+      }
     } catch {
-      /* a calendar that cannot be read adds no days */
+      /* a calendar that cannot be read adds no minutes */
     }
-    return [...dates].filter((d) => counts(days[d], practiceMinutes(d), zenSec));
+    snap = { days: readDays(), minutes };
+    queueMicrotask(() => (snap = null));
+    return snap;
+  };
+  const dayCounts = (date: string): boolean => {
+    const { days, minutes } = snapshot();
+    return counts(days[date], minutes.get(date) ?? 0, zenSec);
+  };
+  const countedDates = (): string[] => {
+    const { days, minutes } = snapshot();
+    const dates = new Set([...Object.keys(days), ...minutes.keys()]);
+    return [...dates].filter((d) => counts(days[d], minutes.get(d) ?? 0, zenSec));
   };
   const streak = (): number => streakOver(countedDates(), Date.now());
 
@@ -259,6 +275,7 @@ export function startDaily(): void {
     if (day.quiz.length === QUIZ_LEN) {
       day.qok = qs.map((q, k) => ({ c: CATEGORY_NAME[q.cat], ok: day.quiz[k] === 0 }));
       addPracticeMinutes(quizStart ? (Date.now() - quizStart) / 60000 : 1, { date: today });
+      snap = null;
     }
     save();
     showing = i;
@@ -546,6 +563,7 @@ export function startDaily(): void {
 
   // ---- the ring, the ways and the week ----
   function paintDay(): void {
+    snap = null;
     const minutes = practiceMinutes(today);
     const r = ringOf(day, minutes, zenSec);
     const s = streak();
@@ -553,7 +571,9 @@ export function startDaily(): void {
     const radii = [54, 42, 30];
     const arc = (share: number, rad: number): string => {
       const len = 2 * Math.PI * rad;
-      return `<circle class="dy-track" r="${rad}"/><circle class="dy-arc" r="${rad}" stroke-dasharray="${(len * share).toFixed(2)} ${len.toFixed(2)}" transform="rotate(-90)"/>`;
+      const track = `<circle class="dy-track" r="${rad}"/>`;
+      // An empty arc draws nothing (a round cap would leave a dot).
+      return share > 0 ? `${track}<circle class="dy-arc" r="${rad}" stroke-dasharray="${(len * share).toFixed(2)} ${len.toFixed(2)}" transform="rotate(-90)"/>` : track;
     };
     const ringEl = $('dyRing');
     ringEl.dataset.done = String(r.done);
@@ -719,6 +739,11 @@ export function startDaily(): void {
   paintTier();
   repaint();
   document.documentElement.dataset.daily = 'ready';
+  try {
+    performance.mark('daily-ring');
+  } catch {
+    /* marks are for measuring only */
+  }
   root.dispatchEvent(new CustomEvent('kernwell:daily-ready', { bubbles: true }));
 }
 
