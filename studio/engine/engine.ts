@@ -1128,6 +1128,25 @@ export function startEngine(opts: EngineOptions = {}): KernwellApi {
     if (batch.length) await sendBatch();
   }
 
+  /** Stroke points past which a kept font's letters are worked out off this thread before it is shown. */
+  const PREPARE_POINTS = 3000;
+
+  /**
+   * Before a kept font is shown (a tab brought back, the font at start): a font of many or
+   * dense strokes has its letters' shapes worked out off this thread first, kept until
+   * `settled`; a light one is shown at once.
+   */
+  async function prepare(p: FontProject): Promise<void> {
+    let points = 0;
+    for (const h of handListsOf(p as ProjectLike)) for (const st of h) points += 1 + (Array.isArray(st?.pts) ? st.pts.length : 0);
+    if (points < PREPARE_POINTS) return;
+    try {
+      await workOutShapes(p);
+    } catch {
+      glyphs.forgetKept(); // worked out on this thread when they are needed
+    }
+  }
+
   /** Opens a project file (a picked or dropped file, or its text); false when it was refused. */
   function openFile(file: Blob | string): Promise<boolean> {
     const run = async (): Promise<boolean> => {
@@ -1291,6 +1310,8 @@ export function startEngine(opts: EngineOptions = {}): KernwellApi {
     snapshot: () => JSON.stringify(S),
     blank: () => newProject(),
     load,
+    prepare,
+    settled: () => glyphs.forgetKept(),
     refresh() {
       glyphs.changed();
       countsMemo = null;

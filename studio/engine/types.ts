@@ -29,6 +29,10 @@ export interface KernwellApi {
   blank(): FontProject;
   /** throws "not a project" unless the text is a project */
   load(text: string): void;
+  /** Works a kept font's letters out off the page's thread before it is loaded (a heavy font only). */
+  prepare?(project: FontProject): Promise<void>;
+  /** Lets go of what `prepare` worked out, once the font is loaded and shown. */
+  settled?(): void;
   refresh(): void;
   polysOf(strokes: Stroke[]): number[][][];
   inkPathOf(strokes: Stroke[]): string;

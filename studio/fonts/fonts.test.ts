@@ -62,6 +62,22 @@ describe('switching fonts', () => {
     expect(e.S.step).toBe(3);
   });
 
+  it('a kept font is worked out before it is loaded, and what was worked out let go once it is', async () => {
+    const e = engine(open());
+    const { lib } = library({ pother: { name: 'Other', step: 2 } as FontProject });
+    let finish = (): void => undefined;
+    const K = e.K as KernwellApi & { prepare(p: FontProject): Promise<void>; settled(): void };
+    K.prepare = (p) => { e.calls.push('prepare ' + p.pid); return new Promise<void>((ok) => { finish = ok; }); };
+    K.settled = () => e.calls.push('settled');
+    const fonts = fontSwitch({ K, library: () => lib });
+    const shown = fonts.show('pother');
+    await vi.waitFor(() => expect(e.calls).toContain('prepare pother'));
+    expect(e.calls.filter((c) => c.startsWith('load'))).toEqual([]);
+    finish();
+    expect(await shown).toBe('pother');
+    expect(e.calls.slice(e.calls.indexOf('prepare pother'))).toEqual(['prepare pother', 'load pother', 'settled']);
+  });
+
   it('fails "gone" for a deleted font and keeps the open one', async () => {
     const e = engine(open());
     const { lib } = library({});

@@ -112,7 +112,12 @@ export function fontSwitch(d: FontSwitchDeps): FontSwitch {
       if (!rec || !rec.data) throw new FontError(MSG_GONE, 'gone');
       const data = { ...rec.data, pid: rec.id };
       if (validStep(K, step)) data.step = step;
-      load(data);
+      await K.prepare?.(data);
+      try {
+        load(data);
+      } finally {
+        K.settled?.();
+      }
       // the shell may have moved to the mode's own first step
       if (validStep(K, step) && K.step() !== step) K.go(step);
       return rec.id;
