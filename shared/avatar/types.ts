@@ -41,8 +41,15 @@ export interface Expression {
   brow?: number;
   /** hair characters moved across by this many face units */
   hairShift?: number;
-  /** glasses and hats moved up by this many face units */
+  /** hair lifted by this many face units (a bounce) */
+  hairLift?: number;
+  /** glasses moved up by this many face units */
   lift?: number;
+  /** the hat moved up, and turned across, by this many face units */
+  hatLift?: number;
+  hatShift?: number;
+  /** beard characters moved across by this many face units */
+  beardShift?: number;
   /** a glint on the glasses at this place, 0 to 1 across */
   glint?: number;
   /** the nose drawn smaller */
@@ -61,6 +68,8 @@ export interface GridResult {
   /** each cell's fill (the light's ink, 0 to 1), its character's ink level, and whether a line made it */
   fill: number[][];
   level: number[][];
+  /** each cell's character's ink (its normalised coverage) */
+  ink: number[][];
   line: boolean[][];
   skin: boolean[][];
   font: string;
@@ -79,7 +88,8 @@ export interface PimAvatarApi {
   grid(face: unknown, mood?: number | null, blink?: boolean, expr?: Expression | null, cols?: number): GridResult;
   draw(canvas: HTMLCanvasElement, face: unknown, size: number, options?: DrawOptions): Layout | null;
   el(face: unknown, size: number, options?: ElOptions): HTMLElement;
-  open(): void;
+  /** opens the face maker, on pages that have it */
+  open?(): void;
   norm(face: unknown): Face | null;
   faceV4(face: unknown): Face | null;
   mine(): Face | null;
