@@ -113,7 +113,7 @@ export function renderGrid(face: Face, gs: GridSize, ex: Expression, metricsOf: 
           const k = e.round ? 0 : Math.min(1, Math.hypot(e.vx, e.vy) / e.len);
           m = choose(M, M.line, 'line', { t, tmin, th, k, pos: e.round ? 0.5 : e.pos / e.len, round: e.round, wc: e.round ? 1.4 : 1 });
         }
-      } else if (f > 0.004 && g) {
+      } else if (f > 0.004 && g && !(low && g.skin)) {
         const { font, wt } = partType(face, part || 'face');
         const M = metricsOf(font, wt);
         if (g.tex && (g.part === 'hair' || g.part === 'hat')) {

@@ -126,10 +126,12 @@ export interface Want {
 export function choose(M: Metrics, set: Mark[], name: string, w: Want): Mark {
   const q = (x: number, s: number): number => Math.round(x * s);
   const thq = ((q(w.th / Math.PI * 24, 1) % 24) + 24) % 24;
-  const key = `${name}|${q(w.t, 50)}|${q(w.tmin, 50)}|${thq}|${q(w.k, 4)}|${q(w.pos, 4)}|${w.round ? 1 : 0}|${w.wc}`;
+  // The least ink is rounded up, so a mark chosen for it is never lighter than asked.
+  const tminQ = Math.ceil(w.tmin * 50 - 1e-9);
+  const key = `${name}|${q(w.t, 50)}|${tminQ}|${thq}|${q(w.k, 4)}|${q(w.pos, 4)}|${w.round ? 1 : 0}|${w.wc}`;
   const hit = M.memo.get(key);
   if (hit) return hit;
-  const t = q(w.t, 50) / 50, tmin = q(w.tmin, 50) / 50, th = thq * Math.PI / 24, k = q(w.k, 4) / 4, pos = q(w.pos, 4) / 4;
+  const t = q(w.t, 50) / 50, tmin = tminQ / 50, th = thq * Math.PI / 24, k = q(w.k, 4) / 4, pos = q(w.pos, 4) / 4;
   let best: Mark | null = null;
   let cost = Infinity;
   let darkest: Mark | null = null;
