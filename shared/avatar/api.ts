@@ -21,6 +21,8 @@ export interface AvatarCore extends PimAvatarApi {
   gridAt(face: Face, size: number, dpr: number, expr?: Expression, cols?: number): { g: GridResult; gs: GridSize };
   /** forgets every measurement and grid */
   clear(): void;
+  /** measures a font and weight afresh (kept for what follows) */
+  measure(font: string, wt: number): Metrics;
 }
 
 export function createAvatar(win: Win): AvatarCore {
@@ -33,7 +35,7 @@ export function createAvatar(win: Win): AvatarCore {
   const metrics = new Map<string, Metrics>();
   const sizes = new Map<string, number>();
   const grids = new Map<string, GridResult>();
-  const clear = (): void => { metrics.clear(); sizes.clear(); grids.clear(); };
+  const clear = (): void => { metrics.clear(); sizes.clear(); grids.clear(); sprites.clear(); };
   const metricsOf = (font: string, wt: number): Metrics => {
     const k = font + '|' + wt;
     let m = metrics.get(k);
@@ -50,6 +52,51 @@ export function createAvatar(win: Win): AvatarCore {
       sizes.set(k, p);
     }
     return p;
+  };
+
+  // Each glyph is drawn once per font, weight and cell size into a sheet, then copied into place.
+  interface Sprites { sheet: HTMLCanvasElement; sw: number; sh: number; slot(ch: string, lvl: number): { x: number; y: number } }
+  const sprites = new Map<string, Sprites>();
+  const SHEET_COLS = 32;
+  const spritesFor = (font: string, wt: number, w: number, h: number): Sprites => {
+    const key = `${font}|${wt}|${w.toFixed(2)}`;
+    let sp = sprites.get(key);
+    if (sp) return sp;
+    const sw = Math.ceil(w) + 2, sh = Math.ceil(h) + 2;
+    const sheet = doc.createElement('canvas');
+    sheet.width = SHEET_COLS * sw;
+    sheet.height = 9 * sh;
+    const ctx = sheet.getContext('2d')!;
+    const scale = w / 24;
+    ctx.font = cssFont(font, wt, pxOf(font, wt) * scale);
+    ctx.fillStyle = INK;
+    ctx.strokeStyle = INK;
+    ctx.lineJoin = 'round';
+    ctx.textAlign = 'center';
+    ctx.textBaseline = 'middle';
+    const slots = new Map<string, { x: number; y: number }>();
+    sp = {
+      sheet, sw, sh,
+      slot(ch, lvl) {
+        const k = ch + lvl;
+        let p = slots.get(k);
+        if (p) return p;
+        const i = slots.size % (SHEET_COLS * 9);
+        p = { x: (i % SHEET_COLS) * sw, y: Math.floor(i / SHEET_COLS) * sh };
+        if (slots.size >= SHEET_COLS * 9) { slots.clear(); ctx.clearRect(0, 0, sheet.width, sheet.height); }
+        ctx.save();
+        ctx.beginPath();
+        ctx.rect(p.x, p.y, sw, sh);
+        ctx.clip();
+        drawMark(ctx, ch, lvl, p.x + sw / 2, p.y + sh / 2, scale);
+        ctx.restore();
+        slots.set(k, p);
+        return p;
+      },
+    };
+    sprites.set(key, sp);
+    if (sprites.size > 24) sprites.delete(sprites.keys().next().value!);
+    return sp;
   };
 
   const gridFor = (face: Face, gs: GridSize, expr: Expression): GridResult => {
@@ -91,16 +138,9 @@ export function createAvatar(win: Win): AvatarCore {
     ctx.globalAlpha = 1;
     ctx.fillStyle = PAPER;
     ctx.fillRect(0, 0, S, S);
-    ctx.fillStyle = INK;
-    ctx.strokeStyle = INK;
-    ctx.lineJoin = 'round';
-    ctx.textAlign = 'center';
-    ctx.textBaseline = 'middle';
     const w = S / gs.cols, h = w * 1.5;
     const y0 = (S - gs.rows * h) / 2;
-    const scale = w / 24;
     const layout: Layout = { cols: gs.cols, rows: gs.rows, cell: { w: w / dpr, h: h / dpr }, x0: 0, y0: y0 / dpr, cells: [] };
-    let font = '';
     for (let r = 0; r < gs.rows; r++) {
       const chars = Array.from(g.rows[r]);
       const row: Layout['cells'][number] = [];
@@ -110,10 +150,10 @@ export function createAvatar(win: Win): AvatarCore {
         row.push({ ch, part, fill: g.fill[r][c], ink: g.ink[r][c], line: g.line[r][c], skin: g.skin[r][c] });
         if (ch === ' ') continue;
         const t = partType(face, (part || 'face') as Part);
-        const f = cssFont(t.font, t.wt, pxOf(t.font, t.wt) * scale);
-        if (f !== font) { ctx.font = f; font = f; }
+        const sp = spritesFor(t.font, t.wt, w, h);
+        const slot = sp.slot(ch, g.level[r][c]);
         ctx.globalAlpha = o.focus && part !== o.focus ? 0.18 : 1;
-        drawMark(ctx, ch, g.level[r][c], (c + 0.5) * w, y0 + (r + 0.5) * h, scale);
+        ctx.drawImage(sp.sheet, slot.x, slot.y, sp.sw, sp.sh, Math.round((c + 0.5) * w - sp.sw / 2), Math.round(y0 + (r + 0.5) * h - sp.sh / 2), sp.sw, sp.sh);
       }
       layout.cells.push(row);
     }
@@ -153,6 +193,7 @@ export function createAvatar(win: Win): AvatarCore {
 
   const core: AvatarCore = {
     grid, draw, norm, fonts, gridAt, clear,
+    measure: (font, wt) => { clear(); return metricsOf(font, wt); },
     el: (x, size, o) => living(x, size, o),
     faceV4: (x: unknown) => {
       if (typeof x !== 'object' || x === null || Array.isArray(x)) return null;
