@@ -228,7 +228,7 @@ export function scene(f: Face, ex: Expression = {}): Scene {
   const ns = ex.boop ? 0.6 : 1;
   const N = (u: number, v: number): [number, number] => [50 + (u - 50) * ns, 58 + (v - 58) * ns];
   switch (f.nose) {
-    case 0: D(...N(48.8, 58), 0.7, 'nose', 0.7, 4.6); D(...N(51.2, 58), 0.7, 'nose', 0.7, 4.6); break;
+    case 0: D(...N(48.8, 58), 0.7, 'nose', 0.35, 4.6); D(...N(51.2, 58), 0.7, 'nose', 0.35, 4.6); break;
     case 1: L([N(50, 50), N(52.4, 56), N(50, 58.6)], 'nose', 0.6, 4.6); break;
     case 2: L([N(47.6, 57.6), N(50, 59), N(52.4, 57.6)], 'nose', 0.6, 4.6); break;
     case 3: L([N(50, 48.5), N(50.5, 57.5), N(52.5, 58.5)], 'nose', 0.6, 4.6); break;

@@ -119,7 +119,7 @@ export function renderGrid(face: Face, gs: GridSize, ex: Expression, metricsOf: 
         if (g.tex && (g.part === 'hair' || g.part === 'hat')) {
           m = choose(M, M.hair, 'hair', { t: f, tmin: 0, th: g.th, k: g.k, pos: 0.5, round: false, wc: 2.2 });
         } else {
-          const ramp = g.skin ? M.skin : M.ramp;
+          const ramp = g.tex ? M.ramp : M.skin;
           m = evenTone(ramp, f, c, r);
           if (g.skin && m.n === 0 && ramp.length > 1 && near(u0 + (c + 0.5) * cw, v0 + (r + 0.5) * ch)) m = ramp[1];
         }
