@@ -36,6 +36,8 @@ export function createAvatar(win: Win): AvatarCore {
   const sizes = new Map<string, number>();
   const grids = new Map<string, GridResult>();
   const clear = (): void => { metrics.clear(); sizes.clear(); grids.clear(); sprites.clear(); };
+  // A font loaded by anyone on the page may be one a face is drawn in.
+  doc.fonts?.addEventListener?.('loadingdone', () => clear());
   const metricsOf = (font: string, wt: number): Metrics => {
     const k = font + '|' + wt;
     let m = metrics.get(k);
