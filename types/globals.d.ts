@@ -39,6 +39,7 @@ import type { PimZenApi } from '../shared/zen/zen';
 import type { PimCardApi } from '../shared/card/types';
 import type { DailyBank, StudySet, PimDailyApi, PimDailyPictureApi, PimChallengeRunnerApi } from '../shared/daily/types';
 import type { PimFXApi, PimGameStatsApi } from './game-stats';
+import type { PimAvatarApi } from '../shared/avatar/types';
 
 export {};
 
@@ -128,5 +129,7 @@ declare global {
     /** The arcade's statistics and effects. */
     PimGameStats?: PimGameStatsApi;
     PimFX?: PimFXApi;
+    /** Type avatars: faces drawn in characters, on the pages that show them. */
+    PimAvatar?: PimAvatarApi;
   }
 }
