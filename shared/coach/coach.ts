@@ -83,12 +83,15 @@ export function startCoach(win: CoachWindow = window as CoachWindow): void {
   const desktop = (): boolean => root.getAttribute('data-shell') === 'desktop';
 
   // ---- the looks ----
-  const markSkin = (): void => {
-    const s = root.getAttribute('data-skin');
+  const markSkin = (s: string | null = root.getAttribute('data-skin')): void => {
     if (s) safe(() => stickers()?.mark('skins', s));
   };
-  new MutationObserver(markSkin).observe(root, { attributes: true, attributeFilter: ['data-skin'] });
-  win.setTimeout(markSkin, SKIN_AFTER_MS);
+  // Changes in quick succession come in one batch: each change's value is the next one's old value
+  new MutationObserver((records) => {
+    records.slice(1).forEach((r) => markSkin(r.oldValue));
+    markSkin();
+  }).observe(root, { attributes: true, attributeFilter: ['data-skin'], attributeOldValue: true });
+  win.setTimeout(() => markSkin(), SKIN_AFTER_MS);
 
   // ---- room tips ----
   for (const t of ROOM_TIPS) {

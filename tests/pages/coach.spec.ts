@@ -31,3 +31,22 @@ test('the studio tour: to its end, then skipped after its second step', async ({
   expect(await flags(page)).not.toHaveProperty('tour');
   await expect(page.locator('.tt-toast')).toHaveCount(0);
 });
+
+test('a room tip shows once its stage is in view, once only; every look is marked', async ({ page }) => {
+  await page.addInitScript(() => localStorage.setItem('kernwell:tips-test', '1'));
+  await page.goto('/typing.html');
+  await page.locator('#tyStage').scrollIntoViewIfNeeded();
+  await expect(page.locator('.tt.on .tt-title')).toHaveText('Fingers on the home row');
+  await page.locator('.tt.on').getByRole('button', { name: 'Got it' }).click();
+  expect(await seen(page)).toHaveProperty('type-home');
+
+  await page.evaluate(() => {
+    for (const s of ['black', 'holo', 'black', 'paper']) document.documentElement.setAttribute('data-skin', s);
+  });
+  await expect.poll(async () => Object.keys(((await flags(page)).skins ?? {}) as object).sort()).toEqual(expect.arrayContaining(['black', 'holo', 'paper']));
+
+  await page.reload();
+  await page.locator('#tyStage').scrollIntoViewIfNeeded();
+  await page.locator('#tyBox').focus();
+  await expect(page.locator('.tt.on')).toHaveCount(0);
+});
