@@ -23,7 +23,7 @@ export const ROOM_TIPS: readonly RoomTip[] = [
   { id: 'pen-corner', sel: '#penCorner, #penArea', coarse: false, side: 'below', title: 'Smooth or corner', body: 'Hold Alt, or press Corner, to move each handle on its own.', sticker: 'anchor' },
   { id: 'type-touch', sel: '#tyStage', coarse: true, side: 'below', title: "Your phone's keyboard works", body: 'The clock starts at your first key. Steady beats fast.', sticker: 'keycap' },
   { id: 'type-home', sel: '#tyStage', coarse: false, side: 'below', title: 'Fingers on the home row', body: 'asdf and jkl;. Steady beats fast.', sticker: 'homerow' },
-  { id: 'daily-share', sel: '[data-daily-copy]', side: 'below', title: 'Share it without spoilers', body: 'Dots and stamps, never the answers.', sticker: 'sharer', wait: 1400 },
+  { id: 'daily-share', sel: '#dyCopy', side: 'below', title: 'Share it without spoilers', body: 'Dots and stamps, never the answers.', sticker: 'sharer', wait: 1400 },
   { id: 'invite', sel: '[data-invite]', side: 'below', title: 'Bring a friend', body: 'When they join, you each earn a sticker.', sticker: 'invited', wait: 1200 },
 ];
 
