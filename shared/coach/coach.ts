@@ -177,6 +177,7 @@ function startStudio(win: CoachWindow, stickers: () => Stickers | null, safe: (f
         case 'verSave': s.flag('version'); break;
         case 'saveProject': case 'whereFile': s.flag('backup'); break;
         case 'newFont': if (b.classList.contains('armed')) s.flag('second'); break;
+        case 'pbReplay': s.bump('lessonsN'); break;
       }
     });
   }, true);
