@@ -5,7 +5,7 @@ const tags = SITE_SCRIPTS.map((s) => `<script type="module" src="${s}"></script>
 
 describe('the site scripts', () => {
   test('go first, in their order: tips, ranks, stickers, the practice calendar, the share cards', () => {
-    expect(SITE_SCRIPTS).toEqual(['/shared/tips/index.ts', '/shared/ranks/index.ts', '/shared/stickers/index.ts', '/shared/practice/index.ts', '/shared/card/index.ts']);
+    expect(SITE_SCRIPTS).toEqual(['/shared/tips/index.ts', '/shared/ranks/index.ts', '/shared/stickers/index.ts', '/shared/practice/index.ts', '/shared/card/index.ts', '/shared/chat/index.ts', '/shared/coach/index.ts']);
   });
 
   test.each([

@@ -1,12 +1,12 @@
 // The site's own scripts that every site page and the studio load before their
 // page's scripts, in this order: the tips (which the stickers and ranks use when
 // present), the ranks, then the stickers (which read the rank), the practice
-// calendar and the share cards. The
+// calendar, the share cards, Pim's chat and the coach. The
 // application's own pages (desktop/) load none of them.
 import { relative, sep } from 'node:path';
 import type { Plugin } from 'vite';
 
-export const SITE_SCRIPTS: readonly string[] = ['/shared/tips/index.ts', '/shared/ranks/index.ts', '/shared/stickers/index.ts', '/shared/practice/index.ts', '/shared/card/index.ts'];
+export const SITE_SCRIPTS: readonly string[] = ['/shared/tips/index.ts', '/shared/ranks/index.ts', '/shared/stickers/index.ts', '/shared/practice/index.ts', '/shared/card/index.ts', '/shared/chat/index.ts', '/shared/coach/index.ts'];
 
 /** Puts the site scripts into a page: before its first script in the head, else at the end of the head. */
 export function withSiteScripts(html: string, scripts: readonly string[] = SITE_SCRIPTS): string {

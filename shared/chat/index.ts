@@ -1,0 +1,13 @@
+// Pim's chat, on every site page and in the studio.
+import './chat.css';
+import { startChat } from './chat';
+
+function start(): void {
+  try {
+    (window as Window & { PimChat?: unknown }).PimChat = startChat();
+  } catch {
+    /* the page runs without him */
+  }
+}
+if (document.body) start();
+else document.addEventListener('DOMContentLoaded', start, { once: true });
