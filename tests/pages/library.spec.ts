@@ -91,7 +91,7 @@ test.describe('recipes and shadows', () => {
     expect(await letters(page, 'flat')).toBe(4);
     expect(await page.locator('#flat svg').count()).toBe(1);
     // (long, so a slow machine still finds it running)
-    expect(await page.evaluate(() => document.querySelector('#flat g.L')!.getAnimations()[0].id)).toBe('slide-in');
+    await expect.poll(() => page.evaluate(() => document.querySelector('#flat g.L')?.getAnimations()[0]?.id ?? null)).toBe('slide-in');
     expect(await letters(page, 'deep')).toBe(4);
     const deep = await page.evaluate(() =>
       [...document.querySelectorAll('#deep .pim-box')].map((b) => ({

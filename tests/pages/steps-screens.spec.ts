@@ -44,13 +44,16 @@ test.describe('style guides', () => {
 });
 
 test('a preset is pressed only while exactly its sets are on, and sets never rebuild the preview', async ({ page }) => {
-  await openStep(page, { step: 2, project: { v: 3, fam: FAM, glyphs: letterGlyphs(['A', 'V']) } });
-  const english = page.locator('[data-preset="en"]');
-  await expect(english.locator('.chip-n')).toHaveText('112');
-  await page.evaluate(() => {
+  await page.addInitScript(() => {
     (window as unknown as { builds: number }).builds = 0;
     document.addEventListener('kernwell:preview', () => (window as unknown as { builds: number }).builds++);
   });
+  await openStep(page, { step: 2, project: { v: 3, fam: FAM, glyphs: letterGlyphs(['A', 'V']) } });
+  const english = page.locator('[data-preset="en"]');
+  await expect(english.locator('.chip-n')).toHaveText('112');
+  // the opening's own preview first (late on a busy machine), then the count starts
+  await page.waitForFunction(() => (window as unknown as { builds: number }).builds >= 1);
+  await page.evaluate(() => { (window as unknown as { builds: number }).builds = 0; });
   await english.click();
   await expect(english).toHaveAttribute('aria-pressed', 'true');
   expect(Object.entries((await state(page)).sets).filter(([, v]) => v).map(([k]) => k).sort()).toEqual(['digits', 'lower', 'pim', 'punct', 'symbols', 'upper']);
