@@ -42,8 +42,8 @@ describe('the pad rests after five misses', () => {
     expect(restState(r, now - 3_600_000, 0, 0)).toEqual({ kind: 'open' });
     r = misses(r, 5, now + 40_000, 50, 3);
     expect(restState(r, now + 10_000_000, 50, 3)).toEqual({ kind: 'locked' });
-    expect(restState(r, now, 169, 4)).toEqual({ kind: 'locked' });
-    expect(restState(r, now, 170, 3)).toEqual({ kind: 'open' });
-    expect(restState(r, now, 50, 5)).toEqual({ kind: 'open' });
+    expect(restState(r, now + 50_000, 169, 4)).toEqual({ kind: 'locked' });
+    expect(restState(r, now + 50_000, 170, 3)).toEqual({ kind: 'open' });
+    expect(restState(r, now + 50_000, 50, 5)).toEqual({ kind: 'open' });
   });
 });
