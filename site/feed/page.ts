@@ -111,8 +111,8 @@ function visual(post: Post): Element | null {
     const layout = M.layout(post.visual.word, M.houseSource(post.visual.font));
     const moving = post.visual.type === 'animation' && !reduced();
     const text = moving ? M.svg(layout, { preset: 'write', loop: true }).html : M.still(layout);
-    const svg = new DOMParser().parseFromString(text, 'image/svg+xml').documentElement;
-    if (svg.nodeName !== 'svg' || svg.querySelector('script, foreignObject')) return null;
+    const svg = new DOMParser().parseFromString(text, 'text/html').body.querySelector('svg');
+    if (!svg || svg.querySelector('script, foreignObject')) return null;
     const box = h('div', 'fd-visual');
     box.append(doc.importNode(svg, true));
     box.setAttribute('role', 'img');

@@ -13,7 +13,6 @@ test('the front page says what kernwell is, its three things, and leads into the
 });
 
 const COMING = [
-  { path: '/feed', title: "Today's edition is on its way." },
   { path: '/tutorials.html?x=1#a', title: 'Tutorials is on its way.' },
   { path: '/no-such-place.html', title: 'This page is on its way.' },
 ];

@@ -134,6 +134,7 @@ test('pictures of the pen in the three lights', async ({ browser }) => {
     await page.mouse.move(...m(560, 340));
     await page.mouse.move(...m(600, 340));
     await page.mouse.up();
+    await page.evaluate(() => window.scrollTo(0, 0));
     await page.screenshot({ path: `docs/pen/pen-${light}.png`, fullPage: true });
     await ctx.close();
   }
