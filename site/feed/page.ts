@@ -9,6 +9,7 @@ import {
   REACTS_KEY,
   REST_KEY,
   TAGS,
+  GLYPHS,
   dayOf,
   miss,
   readCount,
@@ -101,6 +102,104 @@ const SHAPE_D: Record<Shape, string> = {
   check: 'M14 50 L38 78 L90 16',
   underline: 'M8 54 L92 54',
 };
+
+const GLYPH_D: Record<string, string> = {
+  ...SHAPE_D,
+  star: 'M50 8 L61 38 L93 38 L67 57 L77 89 L50 70 L23 89 L33 57 L7 38 L39 38 Z',
+};
+
+function glyphSvg(g: string): SVGElement {
+  const svg = s('svg', { viewBox: '0 0 100 100', class: 'fd-g', 'aria-hidden': 'true' });
+  svg.append(s('path', { d: GLYPH_D[g] ?? '' }));
+  return svg;
+}
+
+/** Puts a line's answer after it. */
+function answer(line: HTMLElement, g: string): void {
+  const old = line.nextElementSibling;
+  if (old?.classList.contains('fd-answer')) old.remove();
+  const mark = h('span', 'fd-answer');
+  mark.dataset.glyph = g;
+  mark.setAttribute('role', 'img');
+  mark.setAttribute('aria-label', g);
+  mark.append(glyphSvg(g));
+  line.after(mark);
+}
+
+// ---- the glyph pop-up over a line ----
+
+let pop: HTMLElement | null = null;
+let popLine: HTMLElement | null = null;
+function closePop(refocus: boolean): void {
+  if (!pop) return;
+  pop.remove();
+  pop = null;
+  if (refocus) popLine?.focus();
+  popLine = null;
+}
+function openPop(line: HTMLElement, postId: string): void {
+  closePop(false);
+  popLine = line;
+  pop = h('div', 'fd-pop');
+  pop.setAttribute('role', 'toolbar');
+  pop.setAttribute('aria-label', 'Answer this line');
+  for (const g of GLYPHS) {
+    const b = h('button', 'fd-pop-b');
+    b.type = 'button';
+    b.setAttribute('aria-label', g);
+    b.dataset.glyph = g;
+    b.append(glyphSvg(g));
+    b.addEventListener('click', () => {
+      day = readDay(get(FEED_KEY), today());
+      day.lines[`${postId}:${line.dataset.line}`] = g;
+      saveDay();
+      answer(line, g);
+      closePop(true);
+    });
+    pop.append(b);
+  }
+  pop.addEventListener('keydown', (e) => {
+    const bs = [...pop!.querySelectorAll<HTMLButtonElement>('button')];
+    const i = bs.indexOf(doc.activeElement as HTMLButtonElement);
+    if (e.key === 'ArrowRight' || e.key === 'ArrowLeft') {
+      e.preventDefault();
+      bs[(i + (e.key === 'ArrowRight' ? 1 : bs.length - 1)) % bs.length].focus();
+    } else if (e.key === 'Escape') {
+      e.preventDefault();
+      closePop(true);
+    }
+  });
+  doc.body.append(pop);
+  const r = line.getBoundingClientRect();
+  const w = pop.offsetWidth;
+  pop.style.left = `${Math.max(8, Math.min(win.innerWidth - w - 8, r.left + win.scrollX))}px`;
+  pop.style.top = `${Math.max(8, r.top + win.scrollY - pop.offsetHeight - 6)}px`;
+  pop.querySelector('button')?.focus();
+}
+doc.addEventListener('pointerdown', (e) => {
+  if (pop && !pop.contains(e.target as Node)) closePop(true);
+});
+
+function lineEvents(line: HTMLElement, postId: string): void {
+  line.tabIndex = 0;
+  line.setAttribute('role', 'button');
+  line.setAttribute('aria-haspopup', 'true');
+  let hold = 0;
+  const stop = (): void => win.clearTimeout(hold);
+  line.addEventListener('pointerdown', () => {
+    stop();
+    hold = win.setTimeout(() => openPop(line, postId), 480);
+  });
+  line.addEventListener('pointerup', stop);
+  line.addEventListener('pointerleave', stop);
+  line.addEventListener('pointercancel', stop);
+  line.addEventListener('keydown', (e) => {
+    if (e.key === 'Enter' || e.key === ' ') {
+      e.preventDefault();
+      openPop(line, postId);
+    }
+  });
+}
 
 // ---- a post's visual ----
 
@@ -277,7 +376,10 @@ function postEl(post: Post): HTMLElement {
   lines.forEach((l, i) => {
     const span = h('span', 'fd-line', l);
     span.dataset.line = String(i);
+    lineEvents(span, post.id);
     para.append(span, ' ');
+    const g = day.lines[`${post.id}:${i}`];
+    if (g) answer(span, g);
   });
   text.append(para);
   if (post.quoted && post.attribution) text.append(h('footer', 'fd-attr', post.attribution));

@@ -87,3 +87,23 @@ test('pictures of the edition in the three lights', async ({ browser }) => {
     await ctx.close();
   }
 });
+
+test('a line answered with a glyph by keyboard, kept for the day', async ({ page }) => {
+  const line = page.locator('[data-post="tools-0004"] .fd-line').nth(1);
+  await expect(line).toHaveText('Keep the handles there flat or upright.');
+  await line.focus();
+  await page.keyboard.press('Enter');
+  await expect(page.locator('.fd-pop button').first()).toBeFocused();
+  await page.keyboard.press('ArrowLeft');
+  await expect(page.locator('.fd-pop button[data-glyph="underline"]')).toBeFocused();
+  await page.keyboard.press('Escape');
+  await expect(line).toBeFocused();
+  await page.keyboard.press(' ');
+  await page.keyboard.press('ArrowRight');
+  await page.keyboard.press('ArrowRight');
+  await page.keyboard.press('Enter');
+  await expect(page.locator('.fd-pop')).toHaveCount(0);
+  await expect(line).toBeFocused();
+  await page.reload();
+  await expect(page.locator('[data-post="tools-0004"] .fd-answer')).toHaveAttribute('data-glyph', 'star');
+});
