@@ -65,9 +65,9 @@ test('in the application: a place not built yet shows what is coming, and a narr
   const app = await launch();
   try {
     const { driver } = app;
-    await driver.get(`${ORIGIN}/pen.html`);
+    await driver.get(`${ORIGIN}/no-such-place.html`);
     await until(driver, 'return document.documentElement.dataset.page === "coming"');
-    assert.equal(await driver.executeScript('return document.getElementById("soonTitle").textContent'), 'The pen is on its way.');
+    assert.equal(await driver.executeScript('return document.getElementById("soonTitle").textContent'), 'This page is on its way.');
     await driver.manage().window().setRect({ width: 390, height: 844 });
     await until(driver, 'return innerWidth <= 400');
     for (const path of ['/index.html?stay', '/values.html', '/daily.html', '/app/index.html', '/studio.html?mode=sketch']) {

@@ -13,9 +13,6 @@ test('the front page says what kernwell is, its three things, and leads into the
 });
 
 const COMING = [
-  { path: '/pen.html', title: 'The pen is on its way.' },
-  { path: '/feed', title: "Today's edition is on its way." },
-  { path: '/feed.html?x=1#a', title: "Today's edition is on its way." },
   { path: '/no-such-place.html', title: 'This page is on its way.' },
 ];
 for (const c of COMING) {

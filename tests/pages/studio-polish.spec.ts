@@ -84,8 +84,8 @@ test('the download sheet names the folder the font went to', async ({ page }) =>
 });
 
 test('the coming-soon page: the front page on the web, the person\'s fonts in the application', async ({ page }) => {
-  await page.goto('/pen.html');
-  await expect(page.locator('#soonTitle')).toHaveText('The pen is on its way.');
+  await page.goto('/no-such-place.html');
+  await expect(page.locator('#soonTitle')).toHaveText('This page is on its way.');
   await page.locator('#soonFront').click();
   await expect.poll(() => page.evaluate(() => document.documentElement.dataset.page)).toBe('front');
 
@@ -95,7 +95,7 @@ test('the coming-soon page: the front page on the web, the person\'s fonts in th
     mark();
     new MutationObserver(mark).observe(document, { childList: true });
   });
-  await page.goto('/pen.html');
+  await page.goto('/no-such-place.html');
   await expect(page.locator('#soonFront')).toHaveText('Your fonts');
   await expect(page.locator('#soonFront')).toHaveAttribute('href', '/index.html#fonts');
 });
