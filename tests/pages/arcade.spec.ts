@@ -183,7 +183,9 @@ test('Escape during a run leaves no timer or frame running, records nothing and 
     expect(left, game).toEqual([]);
   }
   expect(await stored(page, 'kernwell:games')).toEqual({ sprint: 7 });
-  expect(await stored(page, 'kernwell:flags')).toBeNull();
+  // the coach marks the look in use; the runs mark nothing
+  const flags = ((await stored(page, 'kernwell:flags')) ?? {}) as Record<string, unknown>;
+  expect(Object.keys(flags).filter((k) => k !== 'skins')).toEqual([]);
 });
 
 for (const light of LIGHTS) {
