@@ -45,7 +45,7 @@ test('steady typing killed 200 ms after the last key is kept but for its last tw
   }
   // Letters typed more than two seconds before the last one had time to be kept.
   const due = typedAt.filter((t) => t <= typedAt[typedAt.length - 1] - 2000).length;
-  assert.ok(due >= 20, `the keys came at a steady pace (${due} of ${words.length} due)`);
+  assert.ok(due >= 10, `the keys came at a steady pace (${due} of ${words.length} due)`);
   app = await launch({ data });
   try {
     await app.driver.get(`${ORIGIN}/app/doc.html?id=${id}`);

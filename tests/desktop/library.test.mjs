@@ -84,6 +84,8 @@ test('a page that loads /kernwell.js: presets, 3D boxes with depth, shadows and 
         JSON.stringify([...t.content.querySelectorAll('path')].map((p) => p.getAttribute('d')));
       for (const a of byId('d').getAnimations({ subtree: true })) { a.pause(); a.currentTime = 0; }
       const box = byId('d').querySelector('.pim-box');
+      // the word and its shadow compared at rest: mid-play the shadow trails by its lag
+      for (const a of byId('s').getAnimations({ subtree: true })) a.cancel();
       const face = (svg) => { const v = svg.getAttribute('viewBox').split(' ').map(Number); const b = svg.getBoundingClientRect(); return b.top + (-v[1] / v[3]) * b.height; };
       const base = [face(byId('s').querySelector('.pim-front svg')), face(byId('s').querySelector('.pim-shadow svg'))];
       const fires = [];

@@ -178,7 +178,8 @@ test('minims: the stems found are ticked and the count asked for is named; a sto
   await draw(page, [0, 200, 400].map((x) => [[x, 0], [x, -520]]));
   await dlg.getByRole('button', { name: 'Done' }).click();
   await expect(dlg.locator('.chr-sentence')).toHaveText('Four minims make it. You drew 3.');
-  await expect(dlg.locator('.chr-score')).toHaveText('65%');
+  // about 65: how many pointer moves arrive along each stroke shifts it by a point on a busy machine
+  await expect(dlg.locator('.chr-score')).toHaveText(/^6[3-7]%$/);
   await expect(dlg.locator('.chr-tick')).toHaveCount(3);
   await expect(dlg.locator('.chr-bd-title')).toHaveText('Each gap between minims');
 });

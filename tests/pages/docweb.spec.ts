@@ -118,6 +118,8 @@ test.describe('the exported web page', () => {
         p.play();
         await new Promise((r) => setTimeout(r, 2600));
         const v = holder.querySelector('video')!;
+        // once over, the video goes back to its first picture: on a busy machine that seek may still be landing
+        for (let i = 0; once && i < 100 && !(v.paused && !v.seeking && v.currentTime === 0); i++) await new Promise((r) => setTimeout(r, 100));
         const out = { length: p.length, loops: p.loops, ended, playing: !v.paused, at: v.currentTime };
         p.stop();
         holder.remove();

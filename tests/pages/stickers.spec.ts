@@ -28,6 +28,9 @@ test('a first letter in the studio queues "t" and "first" with no pill there; th
     (window as unknown as { heard: string[] }).heard = heard;
     document.addEventListener('kernwell:stickers', (e) => heard.push(...(e as CustomEvent<string[]>).detail));
   });
+  // an afternoon: a letter kept after midnight would earn the night owl too
+  await page.clock.install({ time: new Date('2026-06-15T14:00:00') });
+  await page.clock.resume();
   await openStudio(page);
   await drag(page, [[200, 100], [300, 500], [400, 100]]);
   // Choosing the mode saved already, which counts as a day practised: "t" may come first, "first" with the letter.
