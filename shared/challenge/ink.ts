@@ -1,6 +1,7 @@
 // Inking shared by the challenges and zen: strokes as SVG path data in whole
 // units, a round pen drawn once, a broad nib as seven copies along its edge,
 // and the stage's view box and guide lines around a layout.
+import type { PimMotionApi } from '../motion/types';
 import type { Box, Pt, Strokes } from './score';
 
 /** A layout as far as the stage reads it. */
@@ -118,4 +119,10 @@ export function farEnough(last: Pt | undefined, p: Pt): boolean {
 export function clockText(seconds: number): string {
   const s = Math.max(0, Math.ceil(seconds - 1e-9));
   return Math.floor(s / 60) + ':' + String(s % 60).padStart(2, '0');
+}
+
+/** The page's motion engine, when it is there with what drawing needs. */
+export function pageMotion(win: Window): PimMotionApi | null {
+  const m = (win as unknown as { PimMotion?: PimMotionApi }).PimMotion;
+  return m && typeof m.layout === 'function' && typeof m.houseSource === 'function' ? m : null;
 }

@@ -6,9 +6,10 @@ import {
   discRadius, evenness, finalScore, findStems, gapScore, inkAgreement, partsOf, spacingScore, stemGaps, stemNote,
   stemPenalty, tierOf, type Box, type Pt, type Strokes, type Tier,
 } from './score';
-import { clockText, farEnough, fontInking, guideMarkup, inkMarkup, layoutStrokes, stageBox, strokePath, svgPoint } from './ink';
+import { clockText, farEnough, fontInking, guideMarkup, inkMarkup, layoutStrokes, pageMotion, stageBox, strokePath, svgPoint } from './ink';
 import { addPracticeMinutes, addTry, mondayOf, readDay, readMasterWeek, saveDay, type ChallengeRecord, type Slot } from '../daily/record';
 import { iso } from '../days/days';
+import { mulberry32 } from '../../site/practice/helpers';
 import type { Challenge, ChallengeRunner, RunOptions } from './types';
 
 const SVGNS = 'http://www.w3.org/2000/svg';
@@ -81,16 +82,6 @@ function button(text: string, cls = 'btn'): HTMLButtonElement {
   return b;
 }
 
-function mulberry32(seed: number): () => number {
-  let a = seed >>> 0;
-  return () => {
-    a = (a + 0x6d2b79f5) >>> 0;
-    let t = a;
-    t = Math.imul(t ^ (t >>> 15), t | 1);
-    t ^= t + Math.imul(t ^ (t >>> 7), t | 61);
-    return ((t ^ (t >>> 14)) >>> 0) / 4294967296;
-  };
-}
 
 /** The starting shifts of a spacing part: each letter after the first moved by the one before's shift plus a seeded step. */
 export function startShifts(count: number, pen: number, seed: number): number[] {
@@ -133,10 +124,7 @@ export function createRunner(win: Window = window): ChallengeRunner {
   let drag: { i: number; x: number; base: number[] } | null = null;
   const now = () => performance.now();
 
-  function motion(): PimMotionApi | null {
-    const m = (win as unknown as { PimMotion?: PimMotionApi }).PimMotion;
-    return m && typeof m.layout === 'function' && typeof m.houseSource === 'function' ? m : null;
-  }
+  const motion = (): PimMotionApi | null => pageMotion(win);
 
   function build() {
     const dialog = el('dialog', 'dlg chr');

@@ -3,7 +3,7 @@
 import './zen.css';
 import type { PimMotionApi, Layout } from '../motion/types';
 import { closeness, zenScore, type Pt, type Strokes, type ZenScored } from '../challenge/score';
-import { clockText, edgeCopies, farEnough, guideMarkup, inkMarkup, layoutStrokes, stageBox, svgPoint, type Inking } from '../challenge/ink';
+import { clockText, edgeCopies, farEnough, guideMarkup, inkMarkup, layoutStrokes, pageMotion, stageBox, svgPoint, type Inking } from '../challenge/ink';
 import { pageStorage, readJson, writeJson } from '../store-kit/storage';
 import { addPracticeMinutes, saveDay } from '../daily/record';
 import { iso } from '../days/days';
@@ -93,10 +93,7 @@ export function createZen(win: Window = window): PimZenApi {
   let stroke: Pt[] | null = null;
   let pointer: number | null = null;
 
-  function motion(): PimMotionApi | null {
-    const m = (win as unknown as { PimMotion?: PimMotionApi }).PimMotion;
-    return m && typeof m.layout === 'function' && typeof m.houseSource === 'function' ? m : null;
-  }
+  const motion = (): PimMotionApi | null => pageMotion(win);
 
   function build() {
     const dialog = el('dialog', 'dlg zen');
