@@ -4,6 +4,7 @@
 //    bare JSON.parse of the same text, the floor any reader of the file pays;
 // 2. the longest main-thread task while the studio page opens the file (read, cut, put in
 //    the page, the toast shown, the save and the preview after it), against one 60 Hz frame.
+// 3. the longest main-thread task while a dense kept font is brought back in its tab.
 // The files: a 5 MB name, 20,000 drawings, 100,000 kerning pairs, a list nested 400,000
 // deep, and a project inside every limit of 2 MB.
 // Prints medians and ratios. Asserts nothing. Build the site (and the application) first, then:
@@ -95,12 +96,34 @@ async function measure({ list, ROUNDS }) {
     }
     rows.push({ what: f.what, bytes: f.text.length, reader: median(reader), parse: median(parse), gap: Math.max(...gaps), toast, cut });
   }
+  // The last file opened (a dense font inside every limit) is kept in its tab: go to another
+  // tab and bring it back, as a person switching fonts (or the studio starting) does.
+  const dense = K.state().pid;
+  const until = (test) => new Promise((res) => { const t = () => (test() ? res() : setTimeout(t, 20)); t(); });
+  const back = [];
+  for (let r = 0; r < 3; r++) {
+    const other = [...document.querySelectorAll('[data-studio-tab]')].find((t) => t.dataset.studioTab !== dense)?.querySelector('.st-tab-go');
+    if (!other) break;
+    other.click();
+    await until(() => K.state().pid !== dense);
+    await settle();
+    const { gap } = await longestGap(async () => {
+      document.querySelector(`[data-studio-tab="${dense}"] .st-tab-go`).click();
+      await until(() => K.state().pid === dense);
+    });
+    back.push(gap);
+  }
+  if (back.length) rows.push({ what: 'the dense font brought back in its tab', back: Math.max(...back) });
   return rows;
 }
 
 function report(engine, rows) {
   console.log(`${engine}:`);
   for (const r of rows) {
+    if (r.back !== undefined) {
+      console.log(`  ${r.what}: longest main-thread task ${r.back.toFixed(1)} ms; ratio to one 60 Hz frame: ${(r.back / FRAME).toFixed(2)}`);
+      continue;
+    }
     console.log(`  ${r.what} (${(r.bytes / 1e6).toFixed(1)} MB): cut ${r.cut}`);
     console.log(`    the bounded reader ${r.reader.toFixed(1)} ms; bare JSON.parse ${r.parse.toFixed(1)} ms (medians of ${ROUNDS}); ratio ${(r.reader / r.parse).toFixed(2)}`);
     console.log(`    opened in the studio: longest main-thread task ${r.gap.toFixed(1)} ms; ratio to one 60 Hz frame (${FRAME.toFixed(1)} ms): ${(r.gap / FRAME).toFixed(2)}`);

@@ -60,6 +60,9 @@ export interface LayoutHooks {
   settled(): void;
 }
 
+/** Below this width (CSS pixels) the desk fits a page's width rather than the whole page. */
+const NARROW_DESK = 520;
+
 export function createLayout(win: Window, els: LayoutEls, hooks: LayoutHooks) {
   let geo: Geometry = { w: 612, h: 792, m: 54, gap: 36, step: 648 };
   let pagesN = 1;
@@ -422,28 +425,42 @@ export function createLayout(win: Window, els: LayoutEls, hooks: LayoutHooks) {
     }
   }
 
-  /** Fits a page's height (and width) to the desk, with `page` (or the page in view) in the middle. */
+  /** Fits a page's height and width (a narrow desk: its width) to the desk, with `page` (or the page in view) in the middle. */
   function fit(page?: number): void {
     const dw = els.desk.clientWidth;
     const dh = els.desk.clientHeight;
-    const value = clampZoom(Math.min((dh - 100) / geo.h, (dw - 96) / geo.w));
+    const { x, y, b } = deskMargins();
+    // A narrow desk fits the page's width and scrolls down it, as a phone-sized
+    // window would otherwise show the whole page too small to read.
+    const across = (dw - 2 * x) / geo.w;
+    const value = clampZoom(dw < NARROW_DESK ? across : Math.min((dh - y - b) / geo.h, across));
     const pageAt = Math.max(0, Math.min(pagesN - 1, page ?? pageInView()));
     fitting = true;
     z = Number.isFinite(value) ? value : 1;
     applyZoom();
-    els.desk.scrollLeft = Math.max(0, (pageAt * geo.step + geo.w / 2) * z + 48 - dw / 2);
+    els.desk.scrollLeft = Math.max(0, (pageAt * geo.step + geo.w / 2) * z + x - dw / 2);
+  }
+
+  /** The desk's margins around the pages, which the style sheet narrows in a small window. */
+  function deskMargins(): { x: number; y: number; b: number } {
+    const cs = win.getComputedStyle(els.sheet);
+    const px = (v: string, d: number): number => {
+      const n = parseFloat(v);
+      return Number.isFinite(n) ? n : d;
+    };
+    return { x: px(cs.paddingLeft, 48), y: px(cs.paddingTop, 44), b: px(cs.paddingBottom, 56) };
   }
 
   /** The page whose centre is nearest the desk's middle. */
   function pageInView(): number {
-    const mid = (els.desk.scrollLeft + els.desk.clientWidth / 2 - 48) / z;
+    const mid = (els.desk.scrollLeft + els.desk.clientWidth / 2 - deskMargins().x) / z;
     return Math.max(0, Math.min(pagesN - 1, Math.round((mid - geo.w / 2) / geo.step)));
   }
 
-  /** Scrolls the desk so a screen box stays 48 pixels inside it. */
+  /** Scrolls the desk so a screen box stays inside it by the desk's margin (48 pixels at most). */
   function keepInView(box: { left: number; right: number; top: number; bottom: number }): void {
     const d = els.desk.getBoundingClientRect();
-    const pad = 48;
+    const pad = Math.min(48, Math.max(8, Math.min(d.width, d.height) / 8));
     if (box.right > d.right - pad) els.desk.scrollLeft += box.right - (d.right - pad);
     else if (box.left < d.left + pad) els.desk.scrollLeft -= d.left + pad - box.left;
     if (box.bottom > d.bottom - pad) els.desk.scrollTop += box.bottom - (d.bottom - pad);

@@ -5,7 +5,7 @@ import type { KeyStore } from '../store-kit/storage';
 import { iso } from '../days/days';
 import { readRecord, sealCounts } from '../ranks/record';
 import type { RankRecord } from '../ranks/types';
-import { type ProjectFacts, KEYS, flagOn, holds, projectCache, readObject, workOut } from './facts';
+import { type ProjectFacts, KEYS, flagOn, holds, projectCache, projectFacts, readObject, workOut } from './facts';
 import { LIST, ROOMS } from './list';
 import { bumpFlag, dropUnsaid, earn, markFlag, okName, queueUnsaid, readEarned, readUnsaid, setFlag } from './store';
 import type { Facts, PimStickersApi, Rule } from './types';
@@ -29,6 +29,8 @@ export interface StickerPage {
   clearTimeout?: (id: unknown) => void;
   /** the current rank's id, from the site's ranks when they are on the page */
   rankOf?: (record: RankRecord) => string | null;
+  /** the working project as the page holds it (the studio), saved as it stands; else it is read from storage */
+  project?: () => unknown;
   /** the studio: a drawing frame is on the page, so nothing may interrupt the pen */
   isStudio: () => boolean;
   /** the page is shown to the person */
@@ -74,7 +76,12 @@ export function createStickers(page: StickerPage): StickerEngine {
       return workOut({
         store,
         now: now(),
-        project: (raw): ProjectFacts => project(raw),
+        // The studio's own project, when the page holds it, spares reading and
+        // parsing its stored copy (megabytes after a large import) on every save.
+        project: (read): ProjectFacts => {
+          const live = page.project?.();
+          return live !== undefined && live !== null ? projectFacts(live) : project(read());
+        },
         rankOf: page.rankOf ? (rec) => page.rankOf!(rec) : undefined,
         earned: readEarned(store),
         seals: (rec) => Object.values(sealCounts(rec as RankRecord)).reduce((a, b) => a + b, 0),

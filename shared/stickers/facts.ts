@@ -143,7 +143,8 @@ function dailyFacts(store: KeyStore | null): Pick<Facts, 'zen' | 'zens' | 'maste
 export interface FactsDeps {
   store: KeyStore | null;
   now: number;
-  project: (raw: string | null) => ProjectFacts;
+  /** the working project's facts; `read` gives its stored text, read only when asked */
+  project: (read: () => string | null) => ProjectFacts;
   /** the current rank's id from the site's ranks, when they are on the page */
   rankOf?: (record: Record<string, unknown>) => string | null;
   /** the earned object as stored */
@@ -172,7 +173,7 @@ export function workOut(d: FactsDeps): Facts {
     ...dailyFacts(d.store),
     seals: d.seals(rank),
     rank: rankId,
-    ...d.project(readText(d.store, KEYS.project)),
+    ...d.project(() => readText(d.store, KEYS.project)),
     motions: Array.isArray(motions) ? motions.filter(isRecord).length : 0,
     earned: Object.keys(d.earned).length,
   };

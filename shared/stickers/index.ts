@@ -30,6 +30,8 @@ const page: StickerPage = {
     const ranks = win.PimRanks;
     return ranks && typeof ranks.current === 'function' ? ranks.current(rec).id : null;
   },
+  // The studio's working project as the studio holds it: every check follows its save.
+  project: () => (doc.getElementById('canvasBox') ? win.KERNWELL?.state?.() : undefined),
   // The studio's drawing frame: nothing may interrupt the pen there.
   isStudio: () => !!doc.getElementById('canvasBox'),
   isShown: () => isShown(win),

@@ -242,6 +242,24 @@ describe('the facts', () => {
     expect(s.facts()).toMatchObject({ drawn: 0, kerns: 0 });
   });
 
+  test('the studio\'s own project is read in place of its stored copy, which is then never read', () => {
+    const store = seed({ 'kernwell:v1': { glyphs: {} } });
+    const reads: string[] = [];
+    const counted = new (class extends MemoryStorage {
+      getItem(k: string): string | null {
+        reads.push(k);
+        return super.getItem(k);
+      }
+    })();
+    counted.map = store.map;
+    const live = { name: 'Abc', glyphs: Object.fromEntries([65, 66, 67].map((cp) => [cp, glyph])) };
+    const s = createStickers({ ...fakePage(counted), project: () => live });
+    expect(s.facts()).toMatchObject({ drawn: 3, named: true });
+    expect(reads).not.toContain('kernwell:v1');
+    // away from the studio the stored copy counts
+    expect(createStickers({ ...fakePage(store), project: () => undefined }).facts()).toMatchObject({ drawn: 0 });
+  });
+
   test('keys of the wrong shape read as nothing and never fail the check', () => {
     const store = seed({
       'kernwell:stickers': [1, 2], 'kernwell:flags': 'not an object', 'kernwell:daily': [1], 'kernwell:rank': { seals: [4] },

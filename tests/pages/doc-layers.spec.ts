@@ -220,6 +220,23 @@ test.describe('adding', () => {
     expect(look.zoom).toBeGreaterThan(0.15);
     // On the page, at most a small line of its own; on the screen, the mark never grows past its size at full zoom.
     expect(look.mark).toBeLessThanOrEqual(12);
+    // With the panel closed, every tool of both bars is in the window, and the page is fitted to its width.
+    await page.locator('#layersBtn').click();
+    await expect(page.locator('#lpanel')).toBeHidden();
+    await page.locator('#zoomFit').click();
+    const bars = await page.evaluate(() => {
+      const shown = [...document.querySelectorAll<HTMLElement>('.dtop button, .dtop input, #fbar button, #fbar input')].filter((e) => e.getClientRects().length);
+      const desk = document.getElementById('desk')!.getBoundingClientRect();
+      const pg = document.querySelector('#pages .pg')!.getBoundingClientRect();
+      return {
+        outside: shown.filter((e) => { const r = e.getBoundingClientRect(); return r.left < 0 || r.right > innerWidth; }).map((e) => e.id || e.textContent),
+        fbarScrolls: document.getElementById('fbar')!.scrollWidth > document.getElementById('fbar')!.clientWidth,
+        pageShare: pg.width / desk.width,
+      };
+    });
+    expect(bars.outside).toEqual([]);
+    expect(bars.fbarScrolls).toBe(false);
+    expect(bars.pageShare).toBeGreaterThan(0.85);
   });
 
   test('double-click makes text only on a page: not in the gap between pages, nor on the words', async ({ page }) => {
