@@ -12,13 +12,12 @@
 // WebKitGTK, through WebKitWebDriver). Asserts nothing. Build the site and the application first, then:
 // xvfb-run -a node bench/studio/import.bench.mjs [port] [--no-app]
 // (KERNWELL_SITE_OUT picks the built site, KERNWELL_BINARY the application).
-import { spawn } from 'node:child_process';
+import { inApplication, inChromium, moduleBundle } from './studio-page.mjs';
 
 const APP = !process.argv.includes('--no-app');
 const PORT = Number(process.argv.find((a) => /^\d+$/.test(a)) ?? 4414);
 const ROUNDS = 9;
 const FRAME = 1000 / 60;
-const root = new URL('../..', import.meta.url).pathname;
 const SVG = (body, vb = '0 0 1000 1000') => `<svg xmlns="http://www.w3.org/2000/svg" viewBox="${vb}">${body}</svg>`;
 
 /** 100 drawings on the template, each a letter-like shape with curves and a counter. */
@@ -248,62 +247,9 @@ function report(engine, r) {
   console.log(`  ratio: ${(r.through / r.floor).toFixed(2)} (aim: within 1.5)`);
 }
 
-async function readerBundle() {
-  const { build } = await import('vite');
-  const out = await build({
-    configFile: false, logLevel: 'warn', root,
-    build: { write: false, minify: true, lib: { entry: root + 'studio/svg/index.ts', formats: ['iife'], name: 'SvgBench' } },
-  });
-  return (Array.isArray(out) ? out[0] : out).output[0].code;
-}
-
-async function inChromium(reader, args) {
-  const { chromium } = await import('playwright-core');
-  const server = spawn(process.execPath, ['tests/pages/serve.mjs', String(PORT)], { cwd: root, stdio: 'ignore' });
-  const browser = await chromium.launch({ executablePath: process.env.KERNWELL_CHROMIUM ?? '/usr/bin/chromium', args: ['--no-sandbox', '--disable-gpu'] });
-  try {
-    const page = await browser.newPage({ viewport: { width: 1400, height: 1000 } });
-    await page.addInitScript(() => sessionStorage.setItem('kernwell:launched', '1'));
-    for (let i = 0; i < 50; i++) {
-      try {
-        await page.goto(`http://127.0.0.1:${PORT}/studio.html?mode=studio`);
-        break;
-      } catch {
-        await new Promise((r) => setTimeout(r, 200));
-      }
-    }
-    await page.waitForFunction(() => 'KERNWELL' in window);
-    await page.addScriptTag({ content: reader });
-    report('Chromium', await page.evaluate(measure, args));
-  } finally {
-    await browser.close();
-    server.kill();
-  }
-}
-
-// The application's own engine (WebKitGTK), through WebKitWebDriver: run under xvfb-run with KERNWELL_BINARY set.
-async function inApplication(reader, args) {
-  const { launch, until, ORIGIN } = await import('../../tests/desktop/harness.mjs');
-  const { driver, quit } = await launch();
-  try {
-    await driver.manage().window().setRect({ width: 1400, height: 1000 });
-    await driver.get(`${ORIGIN}/studio.html?mode=studio`);
-    await driver.executeScript(`sessionStorage.setItem('kernwell:launched', '1');`);
-    await driver.navigate().refresh();
-    await until(driver, 'return "KERNWELL" in window', 20000);
-    await driver.executeScript(reader + '; window.SvgBench = SvgBench;');
-    await driver.manage().setTimeouts({ script: 30 * 60_000 });
-    const out = await driver.executeAsyncScript(`const done = arguments[arguments.length - 1]; (${measure})(arguments[0]).then(done, (e) => done({ error: String(e) }));`, args);
-    if (out.error) throw new Error(out.error);
-    report('WebKitGTK (the application)', out);
-  } finally {
-    await quit();
-  }
-}
-
 if (import.meta.url === new URL(process.argv[1], 'file://').href) {
-  const reader = await readerBundle();
+  const bundle = await moduleBundle('studio/svg/index.ts', 'SvgBench');
   const args = { files: drawings(), heavy: heavyFiles(), ROUNDS };
-  await inChromium(reader, args);
-  if (APP) await inApplication(reader, args);
+  report('Chromium', await inChromium({ port: PORT, bundle, measure, args }));
+  if (APP) report('WebKitGTK (the application)', await inApplication({ bundle, name: 'SvgBench', measure, args }));
 }

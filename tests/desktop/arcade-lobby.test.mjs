@@ -8,8 +8,7 @@ import { execFileSync } from 'node:child_process';
 import { mkdirSync, mkdtempSync, readdirSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
-import { By } from 'selenium-webdriver';
-import { launch, until, ORIGIN } from './harness.mjs';
+import { launchShell, enterPlace, until } from './harness.mjs';
 
 const SHOTS = process.env.KERNWELL_SHOTS_DIR ?? null;
 const shot = async (driver, name) => {
@@ -53,28 +52,14 @@ before(async () => {
   const root = mkdtempSync(join(tmpdir(), 'kernwell-arcade-lobby-'));
   saveDir = join(root, 'saved');
   mkdirSync(saveDir);
-  app = await launch({ data: join(root, 'app'), env: { KERNWELL_SAVE_DIR: saveDir } });
-  const { driver } = app;
-  await driver.get(`${ORIGIN}/app/shell.html`);
-  await until(driver, 'return document.readyState === "complete" && "PimTabs" in window');
-  await driver.executeScript(`localStorage.setItem('kernwell:desktop:welcomed', '1')`);
-  await driver.get(`${ORIGIN}/app/shell.html`);
-  await until(driver, 'return document.readyState === "complete" && "PimTabs" in window');
+  app = await launchShell({ data: join(root, 'app'), env: { KERNWELL_SAVE_DIR: saveDir } });
 });
 after(async () => {
   await app?.quit();
 });
 
 async function inArcade(driver) {
-  await driver.switchTo().defaultContent();
-  await driver.executeScript(`PimTabs.activate('home')`);
-  const home = await driver.findElement(By.css('iframe[data-tab="home"]'));
-  await driver.switchTo().frame(home);
-  await until(driver, 'return "PimHome" in window');
-  await driver.executeScript(`PimHome.route(location.origin + '/arcade.html')`);
-  const frame = await until(driver, `const f = document.querySelector('iframe[data-place="arcade"]');
-    try { return f && f.contentDocument.documentElement.dataset.ready === '1' ? f : null; } catch { return null; }`, 20000);
-  await driver.switchTo().frame(frame);
+  await enterPlace(driver, '/arcade.html', 'arcade', "d.documentElement.dataset.ready === '1'");
 }
 
 test('the lobby in the three lights; a Sprint run saves its wide and tall pictures', async () => {

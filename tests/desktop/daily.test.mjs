@@ -8,8 +8,7 @@ import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
 import { mkdirSync, readFileSync, readdirSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
-import { By } from 'selenium-webdriver';
-import { launch, until, dataDir, ORIGIN } from './harness.mjs';
+import { launchShell, enterPlace, until, dataDir } from './harness.mjs';
 
 const SHOTS = process.env.KERNWELL_SHOTS_DIR ?? null;
 const shot = async (driver, name) => {
@@ -32,13 +31,7 @@ before(async () => {
   const root = dataDir();
   saveDir = join(root, 'saved');
   mkdirSync(saveDir);
-  app = await launch({ data: join(root, 'app'), env: { KERNWELL_SAVE_DIR: saveDir } });
-  const { driver } = app;
-  await driver.get(`${ORIGIN}/app/shell.html`);
-  await until(driver, 'return document.readyState === "complete" && "PimTabs" in window');
-  await driver.executeScript(`localStorage.setItem('kernwell:desktop:welcomed', '1')`);
-  await driver.get(`${ORIGIN}/app/shell.html`);
-  await until(driver, 'return document.readyState === "complete" && "PimTabs" in window');
+  app = await launchShell({ data: join(root, 'app'), env: { KERNWELL_SAVE_DIR: saveDir } });
 });
 after(async () => {
   await app?.quit();
@@ -46,15 +39,7 @@ after(async () => {
 
 /** Shows daily.html in home's Practa place and enters its frame. */
 async function inPracta(driver) {
-  await driver.switchTo().defaultContent();
-  await driver.executeScript(`PimTabs.activate('home')`);
-  const home = await driver.findElement(By.css('iframe[data-tab="home"]'));
-  await driver.switchTo().frame(home);
-  await until(driver, 'return "PimHome" in window');
-  await driver.executeScript(`PimHome.route(location.origin + '/daily.html')`);
-  const frame = await until(driver, `const f = document.querySelector('iframe[data-place="practa"]');
-    try { return f && f.contentWindow.location.pathname === '/daily.html' && f.contentDocument.documentElement.dataset.daily === 'ready' ? f : null; } catch { return null; }`, 20000);
-  await driver.switchTo().frame(frame);
+  await enterPlace(driver, '/daily.html', 'practa', "d.documentElement.dataset.daily === 'ready'");
   assert.equal(await driver.executeScript('return document.documentElement.dataset.frame'), 'place');
 }
 
@@ -70,6 +55,7 @@ test('five answers update the ring and the week strip, and a reload keeps them',
   await driver.executeScript(`
     const t = PimDaily.today;
     localStorage.setItem('kernwell:daily', JSON.stringify({ [t]: { quiz: [], zen: 0, ch: { quick: { tries: 1, best: 62, pass: false, passTier: null, hist: [{ s: 62, t: 'initiate' }], avg: 62, sealed: false } } } }));
+    delete document.documentElement.dataset.daily; // so the wait below sees the new page
     location.reload();`);
   await until(driver, 'return document.documentElement.dataset.daily === "ready"', 15000);
   assert.deepEqual(await state(driver), { arcs: '0.00 1.00 0.00', done: 'false', today: 'false', n: '0 of 7', status: 'A challenge is done. Finish the quiz and today counts.' });
@@ -100,7 +86,7 @@ test('five answers update the ring and the week strip, and a reload keeps them',
   const [quiz, tried, minutes] = after.arcs.split(' ').map(Number);
   assert.deepEqual([quiz, tried, minutes > 0], [1, 1, true]);
   assert.deepEqual({ ...after, arcs: null }, { arcs: null, done: 'true', today: 'true', n: '1 of 7', status: 'Today counts. Come back tomorrow.' });
-  await driver.executeScript('location.reload()');
+  await driver.executeScript('delete document.documentElement.dataset.daily; location.reload()');
   await until(driver, 'return document.documentElement.dataset.daily === "ready"', 15000);
   assert.deepEqual(await state(driver), after);
   assert.equal(await driver.executeScript(`return document.querySelector('.dy-verdict').textContent`), 'Three right.');

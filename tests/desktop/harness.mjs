@@ -5,7 +5,7 @@ import { existsSync, mkdirSync, mkdtempSync, readFileSync, writeFileSync } from 
 import { tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
 import net from 'node:net';
-import { Builder } from 'selenium-webdriver';
+import { Builder, By } from 'selenium-webdriver';
 
 export const ROOT = resolve(import.meta.dirname, '../..');
 export const BINARY = process.env.KERNWELL_BINARY ?? join(ROOT, 'build/host/kernwell');
@@ -112,6 +112,33 @@ export async function until(driver, script, ms = 10000, ...args) {
     await new Promise((r) => setTimeout(r, 100));
   }
   throw new Error(`timed out waiting for: ${script} (last: ${last})`);
+}
+
+/** Starts the application on its tab shell, past the first-run welcome. */
+export async function launchShell(options = {}) {
+  const app = await launch(options);
+  const { driver } = app;
+  for (const welcomed of [false, true]) {
+    await driver.get(`${ORIGIN}/app/shell.html`);
+    await until(driver, 'return document.readyState === "complete" && "PimTabs" in window');
+    if (!welcomed) await driver.executeScript(`localStorage.setItem('kernwell:desktop:welcomed', '1')`);
+  }
+  return app;
+}
+
+/**
+ * Shows a site page in one of home's places and enters its frame, once `ready` (an
+ * expression over the frame's document `d`) holds there.
+ */
+export async function enterPlace(driver, path, place, ready = 'true') {
+  await driver.switchTo().defaultContent();
+  await driver.executeScript(`PimTabs.activate('home')`);
+  await driver.switchTo().frame(await driver.findElement(By.css('iframe[data-tab="home"]')));
+  await until(driver, 'return "PimHome" in window');
+  await driver.executeScript(`PimHome.route(location.origin + arguments[0])`, path);
+  const frame = await until(driver, `const f = document.querySelector('iframe[data-place="${place}"]');
+    try { const d = f && f.contentDocument; return d && f.contentWindow.location.pathname === arguments[0] && (${ready}) ? f : null; } catch { return null; }`, 20000, path);
+  await driver.switchTo().frame(frame);
 }
 
 /**
