@@ -21,8 +21,14 @@ const PORT = Number(args.find((a) => /^\d+$/.test(a)) ?? 4453);
 const RUNS = Number(process.env.RUNS ?? 9);
 const LINE = 'the quick brown fox jumps over a lazy dog';
 
-/** Records, at the first frame that shows the line, the time since navigation. */
+/**
+ * Records, at the first frame that shows the line, the time since navigation; and when
+ * the library's script has been fetched and run (its load event follows its running).
+ */
 const WATCH = `<script>
+document.addEventListener('load', function (e) {
+  if (e.target.src && /kernwell\\.js$/.test(e.target.src)) window.__ran = performance.now();
+}, true);
 (function tick() {
   requestAnimationFrame(function (now) {
     var line = document.querySelector('#w svg path');
@@ -49,9 +55,11 @@ function floorPage(paths, viewBox) {
 const median = (xs) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)];
 
 function report(engine, lib, floor) {
-  const a = median(lib);
-  const b = median(floor);
+  const a = median(lib.map((r) => r.first));
+  const ran = median(lib.map((r) => r.ran));
+  const b = median(floor.map((r) => r.first));
   console.log(`${engine}: first line ${a.toFixed(0)} ms with kernwell.js, ${b.toFixed(0)} ms hand-made (medians of ${lib.length})   ratio ${(a / b).toFixed(2)}x (aim under 1.2)`);
+  console.log(`  kernwell.js fetched and run by ${ran.toFixed(0)} ms; its line drawn ${(a - ran).toFixed(0)} ms after that`);
 }
 
 const js = readFileSync(resolve(SITE, 'kernwell.js'));
@@ -90,7 +98,7 @@ try {
       const page = await context.newPage();
       await page.route(`**/start-${name}.html`, (r) => r.fulfill({ contentType: 'text/html', body: html }));
       await page.goto(`http://127.0.0.1:${PORT}/start-${name}.html`);
-      out.push(await (await page.waitForFunction(() => window.__first, null, { timeout: 30_000 })).jsonValue());
+      out.push(await (await page.waitForFunction(() => window.__first && { first: window.__first, ran: window.__ran ?? 0 }, null, { timeout: 30_000 })).jsonValue());
       await context.close();
     }
   }
@@ -118,7 +126,7 @@ if (APP) {
           document.body.replaceChildren(f);
           (function wait() {
             const w = f.contentWindow;
-            if (w && w.__first) done(w.__first);
+            if (w && w.__first) done({ first: w.__first, ran: w.__ran ?? 0 });
             else setTimeout(wait, 20);
           })();`, html);
         out.push(t);
