@@ -170,7 +170,7 @@ test.describe('by touch', () => {
     const box = (await pad.boundingBox())!;
     const cdp = await page.context().newCDPSession(page);
     const at = (p: [number, number], n: number) => ({ x: box.x + (p[0] * box.width) / 100, y: box.y + (p[1] * box.height) / 100, id: n });
-    const send = (type: string, points: ReturnType<typeof at>[]) => cdp.send('Input.dispatchTouchEvent', { type, touchPoints: points });
+    const send = (type: 'touchStart' | 'touchMove' | 'touchEnd' | 'touchCancel', points: ReturnType<typeof at>[]) => cdp.send('Input.dispatchTouchEvent', { type, touchPoints: points });
     return { at, send };
   }
 
