@@ -21,22 +21,29 @@ export function brandLine(earned: number, total = LIST.length): string {
   return earned ? `Yours first: ${earned} of ${total} earned.` : 'Earn one and it moves to the front.';
 }
 
-const STATE = new WeakMap<HTMLElement, { all: boolean }>();
+const STATE = new WeakMap<HTMLElement, { all: boolean; view?: (key: string) => void }>();
 
-export function paintBrand(root: HTMLElement, store: KeyStore | null, now: number, pics: Record<string, string>, painted?: (root: HTMLElement) => void): void {
+export function paintBrand(root: HTMLElement, store: KeyStore | null, now: number, pics: Record<string, string>, painted?: (root: HTMLElement) => void, view?: (key: string) => void): void {
   const doc = root.ownerDocument;
   let state = STATE.get(root);
   if (!state) {
-    state = { all: false };
+    state = { all: false, view };
     STATE.set(root, state);
     const s = state;
     root.addEventListener('click', (e) => {
+      const open = (e.target as HTMLElement).closest<HTMLElement>('.sbr-open');
+      if (open) {
+        const key = open.closest<HTMLElement>('.sbr-item')?.dataset.key;
+        if (key && s.view) s.view(key);
+        return;
+      }
       if (!(e.target as HTMLElement).closest('.sbr-more')) return;
       s.all = !s.all;
-      paintBrand(root, store, Date.now(), pics, painted);
+      paintBrand(root, store, Date.now(), pics, painted, s.view);
       root.querySelector<HTMLElement>('.sbr-more')?.focus({ preventScroll: true });
     });
   }
+  if (view) state.view = view;
   const earned = earnedTimes(store, now);
   const order = bookOrder('new', earned, null);
   const n = Object.keys(earned).length;
@@ -55,7 +62,16 @@ export function paintBrand(root: HTMLElement, store: KeyStore | null, now: numbe
     const title = doc.createElement('span');
     title.className = 'sbr-title';
     title.textContent = s.title;
-    li.append(stickerPicture(doc, s.key, pics[s.key], 72, i), title);
+    const pic = stickerPicture(doc, s.key, pics[s.key], 72, i);
+    if (state.view) {
+      // With the viewer on the page, each picture opens it.
+      const open = doc.createElement('button');
+      open.type = 'button';
+      open.className = 'sbr-open';
+      open.setAttribute('aria-label', s.title);
+      open.append(pic);
+      li.append(open, title);
+    } else li.append(pic, title);
     list.append(li);
   });
   const more = doc.createElement('button');

@@ -88,8 +88,9 @@ stickers.start();
 
 const lit = (root: HTMLElement): void => light.refresh(root);
 const pictures = (): Record<string, string> => win.PIM_STK_IMG ?? {};
-const hasBook = booksIn(doc).length > 0;
-if (hasBook && !win.PimStickerView) win.PimStickerView = createViewer(win, pageStorage, lit);
+const hasViewer = booksIn(doc).length > 0 || !!doc.querySelector(`[${STICKER_ATTRS.brand}]`);
+if (hasViewer && !win.PimStickerView) win.PimStickerView = createViewer(win, pageStorage, lit);
+const view = (key: string): void => win.PimStickerView?.open(key);
 
 const paintAll = (): void => {
   const store = pageStorage();
@@ -100,10 +101,10 @@ const paintAll = (): void => {
       now: Date.now,
       pictures,
       painted: lit,
-      view: (key) => win.PimStickerView?.open(key),
+      view,
     });
   }
-  doc.querySelectorAll<HTMLElement>(`[${STICKER_ATTRS.brand}]`).forEach((el) => paintBrand(el, store, now, pictures(), lit));
+  doc.querySelectorAll<HTMLElement>(`[${STICKER_ATTRS.brand}]`).forEach((el) => paintBrand(el, store, now, pictures(), lit, win.PimStickerView ? view : undefined));
   doc.querySelectorAll<HTMLElement>(`[${STICKER_ATTRS.ledger}]`).forEach((el) => paintLedger(el, store, now, pictures(), lit));
   light.refresh();
 };

@@ -1,15 +1,19 @@
-// The sticker viewer: one sticker full size and lit, in the page's sheet, going
-// round all of them with the arrow keys or the buttons. It shows the live
+// The sticker viewer: one sticker full size and lit, in the page's sheet, with
+// its title, how it is earned, its day (or "Not yet") and whether it is hidden
+// from the profile. Previous and Next, the arrow keys and a horizontal swipe go
+// round all of them in the book's current order, wrapping. It shows the live
 // drawing once the drawings are loaded, and the picture until then (or for good
-// when they cannot be had).
-import { LIST, stickerOf } from './list';
-import { dayText, earnedTimes, stickerPicture } from './book';
+// when they cannot be had). Closing gives the focus back to where it was.
+import { stickerOf } from './list';
+import { bookOrder, dayText, earnedTimes, readCounts, readHidden, readShow, readSort, stickerPicture } from './book';
 import { loadDrawings, type StkWindow } from './pictures';
 import type { KeyStore } from '../store-kit/storage';
 import type { PimSheetApi } from '../tips/types';
 import type { PimStickerViewApi } from './types';
 
-export const VIEW_PX = 200;
+export const VIEW_PX = 240;
+/** A swipe: this far across, and more across than down. */
+export const SWIPE_PX = 48;
 
 const BOUND = new WeakSet<EventTarget>();
 
@@ -29,15 +33,26 @@ export function drawingNode(doc: Document, svg: string): SVGSVGElement | null {
   }
 }
 
+/** What the viewer says of a sticker's place on the profile: only an earned sticker is ever on it. */
+export function profileLine(earned: boolean, show: boolean, hidden: boolean): string {
+  if (!earned) return '';
+  return show && !hidden ? 'Shown on your profile' : 'Hidden from your profile';
+}
+
 export function createViewer(win: StkWindow & { PimSheet?: PimSheetApi }, store: () => KeyStore | null, lit: (root: HTMLElement) => void): PimStickerViewApi {
   const doc = win.document;
+  /** The book's order when the viewer opened, kept while it is open so going round is steady. */
+  let order: string[] = [];
   let at = 0;
   let body: HTMLElement | null = null;
 
   const fill = (): void => {
     if (!body) return;
-    const s = LIST[at];
-    const earned = earnedTimes(store(), Date.now());
+    const s = stickerOf(order[at]);
+    if (!s) return;
+    const st = store();
+    const earned = earnedTimes(st, Date.now());
+    const has = Object.prototype.hasOwnProperty.call(earned, s.key);
     const pic = stickerPicture(doc, s.key, win.PIM_STK_IMG?.[s.key], VIEW_PX, at);
     pic.classList.add('stv-pic');
     const live = win.PIM_STK?.[s.key];
@@ -48,15 +63,20 @@ export function createViewer(win: StkWindow & { PimSheet?: PimSheetApi }, store:
       pic.replaceChildren(node);
       pic.dataset.live = '1';
     }
-    const title = doc.createElement('strong');
-    title.className = 'stv-title';
-    title.textContent = s.title;
-    const when = doc.createElement('span');
-    when.className = 'stv-date';
-    when.textContent = Object.prototype.hasOwnProperty.call(earned, s.key) ? dayText(earned[s.key]) : 'Not yet';
-    const how = doc.createElement('p');
-    how.className = 'stv-how';
-    how.textContent = s.how;
+    if (!has) pic.classList.add('stv-not-yet');
+    const text = (tag: 'strong' | 'span' | 'p', cls: string, t: string): HTMLElement => {
+      const e = doc.createElement(tag);
+      e.className = cls;
+      e.textContent = t;
+      return e;
+    };
+    const where = text('span', 'stv-place', `${at + 1} of ${order.length}`);
+    const title = text('strong', 'stv-title', s.title);
+    title.id = 'stvTitle';
+    const when = text('span', 'stv-date', has ? dayText(earned[s.key]) : 'Not yet');
+    const how = text('p', 'stv-how', s.how);
+    const profile = text('span', 'stv-profile', profileLine(has, readShow(st), readHidden(st).has(s.key)));
+    profile.hidden = !profile.textContent;
     const nav = doc.createElement('div');
     nav.className = 'stv-nav';
     for (const [label, d] of [['Previous', -1], ['Next', 1]] as const) {
@@ -64,15 +84,21 @@ export function createViewer(win: StkWindow & { PimSheet?: PimSheetApi }, store:
       b.type = 'button';
       b.className = 'btn';
       b.textContent = label;
+      b.dataset.go = String(d);
       b.addEventListener('click', () => go(d));
       nav.append(b);
     }
-    body.replaceChildren(pic, title, when, how, nav);
+    // The button pressed keeps the focus when the sticker changes.
+    const pressed = (doc.activeElement as HTMLElement | null)?.dataset?.go;
+    body.replaceChildren(pic, where, title, when, how, profile, nav);
     body.dataset.key = s.key;
+    body.setAttribute('aria-labelledby', title.id);
+    if (pressed) nav.querySelector<HTMLElement>(`[data-go="${pressed}"]`)?.focus();
     lit(body);
   };
   const go = (d: number): void => {
-    at = (at + d + LIST.length) % LIST.length;
+    if (!order.length) return;
+    at = (at + d + order.length) % order.length;
     fill();
   };
 
@@ -80,23 +106,53 @@ export function createViewer(win: StkWindow & { PimSheet?: PimSheetApi }, store:
     open(key: string) {
       const sheet = win.PimSheet;
       if (!sheet || !stickerOf(key)) return;
-      at = LIST.findIndex((s) => s.key === key);
-      body = doc.createElement('div');
+      const st = store();
+      const now = Date.now();
+      order = bookOrder(readSort(st), earnedTimes(st, now), readCounts(st, now)).map((s) => s.key);
+      at = Math.max(0, order.indexOf(key));
+      // Where the focus goes back to: the element that had it, else the sticker's own button on the page.
+      const had = doc.activeElement as HTMLElement | null;
+      const opener = had && had !== doc.body && had.isConnected ? had : null;
+      const button = (): HTMLElement | null => doc.querySelector<HTMLElement>(`[data-focus-key="open-${CSS.escape(key)}"], .sbr-item[data-key="${CSS.escape(key)}"] .sbr-open`);
+      const mine = doc.createElement('div');
+      body = mine;
       body.className = 'stv';
       body.tabIndex = -1;
-      // A swipe goes round too.
-      let x0: number | null = null;
-      body.addEventListener('pointerdown', (e) => (x0 = e.clientX));
-      body.addEventListener('pointerup', (e) => {
-        if (x0 !== null && Math.abs(e.clientX - x0) > 48) go(e.clientX < x0 ? 1 : -1);
-        x0 = null;
+      body.setAttribute('role', 'group');
+      body.setAttribute('aria-roledescription', 'sticker');
+      // A horizontal swipe goes round too (left for the next one).
+      let from: { x: number; y: number; id: number } | null = null;
+      body.addEventListener('pointerdown', (e) => {
+        from = e.isPrimary ? { x: e.clientX, y: e.clientY, id: e.pointerId } : null;
       });
+      body.addEventListener('pointerup', (e) => {
+        if (!from || e.pointerId !== from.id) return;
+        const dx = e.clientX - from.x;
+        const dy = e.clientY - from.y;
+        from = null;
+        if (Math.abs(dx) > SWIPE_PX && Math.abs(dx) > Math.abs(dy)) go(dx < 0 ? 1 : -1);
+      });
+      body.addEventListener('pointercancel', () => (from = null));
       fill();
-      const dlg = sheet.open({ title: 'Sticker', node: body, onClose: () => (body = null) });
+      const dlg = sheet.open({
+        title: 'Sticker',
+        node: body,
+        onClose: () => {
+          // A viewer opened over this one has its own sticker: only this one's is let go.
+          if (body === mine) body = null;
+          // After the sheet gave the focus back: when it had nowhere to go (a click that focuses nothing), the sticker's button takes it.
+          win.setTimeout(() => {
+            const a = doc.activeElement;
+            if (a && a !== doc.body) return;
+            (opener && opener.isConnected ? opener : button())?.focus({ preventScroll: true });
+          }, 0);
+        },
+      });
       if (dlg && !BOUND.has(dlg)) {
         BOUND.add(dlg);
         dlg.addEventListener('keydown', (e) => {
           if (!body || !body.isConnected || (e.key !== 'ArrowLeft' && e.key !== 'ArrowRight')) return;
+          if (e.altKey || e.ctrlKey || e.metaKey || e.shiftKey) return;
           e.preventDefault();
           e.stopPropagation();
           go(e.key === 'ArrowRight' ? 1 : -1);

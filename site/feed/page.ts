@@ -24,6 +24,10 @@ import {
   type Rest,
 } from './day';
 import type { PimMotionApi } from '../../shared/motion/types';
+// The house fonts a post's visual may ask for, on the page before any post is drawn.
+import '../../shared/house/glyphs.js';
+import '../../shared/house/nib.js';
+import '../../shared/house/textura.js';
 
 const doc = document;
 const win = window as Window & { PimFeedRecognize?: typeof recognize; PimFeedJudge?: typeof judgeShape; PimMotion?: PimMotionApi };
@@ -207,7 +211,10 @@ function visual(post: Post): Element | null {
   const M = win.PimMotion;
   if (post.visual.type === 'none' || !M) return null;
   try {
-    const layout = M.layout(post.visual.word, M.houseSource(post.visual.font));
+    // A font missing from the page leaves the word out rather than setting it in another face.
+    const source = M.houseSource(post.visual.font);
+    if (!source) return null;
+    const layout = M.layout(post.visual.word, source);
     const moving = post.visual.type === 'animation' && !reduced();
     const text = moving ? M.svg(layout, { preset: 'write', loop: true }).html : M.still(layout);
     const svg = new DOMParser().parseFromString(text, 'text/html').body.querySelector('svg');
@@ -274,6 +281,7 @@ function pad(post: Post, article: HTMLElement, onReact: () => void): HTMLElement
   };
   const pts = (st: P[]): string => st.map((p) => `${p.x.toFixed(1)},${p.y.toFixed(1)}`).join(' ');
 
+  // One pointer draws at a time: a second finger on the pad adds nothing to the stroke under way.
   svg.addEventListener('pointerdown', (e) => {
     if (active !== null || article.classList.contains('reacted') || showRest()) return;
     e.preventDefault();
@@ -305,7 +313,16 @@ function pad(post: Post, article: HTMLElement, onReact: () => void): HTMLElement
     timer = win.setTimeout(judgeNow, JUDGE_MS);
   };
   svg.addEventListener('pointerup', release);
-  svg.addEventListener('pointercancel', release);
+  // A stroke the system took away (a scroll, a gesture, a lost pointer) was not drawn to the end:
+  // it is dropped, never judged, and what was drawn before it is judged as usual.
+  svg.addEventListener('pointercancel', (e) => {
+    if (e.pointerId !== active) return;
+    active = null;
+    strokes.pop();
+    line?.remove();
+    line = null;
+    if (strokes.length) timer = win.setTimeout(judgeNow, JUDGE_MS);
+  });
 
   function judgeNow(): void {
     const took = performance.now() - startedAt;
@@ -358,6 +375,65 @@ function landed(article: HTMLElement, shape: Shape): void {
   if (button) button.hidden = true;
 }
 
+// ---- the reference card ----
+
+let refCard: { el: HTMLElement; opener: HTMLButtonElement } | null = null;
+function closeRefs(refocus: boolean): void {
+  if (!refCard) return;
+  const { el, opener } = refCard;
+  refCard = null;
+  el.remove();
+  opener.setAttribute('aria-expanded', 'false');
+  if (refocus) opener.focus();
+}
+function openRefs(opener: HTMLButtonElement, post: Post): void {
+  closeRefs(false);
+  const card = h('div', 'fd-ref-card');
+  card.setAttribute('role', 'dialog');
+  card.setAttribute('aria-label', 'Reference bank');
+  card.tabIndex = -1;
+  const head = h('div', 'fd-ref-head');
+  const x = h('button', 'fd-ref-x', 'Close');
+  x.type = 'button';
+  x.addEventListener('click', () => closeRefs(true));
+  head.append(h('strong', '', 'Reference bank'), x);
+  card.append(head, h('p', 'muted', 'The rest of the story, from the sources.'));
+  const ul = h('ul', '');
+  for (const r of post.refs) {
+    const li = h('li', '');
+    const link = h('a', '', r.title || r.url);
+    link.href = r.url;
+    if (r.url !== '#') link.rel = 'noopener noreferrer';
+    li.append(link, ` · ${[r.publisher, r.year].filter(Boolean).join(', ')}`);
+    ul.append(li);
+  }
+  card.append(ul);
+  card.addEventListener('keydown', (e) => {
+    if (e.key === 'Escape') {
+      e.preventDefault();
+      closeRefs(true);
+    }
+  });
+  doc.body.append(card);
+  refCard = { el: card, opener };
+  opener.setAttribute('aria-expanded', 'true');
+  // Below the button when it fits in the window, else above; never past either side.
+  const r = opener.getBoundingClientRect();
+  const w = card.offsetWidth;
+  const ch = card.offsetHeight;
+  const gap = 6;
+  const below = r.bottom + gap + ch <= win.innerHeight || r.top - gap - ch < 0;
+  card.dataset.side = below ? 'below' : 'above';
+  card.style.left = `${Math.max(8, Math.min(win.innerWidth - w - 8, r.left)) + win.scrollX}px`;
+  card.style.top = `${(below ? r.bottom + gap : r.top - gap - ch) + win.scrollY}px`;
+  card.focus();
+}
+doc.addEventListener('pointerdown', (e) => {
+  const t = e.target as Node;
+  if (refCard && !refCard.el.contains(t) && !refCard.opener.contains(t)) closeRefs(false);
+});
+win.addEventListener('resize', () => closeRefs(false));
+
 // ---- a post ----
 
 function postEl(post: Post): HTMLElement {
@@ -400,22 +476,12 @@ function postEl(post: Post): HTMLElement {
     foot.append(link);
   }
   if (post.refs.length) {
-    const refs = h('details', 'fd-refs');
-    refs.append(h('summary', '', 'Sources'));
-    const card = h('div', 'fd-ref-card');
-    card.append(h('strong', '', 'Reference bank'), h('p', 'muted', 'The rest of the story, from the sources.'));
-    const ul = h('ul', '');
-    for (const r of post.refs) {
-      const li = h('li', '');
-      const link = h('a', '', r.title || r.url);
-      link.href = r.url;
-      if (r.url !== '#') link.rel = 'noopener noreferrer';
-      li.append(link, ` · ${[r.publisher, r.year].filter(Boolean).join(', ')}`);
-      ul.append(li);
-    }
-    card.append(ul);
-    refs.append(card);
-    foot.append(refs);
+    const open = h('button', 'btn ghost fd-refs', 'Sources');
+    open.type = 'button';
+    open.setAttribute('aria-haspopup', 'dialog');
+    open.setAttribute('aria-expanded', 'false');
+    open.addEventListener('click', () => (refCard?.opener === open ? closeRefs(true) : openRefs(open, post)));
+    foot.append(open);
   }
   a.append(foot);
 

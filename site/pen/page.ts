@@ -170,6 +170,8 @@ let drag: Drag | null = null;
 let pointerId: number | null = null;
 /** the state before a press that may change the drawing, kept once it does */
 let before: Drawing | null = null;
+/** whether the press under way has kept its undo state (a cancel takes it back) */
+let pressKept = false;
 
 function toArea(e: PointerEvent): Pt {
   const m = area.getScreenCTM();
@@ -200,6 +202,7 @@ function keepBefore(): void {
   if (before) {
     undo.keep(before);
     before = null;
+    pressKept = true;
   }
 }
 
@@ -210,6 +213,7 @@ area.addEventListener('pointerdown', (e) => {
   const h = hitHandle(at);
   const pi = h ? -1 : hitPoint(at);
   before = copyDrawing(drawing);
+  pressKept = false;
   if (h) {
     drag = { kind: 'handle', i: h.i, which: h.which, alt };
   } else if (pi === 0 && !drawing.closed && drawing.points.length > 2) {
@@ -263,7 +267,13 @@ function release(e: PointerEvent): void {
   changed();
 }
 area.addEventListener('pointerup', release);
-area.addEventListener('pointercancel', release);
+// A press the system took away (a gesture, a lost pointer) was never finished: the drawing goes back to before it.
+area.addEventListener('pointercancel', (e) => {
+  if (e.pointerId !== pointerId) return;
+  if (pressKept) drawing = undo.take() ?? drawing;
+  pressKept = false;
+  release(e);
+});
 
 // ---- keys and buttons ----
 

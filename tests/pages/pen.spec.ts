@@ -139,3 +139,36 @@ test('pictures of the pen in the three lights', async ({ browser }) => {
     await ctx.close();
   }
 });
+
+test.describe('by touch', () => {
+  test.use({ hasTouch: true });
+
+  test('a press the system cancels leaves the drawing as it was before it; a finished one stays', async ({ page }) => {
+    const m = await pen(page, 1);
+    const box = (await page.locator('#pnArea').boundingBox())!;
+    const cdp = await page.context().newCDPSession(page);
+    const at = (x: number, y: number) => [{ x: box.x + (x * box.width) / 1000, y: box.y + (y * box.height) / 680 }];
+    const press = async (path: [number, number][], end: 'touchEnd' | 'touchCancel') => {
+      await cdp.send('Input.dispatchTouchEvent', { type: 'touchStart', touchPoints: at(...path[0]) });
+      for (const p of path.slice(1)) await cdp.send('Input.dispatchTouchEvent', { type: 'touchMove', touchPoints: at(...p) });
+      await cdp.send('Input.dispatchTouchEvent', { type: end, touchPoints: [] });
+    };
+    await m.click(220, 470);
+    // A new point dragged out, then cancelled: gone again, with nothing to undo for it.
+    await press([[780, 470], [800, 420], [840, 380]], 'touchCancel');
+    await expect(page.locator('[data-point]')).toHaveCount(1);
+    await expect(page.locator('#pnSay')).toHaveText('Place two points. Drag on the second one.');
+    // The same press finished: the point and its handle stay.
+    await press([[780, 470], [800, 420], [840, 380]], 'touchEnd');
+    await expect(page.locator('[data-point]')).toHaveCount(2);
+    await expect(page.locator('#pnSay')).toHaveText('That is it.');
+    // A point moved, then cancelled: back where it was.
+    const cx = await page.locator('[data-point="0"]').getAttribute('x');
+    await press([[220, 470], [300, 400], [400, 300]], 'touchCancel');
+    await expect(page.locator('[data-point="0"]')).toHaveAttribute('x', cx!);
+    await expect(page.locator('[data-point]')).toHaveCount(2);
+    // Undo still steps back through the finished presses only.
+    await page.click('#pnUndo');
+    await expect(page.locator('[data-point]')).toHaveCount(1);
+  });
+});
