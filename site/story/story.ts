@@ -13,7 +13,7 @@ const NS = 'http://www.w3.org/2000/svg';
 export const STEPS = ['stroke', 'outline', 'spacing', 'kerning', 'word'] as const;
 export type Step = (typeof STEPS)[number];
 /** How far the kern moves the second letter of the pair, in font units. */
-export const KERN = -70;
+export const KERN = -40;
 export const PAIR = 'wo';
 export const LETTER = 'a';
 export const SPACED = 'hand';

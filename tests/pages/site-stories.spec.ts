@@ -55,7 +55,7 @@ test('with reduced motion, each step shows its finished stage at once; with moti
   expect(rest.stroke).toMatchObject({ opacity: '1', dash: '0px' });
   expect(rest.outline).toMatchObject({ pen: '104px', hole: '88px' });
   expect(rest.spacing).toMatchObject({ box: '1' });
-  expect(rest.kerning).toMatchObject({ kern: 'matrix(1, 0, 0, 1, -70, 0)' });
+  expect(rest.kerning).toMatchObject({ kern: 'matrix(1, 0, 0, 1, -40, 0)' });
   expect(rest.word).toMatchObject({ word: true });
 });
 
