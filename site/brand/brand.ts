@@ -1,6 +1,6 @@
 // The brand page: the mark drawn from the tab icon's strokes (and offered as an
 // SVG file), the colours read from the design system in each light, the house
-// fonts drawn from their strokes, and Pim from his rig when the page has it.
+// fonts drawn from their strokes, and Pim from his rig when the site has it.
 import '../../shared/house/glyphs.js';
 import '../../shared/house/nib.js';
 import '../../shared/house/textura.js';
@@ -79,14 +79,12 @@ function drawFonts(box: HTMLElement): void {
   }
 }
 
-type RigWindow = Window & { PimRig?: { draw(host: Element, pose: string, opts?: { label?: string; ink?: boolean }): unknown } };
+type RigDraw = (host: Element, pose: 'brand', opts?: { label?: string; ink?: boolean }) => unknown;
+/** Pim's rig, when the site carries it: an empty table without it, so the page builds either way. */
+const RIG = import.meta.glob<{ draw?: RigDraw }>('../../shared/rig/rig.ts');
 
-/** Pim from his rig when the page has it, else the mascot's drawing. */
-function drawPim(fig: HTMLElement): void {
-  const rig = (window as RigWindow).PimRig;
-  if (rig && typeof rig.draw === 'function') {
-    try { rig.draw(fig, 'brand', { label: 'Pim, brush in paw', ink: true }); return; } catch { /* the drawing below stands in */ }
-  }
+/** The mascot's drawing, for a site without the rig. */
+function drawArt(fig: HTMLElement): void {
   fetch('/app/art/hello.svg').then((r) => (r.ok ? r.text() : Promise.reject(new Error('missing')))).then((text) => {
     const svg = new DOMParser().parseFromString(text, 'image/svg+xml').documentElement;
     if (svg.namespaceURI !== NS || svg.querySelector('parsererror')) return;
@@ -95,6 +93,16 @@ function drawPim(fig: HTMLElement): void {
     svg.classList.add('pim-pic');
     fig.replaceChildren(document.importNode(svg, true));
   }).catch(() => { /* the space stays empty */ });
+}
+
+/** Pim in his brand pose from his rig, else the mascot's drawing. */
+function drawPim(fig: HTMLElement): void {
+  const load = Object.values(RIG)[0];
+  if (!load) { drawArt(fig); return; }
+  load().then((rig) => {
+    if (typeof rig.draw !== 'function') throw new Error('no rig');
+    rig.draw(fig, 'brand', { label: 'Pim, brush in paw', ink: true });
+  }).catch(() => drawArt(fig));
 }
 
 function start(): void {

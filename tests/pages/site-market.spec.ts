@@ -38,7 +38,7 @@ test('the marketplace works offline: every family loads from the site, and your 
   await page.evaluate(async () => {
     const w = window as unknown as W;
     const pen = (pts: number[][]) => ({ tool: 'pen', size: 60, pts });
-    const glyphs: Record<string, unknown> = {
+    const glyphs: Record<string, { hand: ReturnType<typeof pen>[] }> = {
       72: { hand: [pen([[100, 0], [100, 700]]), pen([[400, 0], [400, 700]]), pen([[100, 350], [400, 350]])] },
       105: { hand: [pen([[100, 0], [100, 500]]), pen([[100, 650]])] },
     };
