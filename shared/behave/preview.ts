@@ -131,7 +131,7 @@ export function startOpenFamilies(box: HTMLElement, refit: () => void): void {
       arrived();
     };
     if (!api || !known.has(family) || !api.has(family)) { say(false); return; }
-    card.querySelectorAll<HTMLElement>('[data-pv-line]').forEach((l) => { l.style.fontFamily = `"${family}", var(--sans)`; });
+    card.querySelectorAll<HTMLElement>('[data-pv-line]').forEach((l) => { l.style.fontFamily = `"${family}", var(--font-ui)`; });
     api.load(family).then(say, () => say(false));
   };
   const io = new IntersectionObserver((entries) => {

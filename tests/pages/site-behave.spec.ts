@@ -109,6 +109,7 @@ test('a family whose file fails shows the text face and says so', async ({ page 
   await page.route('**/fonts/open/**', (r) => r.abort());
   await page.goto('/marketplace.html');
   const first = page.locator('[data-gf]').first();
+  await first.scrollIntoViewIfNeeded();
   await expect(first.locator('[data-gf-note]')).toBeVisible();
   await expect(first.locator('[data-gf-note]')).toContainText("didn't load, so the text face stands in.");
 });

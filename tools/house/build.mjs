@@ -15,6 +15,13 @@ const opentype = require('opentype.js');
 /** Fixed build date: 2025-01-01 00:00 UTC, in seconds since 1970. Same bytes on every run. */
 export const BUILT_AT = 1735689600;
 
+/** The house fonts' licence, written into every built file's name table (IDs 0, 13 and 14). */
+export const COPYRIGHT = 'Copyright 2025 The kernwell Authors';
+export const LICENSE = 'This Font Software is licensed under the SIL Open Font License, Version 1.1. This license is available with a FAQ at: https://openfontlicense.org';
+export const LICENSE_URL = 'https://openfontlicense.org';
+/** The licence file shipped beside the built fonts. */
+export const LICENSE_FILE = 'pim-fonts-OFL.txt';
+
 const NAMES = {
   '.': 'period', ',': 'comma', "'": 'quotesingle', '’': 'quoteright', '‘': 'quoteleft', '"': 'quotedbl',
   '“': 'quotedblleft', '”': 'quotedblright', '-': 'hyphen', '?': 'question', '!': 'exclam', ':': 'colon',
@@ -89,11 +96,20 @@ export function buildOtf(font) {
     designer: 'kernwell',
     manufacturer: 'kernwell',
     version: '1.000',
+    copyright: COPYRIGHT,
+    license: LICENSE,
+    licenseURL: LICENSE_URL,
     createdTimestamp: BUILT_AT,
     glyphs,
   });
   otf.tables.os2 = { ...(otf.tables.os2 || {}), sxHeight: font.m.x, sCapHeight: font.m.cap };
   return fixDates(new Uint8Array(otf.toArrayBuffer()));
+}
+
+/** The licence text shipped beside the fonts: the copyright line, then the licence itself. */
+export function licenseText() {
+  const body = readFileSync(new URL('./ofl-1.1.txt', import.meta.url), 'utf8');
+  return `${COPYRIGHT}, for Pim Display, Pim Nib and Pim Textura.\n\n${LICENSE.replace('. ', '.\n')}\n\n${body}`;
 }
 
 /** The WOFF2 of an OpenType file, made with woff2_compress. */

@@ -27,7 +27,7 @@ function loadHouse(root = ROOT): Record<'display' | 'nib' | 'textura', StrokeFon
   return { display: ctx.PIM_GLYPHS, nib: ctx.PIM_NIB, textura: ctx.PIM_TEXTURA };
 }
 
-interface Outlines { unitsPerEm: number; cff: boolean; family: string; cmap: Record<string, string>; glyphs: Record<string, { adv: number; d: string }> }
+interface Outlines { unitsPerEm: number; cff: boolean; family: string; names: Record<'0' | '13' | '14', string>; cmap: Record<string, string>; glyphs: Record<string, { adv: number; d: string }> }
 
 const HOUSE = [
   { key: 'display', file: 'pim-display', extra: [0x20, 0xa0, 0xad] },
@@ -152,6 +152,17 @@ describe('the built house font files', () => {
       expect(o.glyphs[' '].adv).toBe(font.word);
       expect(o.glyphs['\u00a0'].adv).toBe(font.word);
     }
+  });
+
+  it.each(HOUSE.flatMap((h) => FORMATS.map((f) => `${h.file}.${f}`)))('%s carries the SIL Open Font License 1.1 and its copyright, and the licence ships beside it', (file) => {
+    const n = outlines[file].names;
+    expect(n['0']).toMatch(/^Copyright \d{4} The kernwell Authors/);
+    expect(n['13']).toMatch(/SIL Open Font License, Version 1\.1/);
+    expect(n['14']).toBe('https://openfontlicense.org');
+    const text = readFileSync(join(FONTS, 'pim-fonts-OFL.txt'), 'utf8');
+    expect(text.startsWith(n['0'])).toBe(true);
+    expect(text).toContain('SIL OPEN FONT LICENSE Version 1.1 - 26 February 2007');
+    expect(text).toContain('5) The Font Software, modified or unmodified, in part or in whole,');
   });
 
   it.each(HOUSE)('$file: every advance is the one the stroke layout gives', (h) => {

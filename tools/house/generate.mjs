@@ -4,6 +4,7 @@
 //   shared/house/textura.js      assigns PIM_TEXTURA (Pim Textura)
 //   public/app/pim-*.otf   the built fonts (CFF outlines, 1000 units to the em)
 //   public/app/pim-*.woff2 the same, as web fonts
+//   public/app/pim-fonts-OFL.txt their licence (SIL Open Font License 1.1)
 // Run from anywhere: node tools/house/generate.mjs [--out DIR]
 // With --out, everything is written under DIR (same relative paths) instead of the tree.
 
@@ -11,7 +12,7 @@ import { mkdirSync, writeFileSync } from 'node:fs';
 import { dirname, join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { HOUSE } from './fonts.mjs';
-import { buildOtf, buildWoff2, shiftsFromFile } from './build.mjs';
+import { buildOtf, buildWoff2, LICENSE_FILE, licenseText, shiftsFromFile } from './build.mjs';
 
 const ROOT = resolve(dirname(fileURLToPath(import.meta.url)), '../..');
 
@@ -41,6 +42,7 @@ export function generate() {
     files[`public/app/${h.file}.otf`] = otf;
     files[`public/app/${h.file}.woff2`] = buildWoff2(otf);
   }
+  files[`public/app/${LICENSE_FILE}`] = licenseText();
   files['shared/house/glyphs.js'] = HEADER('PIM_GLYPHS') + fontText('PIM_GLYPHS', fonts.display);
   files['shared/house/nib.js'] = HEADER('PIM_NIB') + fontText('PIM_NIB', fonts.nib);
   files['shared/house/textura.js'] = HEADER('PIM_TEXTURA') + fontText('PIM_TEXTURA', fonts.textura);

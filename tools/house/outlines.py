@@ -1,5 +1,5 @@
 """Reads a built font with fontTools and prints what the checks need, as JSON:
-the cmap, units per em, outline format, and for every mapped character its
+the cmap, units per em, outline format, the copyright and licence names, and for every mapped character its
 advance and its outline as SVG path data (font units, y up)."""
 import json
 import sys
@@ -14,6 +14,7 @@ out = {
     "unitsPerEm": font["head"].unitsPerEm,
     "cff": "CFF " in font,
     "family": font["name"].getBestFamilyName(),
+    "names": {str(i): str(font["name"].getDebugName(i) or "") for i in (0, 13, 14)},
     "cmap": {str(cp): name for cp, name in sorted(cmap.items())},
     "glyphs": {},
 }

@@ -7,6 +7,7 @@ import '../../shared/house/nib.js';
 import '../../shared/house/textura.js';
 import { houseFont } from '../../shared/house/lookup.ts';
 import { OPEN_FONTS } from '../../shared/openfonts/catalogue.ts';
+import { fontPageFile } from '../fontpages/slug.ts';
 
 /** The printable basic Latin set, space included. */
 export const BASIC_LATIN = Array.from({ length: 0x7f - 0x20 }, (_, i) => String.fromCharCode(0x20 + i)).join('');
@@ -23,7 +24,7 @@ export function houseCover(key: string): string {
 /** The open families' preview cards. */
 export function openCards(): string {
   return OPEN_FONTS.map((r) => `<article class="card pv-card" data-style="${attr(r.style)}" data-gf="${attr(r.family)}">`
-    + `<h3>${attr(r.family)}</h3><p class="pv-by muted">${attr(r.designer)} · ${attr(r.license)}</p>`
+    + `<h3><a href="${fontPageFile(r.family)}">${attr(r.family)}</a></h3><p class="pv-by muted">${attr(r.designer)} · ${attr(r.license)}</p>`
     + `<p class="pv-line" data-pv-line data-cover="${attr(BASIC_LATIN)}"></p>`
     + '<p class="pv-fail muted" data-gf-note hidden></p></article>').join('\n');
 }

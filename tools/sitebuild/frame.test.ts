@@ -21,7 +21,7 @@ describe('the site frame', () => {
   test.each([
     ['typing.html', 'Arcade', '/typing.html'],
     ['ranks.html', 'Practa', '/ranks.html'],
-    ['font-marigold.html', 'Marketplace', null],
+    ['font-pim-display.html', 'Marketplace', null],
     ['styleguide.html', null, null],
   ])('%s: its place is current (%s), and its own item in the place\'s menu', (page, place, item) => {
     const html = headerHtml(page);
