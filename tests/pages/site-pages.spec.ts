@@ -126,3 +126,56 @@ test.describe('the profile', () => {
     await expect(page.locator('#pfShareSays')).toHaveText('Your picture is saved.');
   });
 });
+
+test('sign-in and sign-up: no input of any kind, and a sign-in fragment leaves the address and is never stored', async ({ page }) => {
+  const cases = [
+    ['/signin.html#access_token=SECRET-aaa&token_type=bearer&expires_in=3600', '/signin.html'],
+    ['/signup.html#error=access_denied&error_description=SECRET-bbb', '/signup.html'],
+    // Another page hands the fragment to the sign-up page, which drops it
+    ['/values.html#access_token=SECRET-ccc&refresh_token=SECRET-ddd', '/signup.html'],
+  ];
+  for (const [from, to] of cases) {
+    await page.goto(from);
+    await expect(page).toHaveURL((u) => u.pathname === to && u.hash === '');
+    await page.waitForLoadState('load');
+    // The page's own content has no input at all; the only one anywhere is Pim's "Ask Pim" line, on every page
+    await expect(page.locator('input, textarea, select, form, [contenteditable]:not([contenteditable="false"])').filter({ hasNot: page.locator('#tchatIn') }).and(page.locator(':not(#tchat *)'))).toHaveCount(0);
+    await expect(page.locator('input[type="password"], input[type="email"], [autocomplete~="username"], [autocomplete~="email"], [autocomplete*="password"]')).toHaveCount(0);
+    await expect(page.locator('.ac-list li')).toHaveCount(6);
+    await expect(page.locator('main a[href="profile.html"]')).toBeVisible();
+    const kept = await page.evaluate(() => {
+      const all: string[] = [location.href, JSON.stringify(history.state)];
+      for (const s of [localStorage, sessionStorage]) for (let i = 0; i < s.length; i++) all.push(s.key(i)!, s.getItem(s.key(i)!) ?? '');
+      return all.join('\n');
+    });
+    expect(kept).not.toContain('SECRET');
+  }
+  // Going back does not bring the token back either
+  await page.goBack();
+  expect(page.url()).not.toContain('SECRET');
+});
+
+test('values: the commitment nearest the middle is at full strength and the rest dim, until the last is in', async ({ page }) => {
+  await page.setViewportSize({ width: 1200, height: 800 });
+  await page.goto('/values.html');
+  const items = page.locator('[data-dim]');
+  await expect(items).toHaveCount(6);
+  const dimmed = () => items.evaluateAll((els) => els.map((e) => e.classList.contains('dim')));
+  for (const i of [0, 2, 4]) {
+    await items.nth(i).evaluate((e) => e.scrollIntoView({ block: 'center' }));
+    await expect.poll(dimmed).toEqual([0, 1, 2, 3, 4, 5].map((j) => j !== i));
+  }
+  await page.evaluate(() => scrollTo(0, document.documentElement.scrollHeight));
+  await expect.poll(dimmed).toEqual([false, false, false, false, false, false]);
+});
+
+test('values: the sticker "The rules" is earned after 8000 ms on the page, not before', async ({ page }) => {
+  await page.clock.install();
+  await page.goto('/values.html');
+  await page.waitForLoadState('load');
+  const earned = () => page.evaluate(() => Object.keys(JSON.parse(localStorage.getItem('kernwell:stickers') || '{}')));
+  await page.clock.runFor(7500);
+  expect(await earned()).not.toContain('rubric');
+  await page.clock.runFor(4000);
+  await expect.poll(earned).toContain('rubric');
+});
