@@ -179,3 +179,72 @@ test('values: the sticker "The rules" is earned after 8000 ms on the page, not b
   await page.clock.runFor(4000);
   await expect.poll(earned).toContain('rubric');
 });
+
+test('licences: ten, each with its stable anchor, and the eight uses priced from the guide', async ({ page }) => {
+  await page.goto('/licenses.html');
+  const cards = page.locator('[data-licence]');
+  expect(await cards.evaluateAll((els) => els.map((e) => e.id))).toEqual([
+    'lic-personal', 'lic-desktop', 'lic-products', 'lic-brand', 'lic-web', 'lic-app', 'lic-broadcast', 'lic-publication', 'lic-ofl', 'lic-custom',
+  ]);
+  for (const id of ['personal', 'desktop', 'web']) await expect(page.locator(`#lic-${id} .lc-prices li`).first()).toBeVisible();
+  await expect(page.locator('#lic-personal .lc-prices')).toHaveText(/One person\s*Free, or \$16/);
+  await expect(page.locator('#lic-web .lc-prices li')).toHaveText([/10,000.*\$40/, /100,000.*\$100/, /1 million.*\$250/]);
+  await expect(page.locator('#lic-ofl .lc-prices')).toHaveCount(0);
+  // Every index link leads to a licence on the page
+  for (const href of await page.locator('.lc-index a').evaluateAll((as) => as.map((a) => a.getAttribute('href')))) {
+    await expect(page.locator(href!)).toHaveCount(1);
+  }
+});
+
+test('pricing: free to finish a font, the comparison names no price, and the guide answers its base', async ({ page }) => {
+  await page.goto('/pricing.html');
+  await expect(page.locator('main')).toContainText('Everything you need to finish a font is free.');
+  await expect(page.locator('#compare tbody tr').first()).toBeVisible();
+  expect(await page.locator('#compare').innerText()).not.toMatch(/[$€£]\s*\d/);
+  await page.locator('#calcBase').fill('1000');
+  await expect(page.locator('[data-calc-base]')).toHaveText('$1,000');
+  await expect(page.locator('[data-calc] tbody tr').nth(10)).toContainText('$6,250');
+});
+
+test('download on the web: each platform with the package latest.json names; only https packages; a missing file is said', async ({ page }) => {
+  await page.route('**/downloads/latest.json', (r) => r.fulfill({
+    contentType: 'application/json',
+    body: JSON.stringify({ version: '0.4.2', platforms: {
+      'linux-x86_64-bin': { url: 'https://example.com/rel/kernwell-0.4.2-linux-x86_64', signature: 'x' },
+      'windows-x86_64': { url: 'http://example.com/rel/kernwell-0.4.2.msi', signature: 'x' },
+      'darwin-aarch64': { url: 'https://example.com/rel/kernwell%200.4.2.dmg', signature: 'x' },
+    } }),
+  }));
+  await page.goto('/download.html');
+  await expect(page.locator('#dlLatest')).toHaveText('The newest release is version 0.4.2.');
+  await expect(page.locator('[data-platform="linux"] .dl-pkg')).toHaveText('kernwell-0.4.2-linux-x86_64');
+  await expect(page.locator('[data-platform="linux"] a.dl-get')).toHaveAttribute('href', 'https://example.com/rel/kernwell-0.4.2-linux-x86_64');
+  await expect(page.locator('[data-platform="macos"] .dl-pkg')).toHaveText('kernwell 0.4.2.dmg');
+  await expect(page.locator('[data-platform="windows"] .dl-pkg')).toHaveText('Not in this release.');
+  await expect(page.locator('[data-platform="windows"] a')).toHaveCount(0);
+  await expect(page.locator('#dlHere')).toBeHidden();
+
+  await page.unroute('**/downloads/latest.json');
+  await page.goto('/download.html');
+  await expect(page.locator('#dlLatest')).toContainText('could not be found just now');
+});
+
+test('download in the application: the running version and a waiting update, without ever putting it in', async ({ page }) => {
+  await page.addInitScript(() => {
+    const asked: string[] = [];
+    (window as unknown as { asked: string[] }).asked = asked;
+    // The bridge marks the root before the page's scripts run
+    document.addEventListener('readystatechange', () => document.documentElement.setAttribute('data-shell', 'desktop'), { once: true });
+    Object.defineProperty(window, '__KERNWELL__', { value: { core: { invoke: async (name: string) => {
+      asked.push(name);
+      if (name === 'app_version') return '0.4.1';
+      if (name === 'update_state') return { version: '0.4.2' };
+      throw new Error('not here');
+    } } } });
+  });
+  await page.goto('/download.html');
+  await expect(page.locator('#dlVersion')).toHaveText('0.4.1');
+  await expect(page.locator('#dlUpdate')).toHaveText(/Version 0\.4\.2 is ready\. Restart from the tab bar/);
+  await expect(page.locator('#dlWeb')).toBeHidden();
+  expect(await page.evaluate(() => (window as unknown as { asked: string[] }).asked.sort())).toEqual(['app_version', 'update_state']);
+});
