@@ -248,3 +248,36 @@ test('download in the application: the running version and a waiting update, wit
   await expect(page.locator('#dlWeb')).toBeHidden();
   expect(await page.evaluate(() => (window as unknown as { asked: string[] }).asked.sort())).toEqual(['app_version', 'update_state']);
 });
+
+test('no request leaves the site, from any page of the build, with a face set in an open family', async ({ page, baseURL }) => {
+  test.setTimeout(20 * 60_000);
+  const own = new URL(baseURL!).origin;
+  const outside: string[] = [];
+  const errors: string[] = [];
+  let at = '';
+  await page.context().route('**/*', (r) => {
+    const u = r.request().url();
+    if (u.startsWith(own + '/') || u.startsWith('data:') || u.startsWith('blob:')) return r.continue();
+    outside.push(`${at}: ${u}`);
+    return r.abort();
+  });
+  page.on('websocket', (ws) => outside.push(`${at}: ${ws.url()}`));
+  page.on('pageerror', (e) => errors.push(`${at}: ${e.message}`));
+  await page.addInitScript(() => {
+    localStorage.setItem('kernwell:avatar', JSON.stringify({ v: 4, font: 'Lora', wt: 700, hair: 4 }));
+    localStorage.setItem('kernwell:profile', JSON.stringify({ name: 'Ada', handle: 'ada' }));
+    localStorage.setItem('kernwell:desktop:welcomed', '1');
+  });
+  const pages = builtPages();
+  expect(pages).toEqual(expect.arrayContaining(['/profile.html', '/signin.html', '/signup.html', '/download.html', '/licenses.html']));
+  for (const path of pages) {
+    at = path;
+    await page.goto(path);
+    await page.waitForLoadState('load');
+    // Lazy parts (open families near the screen, the face's fonts) ask as they come into view
+    await page.evaluate(() => scrollTo(0, document.documentElement.scrollHeight));
+    await page.waitForLoadState('networkidle');
+  }
+  expect(outside).toEqual([]);
+  expect(errors).toEqual([]);
+});
