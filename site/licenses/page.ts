@@ -1,5 +1,7 @@
 // The licences page: each use's prices, from the price guide's rows at the
-// guide's starting base price, so the page and the guide never disagree.
+// guide's starting base price, so the page and the guide never disagree. The
+// "Licenses, plainly" lesson runs here (?tour=licenses), on the page's anchors.
+import '../../shared/tour/index';
 import { PRICE_ROWS, price } from '../../shared/behave/price';
 
 /** The base price the pricing page's guide starts at. */

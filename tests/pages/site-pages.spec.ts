@@ -281,3 +281,16 @@ test('no request leaves the site, from any page of the build, with a face set in
   expect(outside).toEqual([]);
   expect(errors).toEqual([]);
 });
+
+test('the licences lesson runs on the licences page, on the eight uses and then the Open Font License', async ({ page }) => {
+  await page.setViewportSize({ width: 1200, height: 800 });
+  await page.goto('/licenses.html?tour=licenses');
+  const card = page.locator('.tour-card');
+  await expect(card).toContainText('What you may do');
+  await expect(page.locator('#lic-uses')).toBeInViewport({ ratio: 0.1 });
+  await card.getByRole('button', { name: 'Next' }).click();
+  await expect(card).toContainText('Open fonts');
+  await expect(page.locator('#lic-ofl')).toBeInViewport();
+  await card.getByRole('button', { name: 'Finish' }).click();
+  await expect.poll(() => page.evaluate(() => localStorage.getItem('kernwell:ledger') ?? '')).toContain('licenses');
+});
