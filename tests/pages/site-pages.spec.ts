@@ -76,6 +76,11 @@ test.describe('the profile', () => {
     await expect(page.locator('[data-stk-ledger]')).toContainText('No lessons finished yet.');
     await page.locator('#pfName').fill('Grace');
     expect(JSON.parse((await stored(page, 'kernwell:profile'))!)).toEqual({ name: 'Grace', handle: '' });
+    // Storage refusing a write: said plainly, and what was typed stays in the field
+    await page.evaluate(() => { Storage.prototype.setItem = () => { throw new DOMException('full', 'QuotaExceededError'); }; });
+    await page.locator('#pfName').fill('Grace Hopper');
+    await expect(page.locator('#pfSays')).toContainText('could not be kept on this computer');
+    await expect(page.locator('#pfName')).toHaveValue('Grace Hopper');
     expect(errors).toEqual([]);
   });
 
