@@ -33,11 +33,15 @@ function showProfile(force = false): void {
   if (force || doc.activeElement !== handleField) handleField.value = p.handle;
 }
 
+/** The last write was refused: the fields keep what was typed until one goes through. */
+let refused = false;
+
 function keep(which: 'name' | 'handle'): void {
   const field = which === 'name' ? nameField : handleField;
   const typed = field.value;
   const clean = which === 'name' ? cleanName(typed) : cleanHandle(typed);
   const kept = writeProfile(pageStorage(), { [which]: clean });
+  refused = !kept;
   if (!kept) {
     say('This could not be kept on this computer: its storage is full or switched off. What you typed is still here.', true);
     return;
@@ -63,7 +67,9 @@ function keep(which: 'name' | 'handle'): void {
 nameField.addEventListener('input', () => keep('name'));
 handleField.addEventListener('input', () => keep('handle'));
 for (const f of [nameField, handleField]) {
-  f.addEventListener('change', () => showProfile(true));
+  f.addEventListener('change', () => {
+    if (!refused) showProfile(true);
+  });
   f.addEventListener('keydown', (e) => {
     if (e.key === 'Enter') f.blur();
   });

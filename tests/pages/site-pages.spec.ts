@@ -80,6 +80,7 @@ test.describe('the profile', () => {
     await page.evaluate(() => { Storage.prototype.setItem = () => { throw new DOMException('full', 'QuotaExceededError'); }; });
     await page.locator('#pfName').fill('Grace Hopper');
     await expect(page.locator('#pfSays')).toContainText('could not be kept on this computer');
+    await page.locator('#pfName').blur();
     await expect(page.locator('#pfName')).toHaveValue('Grace Hopper');
     expect(errors).toEqual([]);
   });
