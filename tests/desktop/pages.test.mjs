@@ -3,9 +3,10 @@
 // object have it.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { readdirSync, statSync } from 'node:fs';
+import { execFileSync } from 'node:child_process';
+import { mkdirSync, readdirSync, statSync } from 'node:fs';
 import { join, relative } from 'node:path';
-import { launch, until, ORIGIN, ROOT } from './harness.mjs';
+import { dataDir, launch, until, ORIGIN, ROOT } from './harness.mjs';
 
 const SITE = join(ROOT, 'build/site');
 const INTERFACES = {
@@ -48,8 +49,11 @@ test('every page runs in the application without a script error', async () => {
   assert.deepEqual(failures, []);
 });
 
-test('the site pages in the application: the download page shows the running version, the profile stands with ?face=1, and sign-in drops its token', async () => {
-  const app = await launch();
+test('the site pages in the application: the download page shows the running version, the profile keeps its name and saves its picture, and sign-in drops its token', async () => {
+  const root = dataDir();
+  const saveDir = join(root, 'saved');
+  mkdirSync(saveDir);
+  const app = await launch({ data: join(root, 'app'), env: { KERNWELL_SAVE_DIR: saveDir } });
   try {
     const { driver } = app;
     await driver.get(`${ORIGIN}/download.html`);
@@ -66,6 +70,11 @@ test('the site pages in the application: the download page shows the running ver
     await driver.executeScript('localStorage.removeItem("kernwell:errlog")');
     await driver.executeScript(`const f = document.getElementById('pfName'); f.value = 'Ada'; f.dispatchEvent(new Event('input'));`);
     assert.deepEqual(JSON.parse(await driver.executeScript('return localStorage.getItem("kernwell:profile")')), { name: 'Ada', handle: '' });
+    await until(driver, 'return !!window.PimCard && !!window.ostra');
+    await driver.executeScript('document.getElementById("pfPicture").click()');
+    await until(driver, 'return document.getElementById("pfShareSays").textContent === "Your picture is saved."', 20000);
+    assert.deepEqual(readdirSync(saveDir), ['kernwell-Ada.png']);
+    execFileSync('pngcheck', ['-q', join(saveDir, 'kernwell-Ada.png')]);
 
     await driver.get(`${ORIGIN}/signin.html#access_token=SECRET-token&token_type=bearer`);
     await until(driver, 'return document.readyState === "complete"');
