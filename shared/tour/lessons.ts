@@ -111,8 +111,8 @@ export const LESSONS: readonly Lesson[] = [
     read('main', 'Use one', 'Copy the snippet into your own page.'),
   ] },
   { id: 'licenses', title: 'Licenses, plainly', page: 'licenses.html', practice: false, steps: [
-    read('main', 'What you may do', 'A licence says who may use a font, and how.'),
-    read('main', 'Open fonts', 'The Open Font License lets anyone use and share a font, with credit.'),
+    read('#lic-uses', 'What you may do', 'A licence says who may use a font, and how.'),
+    read('#lic-ofl', 'Open fonts', 'The Open Font License lets anyone use and share a font, with credit.'),
   ] },
   { id: 'kernwell-js', title: 'kernwell.js', page: 'library.html', practice: false, steps: [
     read('main', 'One script', 'kernwell.js moves words on any page from a few attributes.'),

@@ -193,6 +193,7 @@ test('the light follows the pointer, rests after 20 seconds, and holds still wit
   await page.clock.runFor(1500);
   const lit = page.locator('.sbk-item .stk-lit').first();
   const light = () => lit.evaluate((e) => [Number(getComputedStyle(e).getPropertyValue('--lx')), Number(getComputedStyle(e).getPropertyValue('--ly'))]);
+  await lit.scrollIntoViewIfNeeded();
   const box = (await lit.boundingBox())!;
   // The pointer at the sticker's top left corner: the light eases there.
   await page.mouse.move(box.x + 1, box.y + 1);
@@ -215,6 +216,7 @@ test('the light follows the pointer, rests after 20 seconds, and holds still wit
   await page.emulateMedia({ reducedMotion: 'reduce' });
   await page.reload();
   await page.waitForSelector('.sbk-item .stk-lit');
+  await lit.scrollIntoViewIfNeeded();
   const still = (await lit.boundingBox())!;
   await page.mouse.move(still.x + 1, still.y + 1);
   await page.clock.runFor(1000);
