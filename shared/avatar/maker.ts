@@ -11,7 +11,7 @@ import { readEarned } from '../stickers/store';
 import { OPEN_FONTS } from '../openfonts/catalogue';
 import type { KeyStore } from '../store-kit/storage';
 import { addSticker, applyTemplate, choiceNames, DETAILS, History, surprise, TEMPLATES } from './maker-model';
-import { HOUSE_FONTS, MAX_STICKERS, MOTIONS, PARTS, STORE_KEY, TOUCHES, weightName, weights } from './record';
+import { HOUSE_FONTS, MAX_STICKERS, MOTIONS, PARTS, partType, STORE_KEY, TOUCHES, weightName, weights } from './record';
 import type { AvatarCore } from './api';
 import type { Face, FaceSticker, Part, Touch } from './types';
 
@@ -206,6 +206,8 @@ export function createMaker(win: Win, core: AvatarCore): () => Promise<Face | nu
         grid.setAttribute('aria-label', title);
         grid.style.setProperty('--tile', size + 'px');
         const names = choiceNames(field, face);
+        // Glasses would hide what the eye tiles show.
+        const base = field === 'eyes' || field === 'brows' || field === 'gap' ? { ...face, glass: 0 } : face;
         const lo = field === 'tilt' ? -1 : field === 'shade' ? 1 : 0;
         names.forEach((name, i) => {
           const v = lo + i;
@@ -217,7 +219,7 @@ export function createMaker(win: Win, core: AvatarCore): () => Promise<Face | nu
           b.append(el(doc, 'canvas'), el(doc, 'span', '', name));
           b.addEventListener('click', () => change({ ...face, [field]: v }, title + ': ' + name));
           grid.append(b);
-          jobs.push(tileJob(b, { ...face, [field]: v }, size, focus));
+          jobs.push(tileJob(b, { ...base, [field]: v }, size, focus));
         });
         sec.append(hh, grid);
         return sec;
@@ -452,8 +454,13 @@ export function createMaker(win: Win, core: AvatarCore): () => Promise<Face | nu
         else if (name === 'Details') kids = detailsPanel(jobs);
         else if (name === 'Type and motion') kids = typePanel();
         else kids = stickersPanel();
+        // The control in use keeps the focus across the redraw.
+        const was = doc.activeElement instanceof win.HTMLElement && panel.contains(doc.activeElement) ? doc.activeElement : null;
+        const again = was ? Object.entries(was.dataset).map(([k, v]) => `[data-${k.replace(/[A-Z]/g, (c) => '-' + c.toLowerCase())}="${v}"]`).join('') : '';
+        const row = was?.closest<HTMLElement>('[data-part]')?.dataset.part;
         panel.replaceChildren(...kids);
         panel.scrollTop = scroll;
+        if (again) (panel.querySelector<HTMLElement>((row ? `[data-part="${row}"] ` : '') + again) ?? panel).focus();
         const ts = tpl.clientWidth < 200 ? 60 : 72;
         TEMPLATES.forEach((_, i) => jobs.push(tileJob(tplTiles[i], applyTemplate(face, i), ts, null)));
         drawSoon(jobs);
@@ -598,10 +605,20 @@ export function createMaker(win: Win, core: AvatarCore): () => Promise<Face | nu
         if (what) say(what);
         if (redrawPanel) paintAll();
         else { undoB.disabled = !hist.canUndo; redoB.disabled = !hist.canRedo; drawPreview(); }
-        core.fonts(face).then(() => { if (dlg.open) fillPanel(); }, () => undefined);
+        whenFonts();
       };
-      const undo = (): void => { const f = hist.undo(); if (f) { face = f; chosenSticker = -1; say('Undone'); paintAll(); } };
-      const redo = (): void => { const f = hist.redo(); if (f) { face = f; chosenSticker = -1; say('Redone'); paintAll(); } };
+      // Tiles are drawn again once a font the face asks for is in (the first time only).
+      const fontsIn = new Set<string>(['Pim Display|400']);
+      const whenFonts = (): void => {
+        const want = PARTS.map((p) => { const t = partType(face, p); return t.font + '|' + t.wt; });
+        if (want.every((k) => fontsIn.has(k))) return;
+        core.fonts(face).then(() => {
+          want.forEach((k) => fontsIn.add(k));
+          if (dlg.open) fillPanel();
+        }, () => undefined);
+      };
+      const undo = (): void => { const f = hist.undo(); if (f) { face = f; chosenSticker = -1; say('Undone'); paintAll(); whenFonts(); } };
+      const redo = (): void => { const f = hist.redo(); if (f) { face = f; chosenSticker = -1; say('Redone'); paintAll(); whenFonts(); } };
       undoB.addEventListener('click', undo);
       redoB.addEventListener('click', redo);
       surpriseB.addEventListener('click', () => change(surprise(face, rnd), 'A face by chance'));
@@ -690,7 +707,7 @@ export function createMaker(win: Win, core: AvatarCore): () => Promise<Face | nu
       showTab(0);
       drawPreview();
       tabBs[0].focus();
-      core.fonts(face).then(() => { if (dlg.open) fillPanel(); }, () => undefined);
+      whenFonts();
     });
   }
 }
