@@ -216,6 +216,7 @@ export function createMaker(win: Win, core: AvatarCore): () => Promise<Face | nu
           b.dataset.field = field;
           b.dataset.value = String(v);
           b.setAttribute('aria-pressed', String(face[field] === v));
+          b.title = name;
           b.append(el(doc, 'canvas'), el(doc, 'span', '', name));
           b.addEventListener('click', () => change({ ...face, [field]: v }, title + ': ' + name));
           grid.append(b);
@@ -236,6 +237,7 @@ export function createMaker(win: Win, core: AvatarCore): () => Promise<Face | nu
           b.type = 'button';
           b.dataset.field = field;
           b.setAttribute('aria-pressed', String(face[field] === 1));
+          b.title = name;
           b.append(el(doc, 'canvas'), el(doc, 'span', '', name));
           b.addEventListener('click', () => change({ ...face, [field]: face[field] ? 0 : 1 }, name + (face[field] ? ' off' : ' on')));
           grid.append(b);
