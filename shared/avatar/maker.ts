@@ -397,7 +397,9 @@ export function createMaker(win: Win, core: AvatarCore): () => Promise<Face | nu
         }
         const hint = el(doc, 'p', 'avm-hint', keysHere.length
           ? (full ? 'Your face holds three stickers, the most it can. Remove one to add another.' : 'Drag a sticker onto your face, or choose it. Up to three.')
-          : 'Stickers you earn and show on your profile can go on your face. You have none to show yet.');
+          : !readShow(store)
+            ? 'Your stickers are hidden from your profile, so none can go on your face. Show them in your sticker book.'
+            : 'Stickers you earn and show on your profile can go on your face. You have none to show yet.');
         sec.append(el(doc, 'h3', 'avm-h3', 'Your stickers'), hint, tray);
         const out = [sec];
         if (face.stk.length) {
@@ -587,7 +589,7 @@ export function createMaker(win: Win, core: AvatarCore): () => Promise<Face | nu
       };
 
       // ---- changes, undo and redo ----
-      const say = (t: string): void => { note.textContent = t; };
+      const say = (t: string): void => { note.textContent = t; note.classList.remove('bad'); };
       const paintAll = (): void => {
         undoB.disabled = !hist.canUndo;
         redoB.disabled = !hist.canRedo;
@@ -637,6 +639,7 @@ export function createMaker(win: Win, core: AvatarCore): () => Promise<Face | nu
         dlg.remove();
         doc.documentElement.classList.remove('avm-open');
         doc.removeEventListener('keydown', onKey, true);
+        if (opener?.isConnected) opener.focus();
         resolve(saved);
       };
       const save = (): void => {
@@ -697,6 +700,7 @@ export function createMaker(win: Win, core: AvatarCore): () => Promise<Face | nu
         askLeave();
       });
 
+      const opener = doc.activeElement instanceof win.HTMLElement ? doc.activeElement : null;
       doc.body.append(dlg);
       doc.documentElement.classList.add('avm-open');
       undoB.disabled = redoB.disabled = true;
