@@ -205,9 +205,9 @@ export function createAvatar(win: Win): AvatarCore {
     },
     mine: () => { try { return readMine(win.localStorage, rules()); } catch { return null; } },
     weights,
-    open: () => Promise.resolve(null),
+    open: () => maker(),
   };
   const living = createLiving(win, core);
-  core.open = createMaker(win, core);
+  const maker = createMaker(win, core);
   return core;
 }
