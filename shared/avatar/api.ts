@@ -3,6 +3,7 @@
 // font and weight, and the last 90 grids per face, expression and size; a font
 // that loads clears both, so no face stays drawn with the fallback's measures.
 import { createLiving } from './living';
+import { createMaker } from './maker';
 import { cssFont, glyphPx, measureFont, drawMark } from './measure';
 import { defaults, isOpenFont, knownFont, normFace, partType, readMine, weights, HOUSE_FONTS } from './record';
 import { renderGrid } from './render';
@@ -204,7 +205,9 @@ export function createAvatar(win: Win): AvatarCore {
     },
     mine: () => { try { return readMine(win.localStorage, rules()); } catch { return null; } },
     weights,
+    open: () => maker(),
   };
   const living = createLiving(win, core);
+  const maker = createMaker(win, core);
   return core;
 }

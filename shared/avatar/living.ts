@@ -67,13 +67,33 @@ export function motionAt(f: Face, t: number, blinkAt: (t: number) => boolean): {
   return { ex, moving, transform };
 }
 
+/** The living element's tag: it learns when it joins and leaves a document, to hold page listeners only while in one. */
+export const FACE_TAG = 'pim-face';
+interface Hooks { on(): void; off(): void }
+type HookedEl = AvatarEl & { pavHooks?: Hooks };
+
+/** Defines the element once per window; false where the page has no custom elements. */
+function defineFace(win: Window & typeof globalThis): boolean {
+  const reg = win.customElements;
+  if (!reg) return false;
+  if (!reg.get(FACE_TAG)) {
+    reg.define(FACE_TAG, class extends win.HTMLElement {
+      pavHooks?: Hooks;
+      connectedCallback(): void { this.pavHooks?.on(); }
+      disconnectedCallback(): void { this.pavHooks?.off(); }
+    });
+  }
+  return true;
+}
+
 export function createLiving(win: Window & typeof globalThis, core: AvatarCore) {
   const doc = win.document;
   let seed = 7;
+  const own = defineFace(win);
   return (x: unknown, size: number, o: ElOptions = {}): AvatarEl => {
     const face = core.norm(x) ?? core.norm({ v: 4 })!;
     const s = Number.isFinite(size) && size > 0 ? Math.min(size, 2048) : 0;
-    const el = doc.createElement('span') as unknown as AvatarEl;
+    const el = doc.createElement(own ? FACE_TAG : 'span') as HookedEl;
     el.className = 'pav';
     el.setAttribute('role', 'img');
     el.setAttribute('aria-label', o.label ?? 'A face drawn in type');
@@ -137,11 +157,28 @@ export function createLiving(win: Window & typeof globalThis, core: AvatarCore) 
     };
     const wake = (): void => { if (!raf && s) raf = win.requestAnimationFrame(tick); };
     frame();
-    if (typeof win.IntersectionObserver === 'function') {
-      new win.IntersectionObserver((es) => { visible = es.some((e) => e.isIntersecting); if (visible) wake(); }).observe(el);
-    }
-    doc.addEventListener('visibilitychange', () => { if (doc.visibilityState === 'visible') wake(); });
-    if (!reduced) wake();
+    const io = typeof win.IntersectionObserver === 'function'
+      ? new win.IntersectionObserver((es) => { visible = es.some((e) => e.isIntersecting); if (visible) wake(); })
+      : null;
+    const onVisible = (): void => { if (doc.visibilityState === 'visible') wake(); };
+    // Listeners on the document are held only while the element is in it.
+    const listens: Array<[string, (e: Event) => void]> = [['visibilitychange', onVisible]];
+    let joined = false;
+    const on = (): void => {
+      if (joined) return;
+      joined = true;
+      for (const [t, f] of listens) doc.addEventListener(t, f);
+      io?.observe(el);
+      if (!reduced) wake();
+    };
+    const off = (): void => {
+      if (!joined) return;
+      joined = false;
+      for (const [t, f] of listens) doc.removeEventListener(t, f);
+      io?.disconnect();
+      if (raf) { win.cancelAnimationFrame(raf); raf = 0; }
+    };
+    el.pavHooks = { on, off };
     core.fonts(face).then(() => { last = -Infinity; frame(); wake(); }, () => undefined);
 
     // Touches.
@@ -153,15 +190,15 @@ export function createLiving(win: Window & typeof globalThis, core: AvatarCore) 
     };
     const has = (k: Touch): boolean => !!face.ia[k];
     if (has('follow')) {
-      doc.addEventListener('pointermove', (e) => {
-        if (!el.isConnected) return;
+      listens.push(['pointermove', (ev) => {
+        const e = ev as PointerEvent;
         const r = el.getBoundingClientRect();
         const dx = e.clientX - (r.left + r.width / 2), dy = e.clientY - (r.top + r.height * 0.5);
         const d = Math.max(1, Math.hypot(dx, dy));
         look = [dx / Math.max(d, r.width), dy / Math.max(d, r.height)];
         lookUntil = now() + 6;
         wake();
-      });
+      }]);
     }
     const touches = (Object.keys(TOUCHES) as Touch[]).some((k) => k !== 'follow' && has(k));
     if (s >= TOUCH_AT && touches) {
@@ -180,6 +217,16 @@ export function createLiving(win: Window & typeof globalThis, core: AvatarCore) 
       el.addEventListener('pointerup', up);
       el.addEventListener('pointerleave', up);
       el.addEventListener('pointercancel', up);
+    }
+
+    // Without custom elements the listeners go when they next find the element gone.
+    if (!own) {
+      let seen = false;
+      for (const pair of listens) {
+        const f = pair[1];
+        pair[1] = (e) => { if (el.isConnected) { seen = true; f(e); } else if (seen) off(); };
+      }
+      on();
     }
 
     const ownFocus = HTMLElement.prototype.focus;

@@ -88,8 +88,8 @@ export interface PimAvatarApi {
   grid(face: unknown, mood?: number | null, blink?: boolean, expr?: Expression | null, cols?: number): GridResult;
   draw(canvas: HTMLCanvasElement, face: unknown, size: number, options?: DrawOptions): Layout | null;
   el(face: unknown, size: number, options?: ElOptions): HTMLElement;
-  /** opens the face maker, on pages that have it */
-  open?(): void;
+  /** opens the face maker; resolves when it closes, with the face saved, or null when nothing was saved */
+  open(): Promise<Face | null>;
   norm(face: unknown): Face | null;
   faceV4(face: unknown): Face | null;
   mine(): Face | null;

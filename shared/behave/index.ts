@@ -3,6 +3,10 @@
 // time other pages count for the daily edition, the sign-in hand-off, the
 // values page's dimming, and the shared effects (the price guide, previews,
 // writing ink, the drawing pad and the tab icon) wherever a page marks them.
+// It also brings faces drawn in type (`PimAvatar`) before any page script runs,
+// so every page that shows a person (a race room, the profile) can draw them and
+// open the face maker.
+import '../avatar/install';
 import { headerStart, headerStep, type HeaderState } from './header-state';
 import { onShownChange } from '../shown/shown';
 import { startCalc } from './calc';
