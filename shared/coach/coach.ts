@@ -241,8 +241,25 @@ function startStudio(win: CoachWindow, stickers: () => Stickers | null, safe: (f
       }, NAME_AFTER_MS);
       return;
     }
-    // A tour that cannot show would never call back: it is not started at all
-    if (zen() || !tourCanShow(win)) return;
+    // A tour that cannot show would never call back: it is not started at all, and
+    // waits for him to be switched on (on this page or another) to start then
+    if (zen()) return;
+    if (!tourCanShow(win)) {
+      const wake = (e: StorageEvent): void => {
+        if ((e.key !== OFF_KEY && e.key !== null) || !tourCanShow(win)) return;
+        win.removeEventListener('storage', wake);
+        doc.removeEventListener('click', wakeHere, true);
+        begin();
+      };
+      // the switch on this page writes the key without a storage event here
+      const wakeHere = (e: Event): void => {
+        if (!(e.target as Element | null)?.closest?.('[data-pim-switch]')) return;
+        win.setTimeout(() => { if (tourCanShow(win)) wake(new StorageEvent('storage', { key: OFF_KEY })); }, 0);
+      };
+      win.addEventListener('storage', wake);
+      doc.addEventListener('click', wakeHere, true);
+      return;
+    }
     let tries = 0;
     const poll = (): void => {
       if (++tries > TOUR_TRIES) return;

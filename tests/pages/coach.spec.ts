@@ -126,3 +126,24 @@ test('the studio counts its small moments: pens, fingers and tools, its buttons,
   await click('newFont');
   await expect.poll(async () => (await flags()).second).toEqual(expect.any(Number));
 });
+
+test('a studio opened while he is off starts its tour once he is switched on on another page', async ({ context }) => {
+  const studio = await context.newPage();
+  await studio.addInitScript(() => {
+    localStorage.setItem('kernwell:tips-test', '1');
+    if (!sessionStorage.getItem('off-once')) {
+      sessionStorage.setItem('off-once', '1');
+      localStorage.setItem('kernwell:pim-off', '1');
+    }
+  });
+  await openStep(studio, { step: 4 });
+  await expect(studio.locator('#tchatFab')).toBeHidden();
+  await expect(studio.locator('.tt.on')).toHaveCount(0);
+  const site = await context.newPage();
+  await site.goto('/values.html');
+  await site.locator('.tsk-b').click();
+  await site.locator('[data-pim-switch]').click();
+  await expect(studio.locator('#tchatFab')).toBeVisible();
+  await expect(studio.locator('.tt.on .tt-title').filter({ hasText: 'Name it whenever you like' })).toBeVisible();
+  await expect(studio.locator('.tt.on .tt-step').filter({ hasText: '1 of 5' })).toBeVisible();
+});
