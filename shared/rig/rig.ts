@@ -186,7 +186,9 @@ function live(svg: SVGSVGElement, win: Window): void {
       f();
     }, range[0] + Math.random() * (range[1] - range[0])));
   };
-  const open = (): boolean => POSE[svg.getAttribute('data-pose') as PimPose]?.eyes === 'open' && !reduced(win);
+  // open eyes on a picture someone can see: not while he is off, the page hidden, or motion reduced
+  const open = (): boolean => POSE[svg.getAttribute('data-pose') as PimPose]?.eyes === 'open' && !reduced(win)
+    && !svg.ownerDocument.documentElement.classList.contains('pim-off') && svg.ownerDocument.visibilityState !== 'hidden';
   const blink = (): void => {
     const eyes = svg.querySelector<SVGGElement>('.pim-eyes');
     if (open() && eyes) eyes.animate([{ transform: 'scaleY(1)' }, { transform: 'scaleY(0.1)', offset: 0.45 }, { transform: 'scaleY(1)' }], { duration: 180, easing: 'ease-in-out' });
@@ -226,7 +228,11 @@ export function draw(host: Element, pose: PimPose, opts: DrawOptions = {}): SVGS
   let svg = host.matches(`svg.${PIC_CLASS}`) ? (host as SVGSVGElement) : host.querySelector<SVGSVGElement>(`:scope > svg.${PIC_CLASS}`);
   if (svg) {
     paint(svg, p, opts.frame ?? (svg.getAttribute('data-frame') === 'head' ? 'head' : 'full'));
-    if (opts.label) svg.setAttribute('aria-label', opts.label);
+    if (opts.label) {
+      svg.removeAttribute('aria-hidden');
+      svg.setAttribute('role', 'img');
+      svg.setAttribute('aria-label', opts.label);
+    }
   } else {
     svg = picture(p, { frame: opts.frame, label: opts.label, doc });
     host.append(svg);
