@@ -139,11 +139,14 @@ test('a studio opened while he is off starts its tour once he is switched on on 
   await openStep(studio, { step: 4 });
   await expect(studio.locator('#tchatFab')).toBeHidden();
   await expect(studio.locator('.tt.on')).toHaveCount(0);
+  // the first step's anchor, the name, of no width: its card stands free rather than pointing at nothing
+  await studio.evaluate(() => { document.getElementById('topName')!.style.display = 'none'; });
   const site = await context.newPage();
   await site.goto('/values.html');
   await site.locator('.tsk-b').click();
   await site.locator('[data-pim-switch]').click();
   await expect(studio.locator('#tchatFab')).toBeVisible();
   await expect(studio.locator('.tt.on .tt-title').filter({ hasText: 'Name it whenever you like' })).toBeVisible();
-  await expect(studio.locator('.tt.on .tt-step').filter({ hasText: '1 of 5' })).toBeVisible();
+  const first = studio.locator('.tt.on').filter({ has: studio.locator('.tt-step', { hasText: '1 of 5' }) });
+  await expect(first).toHaveClass(/\bfree\b/);
 });
