@@ -153,7 +153,7 @@ export function startChat(win: ChatWindow = window as ChatWindow): Chat {
     x.textContent = '\u00d7';
     const pic = doc.createElement('span');
     pic.className = 'tchat-peek-pim';
-    drawPim(pic, 'peeking');
+    drawPim(pic, 'peeking', { frame: 'tight' });
     peekEl.append(pic, peekOpen, x);
   }
   const scrim = make('div', 'tchatScrim', 'tchat-scrim', box);
@@ -403,6 +403,8 @@ export function startChat(win: ChatWindow = window as ChatWindow): Chat {
     if (off() || muted() || isOpen() || !isShown(win)) return false;
     peekOpen!.textContent = text;
     peekEl.hidden = false;
+    // its width first, so the height measured is the height it will have
+    peekEl.style.maxWidth = Math.min(280, Math.max(0, win.innerWidth - 32)) + 'px';
     const a = (anchor && anchor.getClientRects().length ? anchor : fab).getBoundingClientRect();
     const g = peekBox(a, { width: win.innerWidth, height: win.innerHeight }, peekEl.offsetHeight || 60);
     peekEl.style.left = g.left + 'px';

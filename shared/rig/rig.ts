@@ -6,6 +6,8 @@
 import './rig.css';
 
 export type PimPose = 'idle' | 'answering' | 'resting' | 'peeking' | 'brand' | 'bow';
+/** What a picture shows: the whole square (every pose on the same ground), the figure alone, or his head. */
+export type PimFrame = 'full' | 'tight' | 'head';
 
 /** The poses by name: the chat's four, then the brand page's two. */
 export const POSES: readonly PimPose[] = ['idle', 'answering', 'resting', 'peeking', 'brand', 'bow'];
@@ -38,6 +40,8 @@ const FACE = {
 interface PoseDef {
   /** where the head sits, and its tilt in degrees */
   head: [number, number, number];
+  /** the figure's own box in the square: x, y, width, height */
+  box: [number, number, number, number];
   ears: 'down' | 'up';
   eyes: 'open' | 'shut';
   tongue?: boolean;
@@ -58,13 +62,13 @@ const SIT = {
 };
 
 const POSE: Record<PimPose, PoseDef> = {
-  idle: { head: [60, 40, 0], ears: 'down', eyes: 'open', lines: { ...SIT } },
+  idle: { head: [60, 40, 0], box: [25, 15, 80, 94], ears: 'down', eyes: 'open', lines: { ...SIT } },
   answering: {
-    head: [60, 40, -10], ears: 'up', eyes: 'open', tongue: true,
+    head: [60, 40, -10], box: [24, 2, 80, 106], ears: 'up', eyes: 'open', tongue: true,
     lines: { ...SIT, legRight: 'M68 82C76 78 80 72 79 64' },
   },
   resting: {
-    head: [36, 80, 8], ears: 'down', eyes: 'shut',
+    head: [36, 80, 8], box: [3, 55, 116, 49], ears: 'down', eyes: 'shut',
     lines: {
       back: 'M52 66C70 58 98 62 106 80C109 92 102 100 92 100',
       ground: 'M12 101H112',
@@ -74,7 +78,7 @@ const POSE: Record<PimPose, PoseDef> = {
     },
   },
   peeking: {
-    head: [60, 80, 0], ears: 'down', eyes: 'open',
+    head: [60, 80, 0], box: [3, 55, 114, 52], ears: 'down', eyes: 'open',
     lines: {
       edge: 'M6 104H114',
       pawLeft: 'M36 104C36 95 48 95 48 104',
@@ -82,11 +86,11 @@ const POSE: Record<PimPose, PoseDef> = {
     },
   },
   brand: {
-    head: [60, 40, 0], ears: 'up', eyes: 'open',
+    head: [60, 40, 0], box: [25, 2, 82, 106], ears: 'up', eyes: 'open',
     lines: { ...SIT, legRight: 'M68 82C78 80 86 74 90 66', brush: 'M88 70L100 30', tip: 'M100 30L103 20' },
   },
   bow: {
-    head: [60, 52, 22], ears: 'down', eyes: 'shut',
+    head: [60, 52, 22], box: [24, 26, 80, 83], ears: 'down', eyes: 'shut',
     lines: { ...SIT, back: 'M44 66C37 78 35 95 41 106', front: 'M76 64C84 76 85 95 79 106' },
   },
 };
@@ -102,14 +106,15 @@ function isPose(p: unknown): p is PimPose {
 }
 
 /** The view box of a pose: the whole figure, or his head alone (for small buttons). */
-export function viewOf(pose: PimPose, frame: 'full' | 'head' = 'full'): string {
+export function viewOf(pose: PimPose, frame: PimFrame = 'full'): string {
   if (frame === 'full') return `0 0 ${VIEW} ${VIEW}`;
+  if (frame === 'tight') return POSE[pose].box.join(' ');
   const [x, y] = POSE[pose].head;
   return `${x - 33} ${y - 36} 66 66`;
 }
 
 /** Fills an SVG with a pose's parts (any earlier parts go). */
-function paint(svg: SVGSVGElement, pose: PimPose, frame: 'full' | 'head'): void {
+function paint(svg: SVGSVGElement, pose: PimPose, frame: PimFrame): void {
   const doc = svg.ownerDocument;
   const def = POSE[pose];
   svg.replaceChildren();
@@ -141,7 +146,7 @@ function paint(svg: SVGSVGElement, pose: PimPose, frame: 'full' | 'head'): void 
 }
 
 /** A new picture of him in a pose, not yet in any page. */
-export function picture(pose: PimPose, opts: { frame?: 'full' | 'head'; label?: string; doc?: Document } = {}): SVGSVGElement {
+export function picture(pose: PimPose, opts: { frame?: PimFrame; label?: string; doc?: Document } = {}): SVGSVGElement {
   const doc = opts.doc ?? document;
   const p = isPose(pose) ? pose : 'idle';
   const svg = el(doc, 'svg', { class: PIC_CLASS, xmlns: NS });
@@ -207,8 +212,8 @@ function live(svg: SVGSVGElement, win: Window): void {
 }
 
 export interface DrawOptions {
-  /** the whole figure (default) or his head alone */
-  frame?: 'full' | 'head';
+  /** the whole square (default), the figure alone, or his head */
+  frame?: PimFrame;
   /** a name for assistive technology; without one the picture is hidden from it */
   label?: string;
   /** write the lines on with PimInk.drawSvg when the page has it (not with reduced motion) */
@@ -227,7 +232,8 @@ export function draw(host: Element, pose: PimPose, opts: DrawOptions = {}): SVGS
   const p = isPose(pose) ? pose : 'idle';
   let svg = host.matches(`svg.${PIC_CLASS}`) ? (host as SVGSVGElement) : host.querySelector<SVGSVGElement>(`:scope > svg.${PIC_CLASS}`);
   if (svg) {
-    paint(svg, p, opts.frame ?? (svg.getAttribute('data-frame') === 'head' ? 'head' : 'full'));
+    const was = svg.getAttribute('data-frame');
+    paint(svg, p, opts.frame ?? (was === 'head' || was === 'tight' ? was : 'full'));
     if (opts.label) {
       svg.removeAttribute('aria-hidden');
       svg.setAttribute('role', 'img');

@@ -49,6 +49,8 @@ test('a peek shows once per visit, and never while he rests', async ({ page }) =
   const box = (await peek.boundingBox())!;
   expect(box.width).toBeLessThanOrEqual(280);
   expect(box.y).toBeGreaterThanOrEqual(72);
+  // beside the button, never over it
+  expect(box.y + box.height).toBeLessThanOrEqual((await page.locator('#tchatFab').boundingBox())!.y);
   await page.clock.runFor(9_000);
   await expect(peek).toBeHidden();
 
