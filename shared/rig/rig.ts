@@ -149,7 +149,7 @@ function paint(svg: SVGSVGElement, pose: PimPose, frame: PimFrame): void {
 export function picture(pose: PimPose, opts: { frame?: PimFrame; label?: string; doc?: Document } = {}): SVGSVGElement {
   const doc = opts.doc ?? document;
   const p = isPose(pose) ? pose : 'idle';
-  const svg = el(doc, 'svg', { class: PIC_CLASS, xmlns: NS });
+  const svg = el(doc, 'svg', { class: PIC_CLASS });
   if (opts.label) {
     svg.setAttribute('role', 'img');
     svg.setAttribute('aria-label', opts.label);

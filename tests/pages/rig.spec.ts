@@ -39,6 +39,12 @@ test('each pose by name, in named parts inked in the text colour, gone while he 
       lineInFace: lines.some((p) => face.contains(p)),
       faceParts: [...face.querySelectorAll('[data-part]')].map((f) => (f as SVGElement).dataset.part),
       faceFill: [...new Set([...face.querySelectorAll('ellipse, path')].map((f) => getComputedStyle(f).fill))],
+      // a picture saved as a file of its own reads back as SVG
+      file: (() => {
+        const text = new XMLSerializer().serializeToString(svg);
+        const back = new DOMParser().parseFromString(text, 'image/svg+xml');
+        return [text.startsWith('<svg xmlns="http://www.w3.org/2000/svg"'), back.querySelector('parsererror') === null, back.querySelectorAll('[data-part]').length === svg.querySelectorAll('[data-part]').length];
+      })(),
     };
   }));
   for (const [i, p] of parts.entries()) {
@@ -51,6 +57,7 @@ test('each pose by name, in named parts inked in the text colour, gone while he 
     expect(p.lineInFace).toBe(false);
     expect(p.faceParts).toEqual(expect.arrayContaining(['eyes', 'eyeLeft', 'eyeRight', 'nose']));
     expect(p.faceFill).toEqual(['rgb(200, 10, 20)']);
+    expect(p.file).toEqual([true, true, true]);
   }
   await expect(page.locator('#rgOff')).toBeHidden();
 
