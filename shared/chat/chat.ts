@@ -3,6 +3,7 @@
 // event), the peeks on a few pages and the studio's tips beside the pad.
 import { NOT_HERE, NEXT_DRAWN, NEXT_NONE, MOTION_TEXT, PROOF_TEXT, QUESTION_MAX, VERSIONS_TEXT, answer, pageName, studioGreeting, type Chip, type Counts, type StudioAct } from './rules';
 import { isShown, onShownChange } from '../shown/shown';
+import { draw as drawPim, type PimPose } from '../rig/rig';
 
 export const MUTED_KEY = 'kernwell:pim-muted';
 export const OFF_KEY = 'kernwell:pim-off';
@@ -120,7 +121,15 @@ export function startChat(win: ChatWindow = window as ChatWindow): Chat {
   const fab = make('button', 'tchatFab', 'tchat-fab', bar ?? box);
   fab.type = 'button';
   if (bar) fab.classList.add('inbar');
-  if (!fab.childNodes.length) fab.innerHTML = '<svg viewBox="0 0 32 32" aria-hidden="true"><path d="M7 12c0-4 4-7 9-7s9 3 9 7v5c0 4-4 7-9 7l-5 4v-5c-2-1-4-3-4-6z" fill="currentColor"/><circle cx="12.5" cy="14" r="1.6" fill="var(--paper, #fff)"/><circle cx="19.5" cy="14" r="1.6" fill="var(--paper, #fff)"/></svg><span class="tchat-fab-t">Pim</span>';
+  // His pictures come from the rig: the button's face, the peek's and the panel's
+  const ownFab = !fab.childNodes.length;
+  if (ownFab) {
+    const t = doc.createElement('span');
+    t.className = 'tchat-fab-t';
+    t.textContent = 'Pim';
+    drawPim(fab, 'idle', { frame: 'head' });
+    fab.append(t);
+  }
   fab.setAttribute('aria-label', 'Ask Pim');
   fab.setAttribute('aria-controls', 'tchatPanel');
   fab.setAttribute('aria-expanded', 'false');
@@ -142,7 +151,10 @@ export function startChat(win: ChatWindow = window as ChatWindow): Chat {
     x.className = 'tchat-x';
     x.setAttribute('aria-label', 'Close');
     x.textContent = '\u00d7';
-    peekEl.append(peekOpen, x);
+    const pic = doc.createElement('span');
+    pic.className = 'tchat-peek-pim';
+    drawPim(pic, 'peeking', { frame: 'tight' });
+    peekEl.append(pic, peekOpen, x);
   }
   const scrim = make('div', 'tchatScrim', 'tchat-scrim', box);
   scrim.hidden = true;
@@ -153,9 +165,12 @@ export function startChat(win: ChatWindow = window as ChatWindow): Chat {
   if (!panel.childNodes.length) {
     const head = doc.createElement('div');
     head.className = 'tchat-head';
+    const face = doc.createElement('span');
+    face.className = 'tchat-face';
+    drawPim(face, 'idle', { frame: 'head' });
     const name = doc.createElement('b');
     name.textContent = 'Pim';
-    head.append(name);
+    head.append(face, name);
     panel.append(head);
   }
   const head = panel.querySelector('.tchat-head') ?? panel;
@@ -181,6 +196,16 @@ export function startChat(win: ChatWindow = window as ChatWindow): Chat {
     send.textContent = 'Ask';
     form.append(send);
   }
+
+  // The pose of his pictures in the button and the panel: resting, answering while the panel is open, else idle
+  const faces = (): Element[] => [...(ownFab ? [fab] : []), ...panel.querySelectorAll('.tchat-face')];
+  const pose = (): void => {
+    const p: PimPose = muted() ? 'resting' : panel.hidden ? 'idle' : 'answering';
+    for (const f of faces()) {
+      const pic = f.querySelector(':scope > svg.pim-pic');
+      if (pic && pic.getAttribute('data-pose') !== p) drawPim(f, p, { frame: 'head' });
+    }
+  };
 
   // ---- the log ----
   const counts = (): Counts | null => {
@@ -336,6 +361,7 @@ export function startChat(win: ChatWindow = window as ChatWindow): Chat {
     scrim.hidden = false;
     box.classList.add('open');
     fab.setAttribute('aria-expanded', 'true');
+    pose();
     if (!log.childElementCount) {
       if (studio) say(studioGreeting(counts()), answer('hello', { studio, page, desktop: desktop(), counts: counts(), praise }).chips);
       else say('I am Pim. I keep the practa. Ask me how anything here works, or ask me to fetch a page.', answer('hello', { studio, page, desktop: desktop(), counts: null, praise }).chips);
@@ -348,6 +374,7 @@ export function startChat(win: ChatWindow = window as ChatWindow): Chat {
     scrim.hidden = true;
     box.classList.remove('open');
     fab.setAttribute('aria-expanded', 'false');
+    pose();
     if (returnFocus) fab.focus();
   };
   fab.addEventListener('click', () => (isOpen() ? close() : open()));
@@ -376,6 +403,8 @@ export function startChat(win: ChatWindow = window as ChatWindow): Chat {
     if (off() || muted() || isOpen() || !isShown(win)) return false;
     peekOpen!.textContent = text;
     peekEl.hidden = false;
+    // its width first, so the height measured is the height it will have
+    peekEl.style.maxWidth = Math.min(280, Math.max(0, win.innerWidth - 32)) + 'px';
     const a = (anchor && anchor.getClientRects().length ? anchor : fab).getBoundingClientRect();
     const g = peekBox(a, { width: win.innerWidth, height: win.innerHeight }, peekEl.offsetHeight || 60);
     peekEl.style.left = g.left + 'px';
@@ -423,6 +452,7 @@ export function startChat(win: ChatWindow = window as ChatWindow): Chat {
       b.setAttribute('aria-pressed', String(isMuted));
     }
     mute.textContent = isMuted ? 'Wake' : 'Rest';
+    pose();
     if (hush) {
       hush.textContent = isMuted ? 'Wake Pim' : 'Rest Pim';
       hush.title = isMuted ? 'Pim is resting. Wake him.' : 'Let Pim rest. He answers only when you ask.';

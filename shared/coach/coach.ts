@@ -3,6 +3,7 @@
 // and the studio's first-run tour. Nothing runs while a lesson runs.
 import type { PimTipApi, TipOptions } from '../tips/types';
 import { keys } from '../ui/keys';
+import { STICKER_ATTRS } from '../stickers/types';
 
 type Stickers = { flag(name: string, v?: unknown): boolean; bump(name: string, by?: number): number; mark(group: string, key: string): boolean };
 interface Engine { state?(): { draw?: { tool?: string }; name?: string; mode?: string } }
@@ -19,12 +20,12 @@ const TIPS_TEST_KEY = 'kernwell:tips-test';
 
 interface RoomTip { id: string; sel: string; coarse?: boolean; side: 'below' | 'above'; title: string; body: string; sticker: string; wait?: number }
 export const ROOM_TIPS: readonly RoomTip[] = [
-  { id: 'pen-touch', sel: '#penArea', coarse: true, side: 'above', title: 'Tap for a point, drag for a curve', body: 'Drag a handle to bend the line; tap the first point to close.', sticker: 'anchor' },
-  { id: 'pen-corner', sel: '#penCorner, #penArea', coarse: false, side: 'below', title: 'Smooth or corner', body: 'Hold Alt, or press Corner, to move each handle on its own.', sticker: 'anchor' },
+  { id: 'pen-touch', sel: '#pnArea', coarse: true, side: 'above', title: 'Tap for a point, drag for a curve', body: 'Drag a handle to bend the line; tap the first point to close.', sticker: 'anchor' },
+  { id: 'pen-corner', sel: '#pnCorner, #pnArea', coarse: false, side: 'below', title: 'Smooth or corner', body: 'Hold Alt, or press Corner, to move each handle on its own.', sticker: 'anchor' },
   { id: 'type-touch', sel: '#tyStage', coarse: true, side: 'below', title: "Your phone's keyboard works", body: 'The clock starts at your first key. Steady beats fast.', sticker: 'keycap' },
   { id: 'type-home', sel: '#tyStage', coarse: false, side: 'below', title: 'Fingers on the home row', body: 'asdf and jkl;. Steady beats fast.', sticker: 'homerow' },
   { id: 'daily-share', sel: '#dyCopy', side: 'below', title: 'Share it without spoilers', body: 'Dots and stamps, never the answers.', sticker: 'sharer', wait: 1400 },
-  { id: 'invite', sel: '[data-invite]', side: 'below', title: 'Bring a friend', body: 'When they join, you each earn a sticker.', sticker: 'invited', wait: 1200 },
+  { id: 'invite', sel: `[${STICKER_ATTRS.invite}]`, side: 'below', title: 'Bring a friend', body: 'When they join, you each earn a sticker.', sticker: 'invited', wait: 1200 },
 ];
 
 function local(win: Window): Storage | null {
@@ -94,10 +95,10 @@ export function startCoach(win: CoachWindow = window as CoachWindow): void {
   win.setTimeout(() => markSkin(), SKIN_AFTER_MS);
 
   // ---- room tips ----
-  for (const t of ROOM_TIPS) {
-    if (t.coarse !== undefined && t.coarse !== coarse()) continue;
+  // A page that builds its parts in its own script has them by the time it has loaded
+  const watch = (t: RoomTip): boolean => {
     const el = doc.querySelector(t.sel);
-    if (!el || !('IntersectionObserver' in win)) continue;
+    if (!el) return false;
     let timer = 0;
     const io = new IntersectionObserver((es) => {
       const half = es.some((e) => e.intersectionRatio > 0.5);
@@ -111,6 +112,11 @@ export function startCoach(win: CoachWindow = window as CoachWindow): void {
       }, t.wait ?? ROOM_WAIT_MS);
     }, { threshold: [0, 0.5, 0.51, 1] });
     io.observe(el);
+    return true;
+  };
+  if ('IntersectionObserver' in win) {
+    const later = ROOM_TIPS.filter((t) => (t.coarse === undefined || t.coarse === coarse()) && !watch(t));
+    if (later.length && doc.readyState !== 'complete') win.addEventListener('load', () => later.forEach(watch), { once: true });
   }
 
   // ---- the phone's home screen (never in the application, where it cannot be followed) ----
@@ -235,8 +241,25 @@ function startStudio(win: CoachWindow, stickers: () => Stickers | null, safe: (f
       }, NAME_AFTER_MS);
       return;
     }
-    // A tour that cannot show would never call back: it is not started at all
-    if (zen() || !tourCanShow(win)) return;
+    // A tour that cannot show would never call back: it is not started at all, and
+    // waits for him to be switched on (on this page or another) to start then
+    if (zen()) return;
+    if (!tourCanShow(win)) {
+      const wake = (e: StorageEvent): void => {
+        if ((e.key !== OFF_KEY && e.key !== null) || !tourCanShow(win)) return;
+        win.removeEventListener('storage', wake);
+        doc.removeEventListener('click', wakeHere, true);
+        begin();
+      };
+      // the switch on this page writes the key without a storage event here
+      const wakeHere = (e: Event): void => {
+        if (!(e.target as Element | null)?.closest?.('[data-pim-switch]')) return;
+        win.setTimeout(() => { if (tourCanShow(win)) wake(new StorageEvent('storage', { key: OFF_KEY })); }, 0);
+      };
+      win.addEventListener('storage', wake);
+      doc.addEventListener('click', wakeHere, true);
+      return;
+    }
     let tries = 0;
     const poll = (): void => {
       if (++tries > TOUR_TRIES) return;

@@ -49,6 +49,8 @@ test('a peek shows once per visit, and never while he rests', async ({ page }) =
   const box = (await peek.boundingBox())!;
   expect(box.width).toBeLessThanOrEqual(280);
   expect(box.y).toBeGreaterThanOrEqual(72);
+  // beside the button, never over it
+  expect(box.y + box.height).toBeLessThanOrEqual((await page.locator('#tchatFab').boundingBox())!.y);
   await page.clock.runFor(9_000);
   await expect(peek).toBeHidden();
 
@@ -104,4 +106,29 @@ test('in the studio he sits in the top bar and peeks a tip at the sixth new lett
 
   await page.locator('#tchatFab').click();
   await expect(page.locator('#tchatLog .tchat-msg.pim').first()).toHaveText(/Bow in\. Draw your first letter\.|You came back\./);
+});
+
+test('his pictures come from the rig and follow him; a narrow studio bar keeps his button', async ({ page }) => {
+  await page.goto('/values.html');
+  const face = page.locator('#tchatFab svg.pim-pic');
+  await expect(face).toHaveAttribute('data-pose', 'idle');
+  await page.locator('#tchatFab').click();
+  await expect(face).toHaveAttribute('data-pose', 'answering');
+  await expect(page.locator('#tchatPanel .tchat-face svg.pim-pic')).toHaveAttribute('data-pose', 'answering');
+  await page.locator('#tchatMute').click();
+  await expect(face).toHaveAttribute('data-pose', 'resting');
+  await expect(page.locator('#tchatPeek svg.pim-pic')).toHaveAttribute('data-pose', 'peeking');
+
+  for (const width of [390, 320]) {
+    await openStep(page, { step: 4, width, height: 700 });
+    const fab = page.locator('header.st-top #tchatFab');
+    await expect(fab).toBeVisible();
+    await expect(fab).toHaveAccessibleName('Ask Pim');
+    const box = (await fab.boundingBox())!;
+    expect(box.x + box.width).toBeLessThanOrEqual(width);
+    await expect(page.locator('#tchatHush')).toBeHidden();
+    await fab.click();
+    await expect(page.locator('#tchatIn')).toBeFocused();
+    await expect(page.locator('#tchatMute')).toBeVisible();
+  }
 });

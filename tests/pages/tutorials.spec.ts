@@ -58,3 +58,16 @@ test('the families: arrows wrap, each specimen in its own face, nothing asked of
   await expect(page.locator('#tuContrast')).toHaveAttribute('min', '0');
   expect(away).toEqual([]);
 });
+
+test('a family whose face does not load says its specimen stands in another face', async ({ page }) => {
+  await page.route('**/fonts/open/**', (r) => r.fulfill({ status: 200, contentType: 'font/woff2', body: 'not a font' }));
+  await page.goto('/tutorials.html');
+  const box = page.locator('#tuFam');
+  await box.scrollIntoViewIfNeeded();
+  await expect(box).toHaveAttribute('data-face', 'stand-in');
+  const font = await page.locator('#tuRag').evaluate((e) => getComputedStyle(e).fontFamily.split(',')[0].replace(/"/g, ''));
+  await expect(page.locator('#tuFamFace')).toHaveText(font + ' did not load, so this is a stand-in face.');
+  await page.locator('#tuNext').click();
+  await expect(box).toHaveAttribute('data-face', 'stand-in');
+  await expect(page.locator('#tuFamFace')).not.toHaveText(new RegExp('^' + font));
+});
