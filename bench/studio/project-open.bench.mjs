@@ -83,6 +83,8 @@ async function measure({ list, ROUNDS }) {
       const t1 = performance.now();
       try { JSON.parse(text); } catch { /* too deep for this engine */ }
       parse.push(performance.now() - t1);
+      // A file opens in a tab of its own: keep one tab open, so the three-tab limit is never met.
+      for (const t of window.PimTabs.list()) if (t.id !== K.state().pid) await window.PimTabs.close(t.id);
       K.load(JSON.stringify({ ...K.blank(), mode: 'studio' }));
       await settle();
       const blob = new Blob([text], { type: 'application/json' });
