@@ -9,7 +9,7 @@ import { execFileSync } from 'node:child_process';
 import { writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { By } from 'selenium-webdriver';
-import { launch, until, ORIGIN } from './harness.mjs';
+import { launch, outsideRequests, until, ORIGIN } from './harness.mjs';
 import { mainWindow } from './input.mjs';
 
 const SHOTS = process.env.KERNWELL_SHOTS_DIR ?? null;
@@ -19,11 +19,14 @@ const shot = async (driver, name) => {
 const xdotool = (...args) => execFileSync('xdotool', args.map(String), { encoding: 'utf8' }).trim();
 
 let app;
+let log;
 before(async () => {
-  app = await launch();
+  log = await outsideRequests();
+  app = await launch({ env: log.env });
 });
 after(async () => {
   await app?.quit();
+  log?.close();
 });
 
 async function openGame(driver, game) {
@@ -96,8 +99,7 @@ test('a whole Spot the Font round from the application\'s own files, every speci
   })`, [...seen]);
   assert.deepEqual(notOwn, []);
   assert.ok(seen.size > 10);
-  const outside = await driver.executeScript(`return performance.getEntriesByType('resource').map((e) => e.name).filter((u) => !u.startsWith(location.origin))`);
-  assert.deepEqual(outside, []);
+  assert.deepEqual(log.requests, []);
 });
 
 test('a Me vs Me letter drawn with the real pointer is scored and kept', async () => {

@@ -18,7 +18,7 @@ after(async () => {
 
 /** The ink on the profile's face: how many of its canvas's pixels are darker than the paper. */
 const INKED = `
-  const c = document.querySelector('[data-avatar] canvas');
+  const c = document.querySelector('#pfFace canvas');
   if (!c || !c.width) return 0;
   const d = c.getContext('2d').getImageData(0, 0, c.width, c.height).data;
   let n = 0;

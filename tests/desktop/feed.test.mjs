@@ -5,50 +5,23 @@
 // engine sends out and refuses it.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import net from 'node:net';
 import { By } from 'selenium-webdriver';
-import { launch, until, dataDir, ORIGIN } from './harness.mjs';
+import { launchShell, enterPlace, outsideRequests, until, dataDir } from './harness.mjs';
 
-/** Each request's first line, as the engine sent it to the proxy. */
-const requests = [];
-const proxy = net.createServer((c) => {
-  c.on('error', () => {});
-  c.once('data', (d) => {
-    requests.push(String(d).split('\r\n')[0]);
-    c.end('HTTP/1.1 403 Forbidden\r\nContent-Length: 0\r\nConnection: close\r\n\r\n');
-  });
-});
-
+let log;
 let app;
 before(async () => {
-  await new Promise((ok) => proxy.listen(0, '127.0.0.1', ok));
-  const url = `http://127.0.0.1:${proxy.address().port}`;
-  // The driver reaches the application on the loopback, never through the proxy.
-  const local = '127.0.0.1,localhost';
-  app = await launch({ data: dataDir(), env: { http_proxy: url, https_proxy: url, HTTP_PROXY: url, HTTPS_PROXY: url, no_proxy: local, NO_PROXY: local } });
-  const { driver } = app;
-  await driver.get(`${ORIGIN}/app/shell.html`);
-  await until(driver, 'return document.readyState === "complete" && "PimTabs" in window');
-  await driver.executeScript(`localStorage.setItem('kernwell:desktop:welcomed', '1')`);
-  await driver.get(`${ORIGIN}/app/shell.html`);
-  await until(driver, 'return document.readyState === "complete" && "PimTabs" in window');
+  log = await outsideRequests();
+  app = await launchShell({ data: dataDir(), env: log.env });
 });
 after(async () => {
   await app?.quit();
-  proxy.close();
+  log?.close();
 });
 
 /** Shows feed.html in home's Social place and enters its frame. */
 async function inSocial(driver) {
-  await driver.switchTo().defaultContent();
-  await driver.executeScript(`PimTabs.activate('home')`);
-  const home = await driver.findElement(By.css('iframe[data-tab="home"]'));
-  await driver.switchTo().frame(home);
-  await until(driver, 'return "PimHome" in window');
-  await driver.executeScript(`PimHome.route(location.origin + '/feed.html')`);
-  const frame = await until(driver, `const f = document.querySelector('iframe[data-place="social"]');
-    try { return f && f.contentWindow.location.pathname === '/feed.html' && f.contentDocument.documentElement.dataset.feedReady === '1' ? f : null; } catch { return null; }`, 20000);
-  await driver.switchTo().frame(frame);
+  await enterPlace(driver, '/feed.html', 'social', "d.documentElement.dataset.feedReady === '1'");
 }
 
 test('the edition shows at once with no request leaving the application; a drawn heart survives a reload', async () => {
@@ -74,18 +47,18 @@ test('the edition shows at once with no request leaving the application; a drawn
   await actions.release().perform();
   await until(driver, `return !document.querySelector('[data-post="history-0002"] .fd-reacted').hidden`, 10000);
   assert.deepEqual(await driver.executeScript(`return JSON.parse(localStorage.getItem('kernwell:feed')).r`), { 'history-0002': 'heart' });
-  assert.deepEqual(requests, []);
+  assert.deepEqual(log.requests, []);
 
   // The same day, after a reload: still reacted, and still nothing asked of anyone.
   await driver.executeScript('location.reload()');
   await inSocial(driver);
   assert.equal(await driver.executeScript(`return !document.querySelector('[data-post="history-0002"] .fd-reacted').hidden && !!document.querySelector('[data-post="history-0002"] .fd-landed')`), true);
   assert.equal(await driver.executeScript(`return document.querySelector('[data-post="kata-0001"] .fd-reacted').hidden`), true);
-  assert.deepEqual(requests, []);
+  assert.deepEqual(log.requests, []);
 
   // The log is live: a request the page does make is written down.
   await driver.executeScript(`fetch('https://example.com/feed').catch(() => {})`);
   const end = Date.now() + 20000;
-  while (!requests.length && Date.now() < end) await new Promise((r) => setTimeout(r, 100));
-  assert.deepEqual(requests, ['CONNECT example.com:443 HTTP/1.1']);
+  while (!log.requests.length && Date.now() < end) await new Promise((r) => setTimeout(r, 100));
+  assert.deepEqual(log.requests, ['CONNECT example.com:443 HTTP/1.1']);
 });

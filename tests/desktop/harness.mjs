@@ -114,6 +114,31 @@ export async function until(driver, script, ms = 10000, ...args) {
   throw new Error(`timed out waiting for: ${script} (last: ${last})`);
 }
 
+/**
+ * A proxy of the test's own that writes down the first line of every request the engine
+ * sends out and refuses it: pass `env` to `launch`, read `requests`, `close()` after.
+ * (The engine's own resource timing list stays empty for outside requests, so pages
+ * cannot be asked.) The driver reaches the application on the loopback, never through it.
+ */
+export async function outsideRequests() {
+  const requests = [];
+  const server = net.createServer((c) => {
+    c.on('error', () => {});
+    c.once('data', (d) => {
+      requests.push(String(d).split('\r\n')[0]);
+      c.end('HTTP/1.1 403 Forbidden\r\nContent-Length: 0\r\nConnection: close\r\n\r\n');
+    });
+  });
+  await new Promise((ok) => server.listen(0, '127.0.0.1', ok));
+  const url = `http://127.0.0.1:${server.address().port}`;
+  const local = '127.0.0.1,localhost';
+  return {
+    requests,
+    env: { http_proxy: url, https_proxy: url, HTTP_PROXY: url, HTTPS_PROXY: url, no_proxy: local, NO_PROXY: local },
+    close: () => server.close(),
+  };
+}
+
 /** Starts the application on its tab shell, past the first-run welcome. */
 export async function launchShell(options = {}) {
   const app = await launch(options);

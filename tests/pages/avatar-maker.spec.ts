@@ -144,7 +144,7 @@ test('a session in the maker: tiles, undo and redo, type, a ready face, stickers
   expect(saved.stk[1].x).toBeCloseTo(0.7, 1);
   expect(saved.stk[1].y).toBeCloseTo(0.3, 1);
   // The page's own face is drawn again from what was saved, with its stickers.
-  await expect(page.locator('[data-avatar] .pav img')).toHaveCount(2);
+  await expect(page.locator('#pfFace .pav img')).toHaveCount(2);
 
   // Leaving with changes without saving keeps what was stored.
   await openMaker(page);

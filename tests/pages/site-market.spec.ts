@@ -72,7 +72,7 @@ test('the marketplace works offline: every family loads from the site, and your 
   await expect.poll(() => page.evaluate(() => document.querySelectorAll('[data-gf-failed]').length + ':' + [...document.querySelectorAll<HTMLElement>('[data-gf] [data-pv-line]')].filter((l) => !l.style.fontFamily).length)).toBe('0:0');
   // Each open card's words are set in its own family
   expect(await page.evaluate(() => [...document.querySelectorAll<HTMLElement>('[data-gf]')]
-    .filter((c) => !getComputedStyle(c.querySelector('[data-pv-line]')!).fontFamily.startsWith(`"${c.dataset.gf}"`)).map((c) => c.dataset.gf))).toEqual([]);
+    .filter((c) => getComputedStyle(c.querySelector('[data-pv-line]')!).fontFamily.split(',')[0].trim().replace(/^"(.*)"$/, '$1') !== c.dataset.gf).map((c) => c.dataset.gf))).toEqual([]);
   expect(await page.evaluate(() => document.fonts.check('32px "Inter"') && document.fonts.check('32px "UnifrakturMaguntia"'))).toBe(true);
   expect(outside).toEqual([]);
 

@@ -101,15 +101,16 @@ test.describe('the profile', () => {
     await expect(page.locator('#pfMake')).toBeHidden();
     await expect(page.locator('#pfName')).toBeEditable();
     expect(errors).toEqual([]);
-    // With a maker, ?face=1 opens it once the page is in
+    // With the maker every site page carries, ?face=1 opens it once the page is in, and so does the button
     const page2 = await page.context().newPage();
-    await page2.addInitScript(() => {
-      let api: Record<string, unknown> | undefined;
-      Object.defineProperty(window, 'PimAvatar', {
-        configurable: true,
-        get: () => api,
-        set: (v) => { api = v; if (v) (v as { open?: () => void }).open ??= () => { (window as unknown as { opened: number }).opened = ((window as unknown as { opened?: number }).opened ?? 0) + 1; }; },
-      });
+    await page2.goto('/profile.html?face=1');
+    const dialog = page2.locator('dialog.avm');
+    await expect(dialog).toBeVisible();
+    await page2.keyboard.press('Escape');
+    await expect(dialog).toHaveCount(0);
+    await page2.locator('#pfMake').click();
+    await expect(dialog).toBeVisible();
+  });
     });
     await page2.goto('/profile.html?face=1');
     await page2.waitForLoadState('load');
