@@ -111,13 +111,6 @@ test.describe('the profile', () => {
     await page2.locator('#pfMake').click();
     await expect(dialog).toBeVisible();
   });
-    });
-    await page2.goto('/profile.html?face=1');
-    await page2.waitForLoadState('load');
-    await expect.poll(() => page2.evaluate(() => (window as unknown as { opened?: number }).opened)).toBe(1);
-    await page2.locator('#pfMake').click();
-    await expect.poll(() => page2.evaluate(() => (window as unknown as { opened?: number }).opened)).toBe(2);
-  });
 
   test('"Save a picture" saves a PNG that pngcheck passes, drawn from the profile', async ({ page }, info) => {
     await seed(page, { 'kernwell:profile': JSON.stringify({ name: 'Ada Lovelace', handle: 'ada' }) });
@@ -145,8 +138,8 @@ test('sign-in and sign-up: no input of any kind, and a sign-in fragment leaves t
     await page.goto(from);
     await expect(page).toHaveURL((u) => u.pathname === to && u.hash === '');
     await page.waitForLoadState('load');
-    // The page's own content has no input at all; the only one anywhere is Pim's "Ask Pim" line, on every page
-    await expect(page.locator('input, textarea, select, form, [contenteditable]:not([contenteditable="false"])').filter({ hasNot: page.locator('#tchatIn') }).and(page.locator(':not(#tchat *)'))).toHaveCount(0);
+    // No input at all, not even Pim's chat line, which every other page carries
+    await expect(page.locator('input, textarea, select, form, [contenteditable]:not([contenteditable="false"])')).toHaveCount(0);
     await expect(page.locator('input[type="password"], input[type="email"], [autocomplete~="username"], [autocomplete~="email"], [autocomplete*="password"]')).toHaveCount(0);
     await expect(page.locator('.ac-list li')).toHaveCount(6);
     await expect(page.locator('main a[href="profile.html"]')).toBeVisible();
