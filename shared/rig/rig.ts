@@ -178,22 +178,38 @@ export const GLANCE_MS: readonly [number, number] = [4000, 9000];
 function live(svg: SVGSVGElement, win: Window): void {
   lives.get(svg)?.();
   if (reduced(win)) return;
-  let timers: number[] = [];
+  const doc = svg.ownerDocument;
+  const root = doc.documentElement;
+  const timers = new Set<number>();
+  let sleeping = false;
+  // Someone may see him: not while he is off or the page hidden. Otherwise no timer runs
+  // at all until he is back, so a page with him off never wakes for him.
+  const awake = (): boolean => !root.classList.contains('pim-off') && doc.visibilityState !== 'hidden';
+  const watch = typeof MutationObserver === 'function' ? new MutationObserver(() => wake()) : null;
   const stop = (): void => {
     timers.forEach((t) => win.clearTimeout(t));
-    timers = [];
+    timers.clear();
+    watch?.disconnect();
+    doc.removeEventListener('visibilitychange', wake);
     lives.delete(svg);
   };
   lives.set(svg, stop);
-  const wait = (range: readonly [number, number], f: () => void): void => {
-    timers.push(win.setTimeout(() => {
-      if (!svg.isConnected) return stop();
-      f();
-    }, range[0] + Math.random() * (range[1] - range[0])));
+  const sleep = (): void => {
+    sleeping = true;
+    timers.forEach((t) => win.clearTimeout(t));
+    timers.clear();
   };
-  // open eyes on a picture someone can see: not while he is off, the page hidden, or motion reduced
-  const open = (): boolean => POSE[svg.getAttribute('data-pose') as PimPose]?.eyes === 'open' && !reduced(win)
-    && !svg.ownerDocument.documentElement.classList.contains('pim-off') && svg.ownerDocument.visibilityState !== 'hidden';
+  const wait = (range: readonly [number, number], f: () => void): void => {
+    const id = win.setTimeout(() => {
+      timers.delete(id);
+      if (!svg.isConnected) return stop();
+      if (!awake()) return sleep();
+      f();
+    }, range[0] + Math.random() * (range[1] - range[0]));
+    timers.add(id);
+  };
+  // open eyes on a picture someone can see (motion is not reduced, or he would not live)
+  const open = (): boolean => POSE[svg.getAttribute('data-pose') as PimPose]?.eyes === 'open' && !reduced(win) && awake();
   const blink = (): void => {
     const eyes = svg.querySelector<SVGGElement>('.pim-eyes');
     if (open() && eyes) eyes.animate([{ transform: 'scaleY(1)' }, { transform: 'scaleY(0.1)', offset: 0.45 }, { transform: 'scaleY(1)' }], { duration: 180, easing: 'ease-in-out' });
@@ -207,8 +223,20 @@ function live(svg: SVGSVGElement, win: Window): void {
     }
     wait(GLANCE_MS, glance);
   };
-  wait(BLINK_MS, blink);
-  wait(GLANCE_MS, glance);
+  const start = (): void => {
+    sleeping = false;
+    wait(BLINK_MS, blink);
+    wait(GLANCE_MS, glance);
+  };
+  function wake(): void {
+    if (!sleeping || !awake()) return;
+    if (!svg.isConnected) return stop();
+    start();
+  }
+  watch?.observe(root, { attributes: true, attributeFilter: ['class'] });
+  doc.addEventListener('visibilitychange', wake);
+  if (awake()) start();
+  else sleeping = true;
 }
 
 export interface DrawOptions {

@@ -161,6 +161,8 @@ test('Escape during a run leaves no timer or frame running, records nothing and 
     window.cancelAnimationFrame = ((id: number) => { live.delete(-id); ca(id); }) as typeof cancelAnimationFrame;
   });
   await page.addInitScript(() => localStorage.setItem('kernwell:games', JSON.stringify({ sprint: 7 })));
+  // Pim off, as the application starts: his blinks and glances are his own timers, not the game's
+  await page.addInitScript(() => localStorage.setItem('kernwell:pim-off', '1'));
   // the tab icon's own frames run on timers of the page's: let them finish first
   await page.addInitScript(() => document.addEventListener('kernwell:icon-rest', () => { (window as unknown as { __iconRest: boolean }).__iconRest = true; }));
   await open(page, '#game-rain');

@@ -81,6 +81,15 @@ test('he blinks and glances only with his eyes open, and never with reduced moti
   const moved = await animated(page);
   expect(new Set(moved)).toEqual(new Set(['idle', 'answering', 'peeking', 'brand']));
 
+  // Off, he sleeps (no timer of his wakes the page); back on, he lives again
+  const seen = moved.length;
+  await page.evaluate(() => document.documentElement.classList.add('pim-off'));
+  await page.clock.runFor(20_000);
+  expect((await animated(page)).length).toBe(seen);
+  await page.evaluate(() => document.documentElement.classList.remove('pim-off'));
+  await page.clock.runFor(20_000);
+  expect((await animated(page)).length).toBeGreaterThan(seen);
+
   await page.emulateMedia({ reducedMotion: 'reduce' });
   await page.reload();
   await expect(page.locator('#rgPoses svg.pim-pic')).toHaveCount(6);
