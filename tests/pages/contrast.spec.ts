@@ -1,7 +1,7 @@
 // Every page in every light: the text as rendered meets WCAG AA against what
 // is painted behind it (4.5:1, 3:1 for large text), from computed styles.
 import { test, expect } from '@playwright/test';
-import { builtPages, LIGHTS, openIn } from './page-list';
+import { layoutPages, LIGHTS, openIn } from './page-list';
 
 type Miss = { text: string; ratio: number; need: number; fg: string; bg: string; size: number; where: string };
 
@@ -95,7 +95,7 @@ function shortfalls(): Miss[] {
   return out;
 }
 
-for (const path of builtPages()) {
+for (const path of layoutPages()) {
   test(`contrast: ${path}`, async ({ browser }) => {
     test.setTimeout(120_000);
     const found: string[] = [];

@@ -1,7 +1,7 @@
 // Every page at phone width, at the window's narrowest and at a desktop size:
 // nothing scrolls sideways, and what sticks out is named.
 import { test, expect } from '@playwright/test';
-import { builtPages, openIn } from './page-list';
+import { layoutPages, openIn } from './page-list';
 
 const SIZES = [
   { width: 390, height: 844 },
@@ -41,7 +41,7 @@ function sideways() {
   return { over, past: past.slice(0, 8), cut: cutOff(root.clientWidth) };
 }
 
-for (const path of builtPages()) {
+for (const path of layoutPages()) {
   test(`no sideways scroll: ${path}`, async ({ browser }) => {
     const found: string[] = [];
     for (const size of SIZES) {

@@ -20,6 +20,22 @@ export function builtPages(): string[] {
   return out.sort();
 }
 
+/**
+ * The font pages are made from one template, a page for each font the product carries: where a
+ * check looks at a page's layout or colours, a few stand for the rest (the longest names, a
+ * blackletter, a house font and its pen), so the suite does not grow with the catalogue.
+ */
+const FONT_PAGES_KEPT = new Set(['/font-pim-display.html', '/font-pim-textura.html', '/font-unifrakturmaguntia.html', '/font-atkinson-hyperlegible.html']);
+
+/** Every built page, with the font pages cut to the few that stand for them all. */
+export function layoutPages(): string[] {
+  const all = builtPages();
+  const kept = all.filter((p) => !/^\/font-[a-z0-9-]+\.html$/.test(p) || FONT_PAGES_KEPT.has(p));
+  const missing = [...FONT_PAGES_KEPT].filter((p) => !all.includes(p));
+  if (missing.length) throw new Error(`font pages named to stand for the rest are not built: ${missing.join(', ')}`);
+  return kept;
+}
+
 export const LIGHTS = ['light', 'dark', 'mono'] as const;
 
 /** Opens a page in a chosen light, past the application's first welcome. */

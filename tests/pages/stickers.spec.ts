@@ -2,7 +2,7 @@
 // the one list of site scripts, a first letter drawn in the studio said on the
 // next page, and a page in a frame that is not shown keeping the queue unsaid.
 import { test, expect, type Page } from '@playwright/test';
-import { builtPages } from './page-list';
+import { layoutPages } from './page-list';
 import { drag, openStudio } from './toolbar-support';
 
 test.describe.configure({ timeout: 60_000 });
@@ -10,7 +10,7 @@ test.describe.configure({ timeout: 60_000 });
 const read = (page: Page, key: string) => page.evaluate((k) => JSON.parse(localStorage.getItem(k) ?? 'null'), key);
 
 test('every site page and the studio have the tips, the ranks and the stickers; the application\'s own pages have none', async ({ page }) => {
-  const pages = builtPages().filter((p) => p.endsWith('.html'));
+  const pages = layoutPages().filter((p) => p.endsWith('.html'));
   expect(pages).toContain('/ranks.html');
   for (const path of pages) {
     await page.goto(path);
