@@ -907,7 +907,7 @@ export function startEngine(opts: EngineOptions = {}): KernwellApi {
   const tiles = new Map<number, HTMLButtonElement>();
 
   function tilePicture(cp: number): SVGSVGElement | null {
-    const o = glyphs.outlineIn(cp, editKey());
+    const o = glyphs.peekIn(cp, editKey());
     if (!o || !o.subs.length) return null;
     const m = metrics();
     const w = Math.max(o.adv, (m.asc - m.desc) / 2);
@@ -1417,7 +1417,7 @@ export function startEngine(opts: EngineOptions = {}): KernwellApi {
     redraw: drawStep,
     drawingNote(key, style) {
       const st = style ?? baseKey();
-      if (typeof key === 'number') glyphs.outlineIn(key, st);
+      if (typeof key === 'number') glyphs.peekIn(key, st);
       else glyphs.outlineOf(key);
       const k = typeof key === 'string' ? key : st === baseKey() ? String(key) : st + ':' + key;
       return drawingNotes.get(k) ?? {};

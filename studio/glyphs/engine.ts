@@ -324,6 +324,7 @@ export function createGlyphEngine(project: ProjectLike, options: EngineOptions =
     strokeHulls: (s) => strokeHulls(s),
     outlineOf: (key) => copyOutline(finalOutline(key, baseStyle(), false)),
     outlineIn: (key, styleKey, ignoreOwn = false) => copyOutline(finalOutline(key, styleOf(p, styleKey, getStyles()), !!ignoreOwn)),
+    peekIn: (key, styleKey) => finalOutline(key, styleOf(p, styleKey, getStyles()), false),
     status,
     missingParts,
     inFont: (list) => list.filter((cp) => !!finalOutline(cp, baseStyle(), false)),

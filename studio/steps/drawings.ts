@@ -340,7 +340,7 @@ function paintNow(b: HTMLElement, kit: ScreenKit, cp: number, style: string, m: 
 function paintTile(b: HTMLElement, kit: ScreenKit, cp: number, style: string, m: { asc: number; desc: number }): void {
   const own = kit.glyph(cp, style);
   const st = kit.glyphs.status(cp);
-  const pic = outlinePicture(kit.glyphs.outlineIn(cp, style), m);
+  const pic = outlinePicture(kit.glyphs.peekIn(cp, style), m);
   b.classList.toggle('has', hasDrawing(own));
   b.classList.toggle('built', !hasDrawing(own) && !!pic);
   b.classList.toggle('waiting', st === 'waiting');
@@ -371,13 +371,13 @@ function edited(kit: ScreenKit, cp: number, full = false): void {
 }
 
 const widthText = (kit: ScreenKit, cp: number): string => {
-  const o = kit.glyphs.outlineIn(cp, kit.editStyle());
+  const o = kit.glyphs.peekIn(cp, kit.editStyle());
   return o ? `Width ${Math.round(o.adv)}` : 'No outline yet';
 };
 
 function bigPreview(kit: ScreenKit, cp: number): SVGSVGElement {
   const m = kit.api.metrics();
-  const o = kit.glyphs.outlineIn(cp, kit.editStyle());
+  const o = kit.glyphs.peekIn(cp, kit.editStyle());
   const adv = o ? o.adv : 600;
   const w = Math.max(adv + 200, 800);
   const x0 = adv / 2 - w / 2;
