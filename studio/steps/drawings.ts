@@ -308,26 +308,34 @@ function paintLater(b: HTMLElement, job: () => void): void {
 }
 
 /**
- * Draws at once the tiles already on screen, as far as one slice goes, so a grid drawn
- * again (a filter, a change) does not show its letters bare for a frame; the rest
- * follow as the watcher sees them.
+ * Draws the tiles already on screen once the page has laid the new grid out and before
+ * it is painted, as far as one slice goes, so a grid drawn again (a filter, a change) does
+ * not show its letters bare for a frame, nor makes the page lay itself out early to find
+ * them; the rest follow as the watcher sees them.
  */
 function paintShown(grid: HTMLElement): void {
-  if (!tileWatch || !grid.isConnected) return;
-  const tiles = Array.from(grid.querySelectorAll<HTMLElement>('.dw-tile')).filter((b) => tileJobs.has(b));
-  const bottom = window.innerHeight;
-  const shown = tiles.filter((b) => {
-    const r = b.getBoundingClientRect();
-    return r.bottom > 0 && r.top < bottom && r.width > 0;
+  if (!tileWatch || !grid.isConnected || typeof ResizeObserver !== 'function') return;
+  const watch = tileWatch;
+  // A size watcher first hears of what it watches after layout, before paint.
+  const laidOut = new ResizeObserver(() => {
+    laidOut.disconnect();
+    if (watch !== tileWatch || !grid.isConnected) return;
+    const tiles = Array.from(grid.querySelectorAll<HTMLElement>('.dw-tile')).filter((b) => tileJobs.has(b));
+    const bottom = window.innerHeight;
+    const shown = tiles.filter((b) => {
+      const r = b.getBoundingClientRect();
+      return r.bottom > 0 && r.top < bottom && r.width > 0;
+    });
+    const t0 = performance.now();
+    for (const b of shown) {
+      if (performance.now() - t0 >= TILE_SLICE_MS) break;
+      const job = tileJobs.get(b)!;
+      tileJobs.delete(b);
+      watch.unobserve(b);
+      job();
+    }
   });
-  const t0 = performance.now();
-  for (const b of shown) {
-    if (performance.now() - t0 >= TILE_SLICE_MS) break;
-    const job = tileJobs.get(b)!;
-    tileJobs.delete(b);
-    tileWatch.unobserve(b);
-    job();
-  }
+  laidOut.observe(grid);
 }
 
 /** Draws a tile now (an edit, a selection), whether or not it was on screen yet. */
