@@ -17,6 +17,7 @@ import { createSvgReader } from '../svg/index';
 import {
   DRAW_STEP, STEP_COUNT, STEP_NAMES, fileSafe, folderOf, projectFileName, projectFileText, resolveStep,
 } from './project-file';
+import { SLICE_MS, nextTask } from './json-sliced';
 import { boundProjectNow, cutMessage, readProjectFile } from './project-reader';
 import { practiceRunning } from '../../shared/tour/state';
 import { type PolysWorker, buildPreview, familyOfProject, polysWorker } from './preview';
@@ -241,6 +242,23 @@ export function startEngine(opts: EngineOptions = {}): KernwellApi {
     }
     countsMemo = { total: list.length, drawn, built, todo };
     return { ...countsMemo };
+  }
+  /**
+   * Works out every character's state a slice at a time (what counting it needs is kept by
+   * the glyph engine), so that counting a font of thousands of letters afterwards is quick;
+   * stops when the project changes.
+   */
+  async function countInSlices(): Promise<void> {
+    const at = S;
+    const list = glyphs.charList();
+    let t0 = performance.now();
+    for (let i = 0; i < list.length && S === at; i++) {
+      glyphs.status(list[i]);
+      if (performance.now() - t0 >= SLICE_MS) {
+        await nextTask();
+        t0 = performance.now();
+      }
+    }
   }
   const todoList = (): number[] => glyphs.charList().filter((cp) => glyphs.status(cp) === 'todo');
 
@@ -1202,6 +1220,7 @@ export function startEngine(opts: EngineOptions = {}): KernwellApi {
     const empty = emptyProject(S);
     if (empty && typeof S.pid === 'string' && S.pid) next.pid = S.pid;
     if (!(await (empty ? openHere : opener ?? openHere)(next))) return false;
+    await countInSlices();
     go(5);
     const family = familyOfProject(S);
     if (r.cut.length) toast(cutMessage(family, r.cut), 10000);
