@@ -1123,8 +1123,12 @@ export function startEngine(opts: EngineOptions = {}): KernwellApi {
 
   let opening: Promise<unknown> = Promise.resolve();
 
-  /** Lists of strokes sent to be worked out at once: a few dense letters, or many small ones. */
+  /**
+   * Lists of strokes sent to be worked out at once: a few dense letters, or a few hundred
+   * small ones (each answer is taken in and kept in one task of the page).
+   */
   const SHAPES_BATCH_POINTS = 4000;
+  const SHAPES_BATCH_LISTS = 250;
 
   async function workOutShapes(p: FontProject): Promise<void> {
     glyphs.forgetKept();
@@ -1141,7 +1145,7 @@ export function startEngine(opts: EngineOptions = {}): KernwellApi {
     for (const h of lists) {
       batch.push(h);
       for (const s of h) points += 1 + (Array.isArray(s?.pts) ? s.pts.length : 0);
-      if (points >= SHAPES_BATCH_POINTS) await sendBatch();
+      if (points >= SHAPES_BATCH_POINTS || batch.length >= SHAPES_BATCH_LISTS) await sendBatch();
     }
     if (batch.length) await sendBatch();
   }
