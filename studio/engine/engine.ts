@@ -17,6 +17,7 @@ import { createSvgReader } from '../svg/index';
 import {
   DRAW_STEP, STEP_COUNT, STEP_NAMES, fileSafe, folderOf, projectFileName, projectFileText, resolveStep,
 } from './project-file';
+import { SLICE_MS, nextTask } from './json-sliced';
 import { boundProjectNow, cutMessage, readProjectFile } from './project-reader';
 import { practiceRunning } from '../../shared/tour/state';
 import { type PolysWorker, buildPreview, familyOfProject, polysWorker } from './preview';
@@ -241,6 +242,23 @@ export function startEngine(opts: EngineOptions = {}): KernwellApi {
     }
     countsMemo = { total: list.length, drawn, built, todo };
     return { ...countsMemo };
+  }
+  /**
+   * Works out every character's state a slice at a time (what counting it needs is kept by
+   * the glyph engine), so that counting a font of thousands of letters afterwards is quick;
+   * stops when the project changes.
+   */
+  async function countInSlices(): Promise<void> {
+    const at = S;
+    const list = glyphs.charList();
+    let t0 = performance.now();
+    for (let i = 0; i < list.length && S === at; i++) {
+      glyphs.status(list[i]);
+      if (performance.now() - t0 >= SLICE_MS) {
+        await nextTask();
+        t0 = performance.now();
+      }
+    }
   }
   const todoList = (): number[] => glyphs.charList().filter((cp) => glyphs.status(cp) === 'todo');
 
@@ -907,7 +925,7 @@ export function startEngine(opts: EngineOptions = {}): KernwellApi {
   const tiles = new Map<number, HTMLButtonElement>();
 
   function tilePicture(cp: number): SVGSVGElement | null {
-    const o = glyphs.outlineIn(cp, editKey());
+    const o = glyphs.peekIn(cp, editKey());
     if (!o || !o.subs.length) return null;
     const m = metrics();
     const w = Math.max(o.adv, (m.asc - m.desc) / 2);
@@ -1105,8 +1123,12 @@ export function startEngine(opts: EngineOptions = {}): KernwellApi {
 
   let opening: Promise<unknown> = Promise.resolve();
 
-  /** Lists of strokes sent to be worked out at once: a few dense letters, or many small ones. */
+  /**
+   * Lists of strokes sent to be worked out at once: a few dense letters, or a few hundred
+   * small ones (each answer is taken in and kept in one task of the page).
+   */
   const SHAPES_BATCH_POINTS = 4000;
+  const SHAPES_BATCH_LISTS = 250;
 
   async function workOutShapes(p: FontProject): Promise<void> {
     glyphs.forgetKept();
@@ -1123,7 +1145,7 @@ export function startEngine(opts: EngineOptions = {}): KernwellApi {
     for (const h of lists) {
       batch.push(h);
       for (const s of h) points += 1 + (Array.isArray(s?.pts) ? s.pts.length : 0);
-      if (points >= SHAPES_BATCH_POINTS) await sendBatch();
+      if (points >= SHAPES_BATCH_POINTS || batch.length >= SHAPES_BATCH_LISTS) await sendBatch();
     }
     if (batch.length) await sendBatch();
   }
@@ -1202,6 +1224,7 @@ export function startEngine(opts: EngineOptions = {}): KernwellApi {
     const empty = emptyProject(S);
     if (empty && typeof S.pid === 'string' && S.pid) next.pid = S.pid;
     if (!(await (empty ? openHere : opener ?? openHere)(next))) return false;
+    await countInSlices();
     go(5);
     const family = familyOfProject(S);
     if (r.cut.length) toast(cutMessage(family, r.cut), 10000);
@@ -1417,7 +1440,7 @@ export function startEngine(opts: EngineOptions = {}): KernwellApi {
     redraw: drawStep,
     drawingNote(key, style) {
       const st = style ?? baseKey();
-      if (typeof key === 'number') glyphs.outlineIn(key, st);
+      if (typeof key === 'number') glyphs.peekIn(key, st);
       else glyphs.outlineOf(key);
       const k = typeof key === 'string' ? key : st === baseKey() ? String(key) : st + ':' + key;
       return drawingNotes.get(k) ?? {};

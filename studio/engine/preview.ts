@@ -19,7 +19,7 @@ export const familyOfProject = (p: FontProject): string => (typeof p.name === 's
 
 /** One style through the font builder, without hints. */
 export const builderPreview: PreviewBuilder = (project, styleKey, glyphs) => {
-  if (!glyphs.charList().some((cp) => glyphs.outlineIn(cp, styleKey))) return null;
+  if (!glyphs.charList().some((cp) => glyphs.peekIn(cp, styleKey))) return null;
   const st = styleOf(project as ProjectLike, styleKey);
   return buildStyle({ project, engine: glyphs, serialiser: opentype as unknown as Serialiser }, st, { hint: false }).otf;
 };

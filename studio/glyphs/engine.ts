@@ -134,11 +134,17 @@ export function createGlyphEngine(project: ProjectLike, options: EngineOptions =
     return out;
   }
 
+  /** The contours of hand-drawn strokes, before they are placed. */
+  function handContours(hand: Stroke[]): Contour[] {
+    const polys = cached(hand);
+    let subs = contourCache.get(polys);
+    if (!subs) contourCache.set(polys, (subs = polysToContours(polys, HAND_TOLERANCE)));
+    return subs;
+  }
+
   function drawnOutline(g: GlyphRec, cp: number, parseKey: string): Outline | null {
     if (Array.isArray(g.hand) && g.hand.length) {
-      const polys = cached(g.hand);
-      let subs = contourCache.get(polys);
-      if (!subs) contourCache.set(polys, (subs = polysToContours(polys, HAND_TOLERANCE)));
+      const subs = handContours(g.hand);
       if (!subs.length) return null;
       const side = sideOf(p);
       const lsb = typeof g.lsb === 'number' && Number.isFinite(g.lsb) ? g.lsb : side;
@@ -279,7 +285,8 @@ export function createGlyphEngine(project: ProjectLike, options: EngineOptions =
   function status(cp: number): GlyphStatus {
     const g = p.glyphs?.[String(cp)];
     const base = baseStyle();
-    if (g && Array.isArray(g.hand) && g.hand.length) return finalOutline(cp, base, false) ? 'drawn' : 'todo';
+    // strokes give an outline when they leave any contour: counting thousands need not place them
+    if (g && Array.isArray(g.hand) && g.hand.length) return handContours(g.hand).length ? 'drawn' : 'todo';
     // a drawing is placed once, the outline kept like any other
     if (g && typeof g.svg === 'string') return options.drawing && rawOutline(cp, base, false) ? 'drawn' : 'broken';
     if (!g && p.auto !== false && recipeOf(cp)) return finalOutline(cp, base, false) ? 'built' : 'waiting';
@@ -324,6 +331,7 @@ export function createGlyphEngine(project: ProjectLike, options: EngineOptions =
     strokeHulls: (s) => strokeHulls(s),
     outlineOf: (key) => copyOutline(finalOutline(key, baseStyle(), false)),
     outlineIn: (key, styleKey, ignoreOwn = false) => copyOutline(finalOutline(key, styleOf(p, styleKey, getStyles()), !!ignoreOwn)),
+    peekIn: (key, styleKey) => finalOutline(key, styleOf(p, styleKey, getStyles()), false),
     status,
     missingParts,
     inFont: (list) => list.filter((cp) => !!finalOutline(cp, baseStyle(), false)),

@@ -153,6 +153,11 @@ export interface GlyphEngine {
   strokeHulls(stroke: Stroke): Poly[];
   outlineOf(key: GlyphKey): Outline | null;
   outlineIn(key: GlyphKey, styleKey: string, ignoreOwn?: boolean): Outline | null;
+  /**
+   * The outline `outlineIn` copies, itself: for those that only look at it (whether there is
+   * one, a picture of it), never to be changed.
+   */
+  peekIn(key: GlyphKey, styleKey: string): Readonly<Outline> | null;
   status(cp: number): GlyphStatus;
   missingParts(cp: number): number[];
   inFont(list: number[]): number[];

@@ -62,7 +62,7 @@ const PROGRESS_AFTER_MS = 400;
 const READ_AT_ONCE = 32 * 1024;
 /** Drawings put into the project in one task: at most this many, of about this many points. */
 const CHUNK_DRAWINGS = 8;
-const CHUNK_POINTS = 40_000;
+const CHUNK_POINTS = 10_000;
 
 export function createImporter(kit: ScreenKit, opt: { onUse?: (cp: number) => void } = {}): Importer {
   let waiting: UnmatchedFile[] = [];
@@ -171,7 +171,7 @@ export function createImporter(kit: ScreenKit, opt: { onUse?: (cp: number) => vo
       kit.glyphs.changed(chunk);
       const back: number[] = [];
       for (const cp of chunk) {
-        if (kit.glyphs.outlineIn(cp, style)) {
+        if (kit.glyphs.peekIn(cp, style)) {
           if (!touched.includes(cp)) touched.push(cp);
           continue;
         }

@@ -131,7 +131,7 @@ function drawScreen(box: HTMLElement, kit: ScreenKit): void {
       const li = el('li', 'ck-row card');
       li.dataset.cp = String(f.cp);
       const pic = el('span', 'ck-pic');
-      pic.append(outlinePicture(kit.glyphs.outlineIn(f.cp, base), m) ?? el('span', 'tile-ch', charOf(f.cp)));
+      pic.append(outlinePicture(kit.glyphs.peekIn(f.cp, base), m) ?? el('span', 'tile-ch', charOf(f.cp)));
       const mid = el('div');
       const meta = el('div', 'ck-meta');
       meta.append(`${charOf(f.cp)} · ${glyphName(f.cp, P)} · ${uPlus(f.cp)} · `, el('span', 'ck-lvl-' + f.level, f.level === 2 ? 'needs a fix' : 'worth a look'));

@@ -308,26 +308,34 @@ function paintLater(b: HTMLElement, job: () => void): void {
 }
 
 /**
- * Draws at once the tiles already on screen, as far as one slice goes, so a grid drawn
- * again (a filter, a change) does not show its letters bare for a frame; the rest
- * follow as the watcher sees them.
+ * Draws the tiles already on screen once the page has laid the new grid out and before
+ * it is painted, as far as one slice goes, so a grid drawn again (a filter, a change) does
+ * not show its letters bare for a frame, nor makes the page lay itself out early to find
+ * them; the rest follow as the watcher sees them.
  */
 function paintShown(grid: HTMLElement): void {
-  if (!tileWatch || !grid.isConnected) return;
-  const tiles = Array.from(grid.querySelectorAll<HTMLElement>('.dw-tile')).filter((b) => tileJobs.has(b));
-  const bottom = window.innerHeight;
-  const shown = tiles.filter((b) => {
-    const r = b.getBoundingClientRect();
-    return r.bottom > 0 && r.top < bottom && r.width > 0;
+  if (!tileWatch || !grid.isConnected || typeof ResizeObserver !== 'function') return;
+  const watch = tileWatch;
+  // A size watcher first hears of what it watches after layout, before paint.
+  const laidOut = new ResizeObserver(() => {
+    laidOut.disconnect();
+    if (watch !== tileWatch || !grid.isConnected) return;
+    const tiles = Array.from(grid.querySelectorAll<HTMLElement>('.dw-tile')).filter((b) => tileJobs.has(b));
+    const bottom = window.innerHeight;
+    const shown = tiles.filter((b) => {
+      const r = b.getBoundingClientRect();
+      return r.bottom > 0 && r.top < bottom && r.width > 0;
+    });
+    const t0 = performance.now();
+    for (const b of shown) {
+      if (performance.now() - t0 >= TILE_SLICE_MS) break;
+      const job = tileJobs.get(b)!;
+      tileJobs.delete(b);
+      watch.unobserve(b);
+      job();
+    }
   });
-  const t0 = performance.now();
-  for (const b of shown) {
-    if (performance.now() - t0 >= TILE_SLICE_MS) break;
-    const job = tileJobs.get(b)!;
-    tileJobs.delete(b);
-    tileWatch.unobserve(b);
-    job();
-  }
+  laidOut.observe(grid);
 }
 
 /** Draws a tile now (an edit, a selection), whether or not it was on screen yet. */
@@ -340,7 +348,7 @@ function paintNow(b: HTMLElement, kit: ScreenKit, cp: number, style: string, m: 
 function paintTile(b: HTMLElement, kit: ScreenKit, cp: number, style: string, m: { asc: number; desc: number }): void {
   const own = kit.glyph(cp, style);
   const st = kit.glyphs.status(cp);
-  const pic = outlinePicture(kit.glyphs.outlineIn(cp, style), m);
+  const pic = outlinePicture(kit.glyphs.peekIn(cp, style), m);
   b.classList.toggle('has', hasDrawing(own));
   b.classList.toggle('built', !hasDrawing(own) && !!pic);
   b.classList.toggle('waiting', st === 'waiting');
@@ -371,13 +379,13 @@ function edited(kit: ScreenKit, cp: number, full = false): void {
 }
 
 const widthText = (kit: ScreenKit, cp: number): string => {
-  const o = kit.glyphs.outlineIn(cp, kit.editStyle());
+  const o = kit.glyphs.peekIn(cp, kit.editStyle());
   return o ? `Width ${Math.round(o.adv)}` : 'No outline yet';
 };
 
 function bigPreview(kit: ScreenKit, cp: number): SVGSVGElement {
   const m = kit.api.metrics();
-  const o = kit.glyphs.outlineIn(cp, kit.editStyle());
+  const o = kit.glyphs.peekIn(cp, kit.editStyle());
   const adv = o ? o.adv : 600;
   const w = Math.max(adv + 200, 800);
   const x0 = adv / 2 - w / 2;

@@ -1,5 +1,6 @@
 // Small page pieces shared by the drawings, check and Unicode screens.
-import type { Contour, Outline } from '../glyphs/types';
+import { simplifyRing } from '../glyphs/contours';
+import type { Contour, Outline, Pt } from '../glyphs/types';
 
 const SVG_NS = 'http://www.w3.org/2000/svg';
 
@@ -89,20 +90,45 @@ export function slider(label: string, min: number, max: number, step: number, va
   return box;
 }
 
+/**
+ * How much finer than its own height a picture keeps an outline: a picture up to 64 px
+ * tall strays at most an eighth of a pixel from the outline (a quarter on a screen of
+ * double density), which no one can see.
+ */
+const PICTURE_DETAIL = 512;
+
 /** A small picture of an outline, from the ascender to the descender. */
-export function outlinePicture(o: Outline | null, m: { asc: number; desc: number }): SVGSVGElement | null {
+export function outlinePicture(o: Readonly<Outline> | null, m: { asc: number; desc: number }): SVGSVGElement | null {
   if (!o || !o.subs.length) return null;
   const w = Math.max(o.adv, (m.asc - m.desc) / 2);
   const x0 = o.adv / 2 - w / 2;
   const pic = svgEl('svg', { viewBox: `${Math.round(x0)} ${-m.asc} ${Math.round(w)} ${m.asc - m.desc}`, 'aria-hidden': 'true' });
-  pic.append(svgEl('path', { d: tilePath(o.subs) }));
+  pic.append(svgEl('path', { d: tilePath(o.subs, (m.asc - m.desc) / PICTURE_DETAIL) }));
   return pic;
 }
 
-/** Path data of contours in whole font units (y flipped), small enough for a tile. */
-export function tilePath(subs: Contour[]): string {
+/**
+ * Path data of contours in whole font units (y flipped), small enough for a tile: runs of
+ * straight lines keep only the points that stray more than `tol` font units, and a
+ * contour smaller than that is left out.
+ */
+export function tilePath(subs: readonly Contour[], tol = 0): string {
   let d = '';
   for (const c of subs) {
+    if (tol > 0 && c.segs.every((s) => s.t === 'L')) {
+      const ring: Pt[] = [[c.x, c.y]];
+      let x0 = c.x, x1 = c.x, y0 = c.y, y1 = c.y;
+      for (const s of c.segs) {
+        ring.push([s.x, s.y]);
+        if (s.x < x0) x0 = s.x; if (s.x > x1) x1 = s.x; if (s.y < y0) y0 = s.y; if (s.y > y1) y1 = s.y;
+      }
+      if (x1 - x0 < tol && y1 - y0 < tol) continue;
+      const kept = ring.length > 3 ? simplifyRing(ring, tol) : ring;
+      d += 'M' + Math.round(kept[0][0]) + ' ' + Math.round(-kept[0][1]);
+      for (let i = 1; i < kept.length; i++) d += 'L' + Math.round(kept[i][0]) + ' ' + Math.round(-kept[i][1]);
+      d += 'Z';
+      continue;
+    }
     d += 'M' + Math.round(c.x) + ' ' + Math.round(-c.y);
     for (const s of c.segs) {
       if (s.t === 'Q') d += 'Q' + Math.round(s.cx) + ' ' + Math.round(-s.cy) + ' ' + Math.round(s.x) + ' ' + Math.round(-s.y);

@@ -28,7 +28,7 @@ export function missingChars(text: string, hasOutline: (cp: number) => boolean):
  * standard font (text in the preview font). Hidden when nothing is missing.
  */
 export function missingNote(kit: ScreenKit, text: string, style: string, lead: string): HTMLElement {
-  const list = missingChars(text, (cp) => !!kit.glyphs.outlineIn(cp, style));
+  const list = missingChars(text, (cp) => !!kit.glyphs.peekIn(cp, style));
   const p = el('p', 'muted missingNote', list.length ? lead + list.join(' ') : '');
   p.hidden = !list.length;
   return p;

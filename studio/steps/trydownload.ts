@@ -87,7 +87,7 @@ const wiredTry = new WeakSet<HTMLTextAreaElement>();
 
 function paintMissing(kit: ScreenKit, text: string): void {
   if (!missingBox) return;
-  const list = missingChars(text, (cp) => !!kit.glyphs.outlineIn(cp, kit.editStyle()));
+  const list = missingChars(text, (cp) => !!kit.glyphs.peekIn(cp, kit.editStyle()));
   missingBox.hidden = !list.length;
   missingBox.textContent = list.length ? MISSING_LEAD + list.join(' ') : '';
 }

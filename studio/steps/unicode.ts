@@ -156,7 +156,7 @@ function row(kit: ScreenKit, cp: number, list: number[]): HTMLElement {
     err.hidden = !t;
   };
   const pic = el('span', 'un-pic');
-  pic.append(outlinePicture(kit.glyphs.outlineIn(cp, kit.editStyle()), kit.api.metrics()) ?? el('span', '', charOf(cp)));
+  pic.append(outlinePicture(kit.glyphs.peekIn(cp, kit.editStyle()), kit.api.metrics()) ?? el('span', '', charOf(cp)));
   const cpIn = field(uPlus(cp), 'Code point of ' + glyphName(cp, S as ProjectLike), 'un-cp', (v, inp) => {
     const res = moveChar(S, list, cp, v);
     if (!res.ok) {

@@ -106,6 +106,23 @@ test('a tile draws its outline once it comes on screen', async ({ page }) => {
   await expect(tile(255).locator('svg path')).toHaveCount(1);
 });
 
+test('a grid drawn again measures nothing before the page is laid out, and its shown tiles are drawn before it is painted', async ({ page, browser }) => {
+  await studio(page);
+  await expect(page.locator('.dw-tile[data-cp="79"] svg path')).toHaveCount(1);
+  await browser.startTracing(page, { categories: ['devtools.timeline', 'disabled-by-default-devtools.timeline', 'disabled-by-default-devtools.timeline.stack'] });
+  // drawn again (as a change does), then what the first painted frame shows
+  const shown = await page.evaluate(() => new Promise<boolean[]>((done) => {
+    (window as unknown as W).KERNWELL.apply({});
+    requestAnimationFrame(() => setTimeout(() => done([79, 108, 111].map((cp) => !!document.querySelector(`.dw-tile[data-cp="${cp}"] svg path`))), 0));
+  }));
+  const trace = JSON.parse((await browser.stopTracing()).toString()) as { traceEvents: { name: string; args?: { beginData?: { stackTrace?: { functionName: string }[] } } }[] };
+  expect(shown).toEqual([true, true, true]);
+  // a layout forced by the page's own script carries the script's stack
+  const forced = trace.traceEvents.filter((e) => e.name === 'Layout' && e.args?.beginData?.stackTrace?.length)
+    .map((e) => e.args!.beginData!.stackTrace!.map((f) => f.functionName).join(' < '));
+  expect(forced).toEqual([]);
+});
+
 test('a grid of thousands of characters adds its tiles in slices, and one drawn again replaces it whole', async ({ page }) => {
   await page.setViewportSize({ width: 1400, height: 700 });
   await page.addInitScript(() => sessionStorage.setItem('kernwell:launched', '1'));
