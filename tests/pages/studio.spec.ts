@@ -138,8 +138,11 @@ test('a mouse brush thins where it moves fast and tapers at both ends', async ({
   const fastW = w.filter((_, i) => xs[i] > 500 && xs[i] < 900);
   const mean = (a: number[]) => a.reduce((x, y) => x + y, 0) / a.length;
   expect(mean(slowW)).toBeGreaterThan(mean(fastW) + 0.2);
-  expect(w[0]).toBeLessThan(Math.max(...slowW));
-  expect(w[w.length - 1]).toBeLessThanOrEqual(Math.min(...fastW) + 0.01);
+  // Both ends taper whatever the speed there: a tenth of the stroke in from either end the
+  // width grows from under half to the full width the speed allows.
+  expect(Math.max(...slowW)).toBeGreaterThan(0.8);
+  expect(w[0]).toBeLessThan(0.5);
+  expect(w[w.length - 1]).toBeLessThan(0.5);
 });
 
 test('erasing across the middle of a stroke leaves two, and a shape goes whole', async ({ page }) => {
