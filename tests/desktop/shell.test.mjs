@@ -125,10 +125,12 @@ test('tabs: open, reorder, delete with a tab open, restart, and the tab keys', a
     // a loaded machine still reaches the button in time.
     await inHome(driver, async () => {
       await clickMenu(driver, 'Alder', 'delete');
-      await until(driver, 'return document.getElementById("toastText").textContent === "Alder is deleted."');
+      // Undo is pressed in the very check that sees the toast, so no round trip of a loaded machine eats its time.
+      await until(driver, `if (document.getElementById("toastText").textContent !== "Alder is deleted.") return false;
+        document.getElementById('toastUndo').click();
+        return true;`);
       assert.equal(await driver.executeScript(`return parent.PimTabs.isOpen('font', '${ids.a}')`), false);
       assert.ok((await driver.executeScript('return parent.__log || []')).includes('forget ' + ids.a));
-      await driver.findElement(By.id('toastUndo')).click();
       await until(driver, `return [...document.querySelectorAll('#grid .name')].some((n) => n.textContent === 'Alder')`);
     });
     // Undo brings the font back; its tab stays closed.
