@@ -10,13 +10,14 @@
 //    read and placed with the SVG reader alone (bundled on its own, loaded into the same page).
 // Prints medians and ratios, in Chromium and then in the application (its own engine,
 // WebKitGTK, through WebKitWebDriver). Asserts nothing. Build the site and the application first, then:
-// xvfb-run -a node bench/studio/import.bench.mjs [port] [--no-app]
+// [ROUNDS=n] xvfb-run -a node bench/studio/import.bench.mjs [port] [--no-app | --app-only]
 // (KERNWELL_SITE_OUT picks the built site, KERNWELL_BINARY the application).
 import { inApplication, inChromium, moduleBundle } from './studio-page.mjs';
 
 const APP = !process.argv.includes('--no-app');
+const CHROMIUM = !process.argv.includes('--app-only');
 const PORT = Number(process.argv.find((a) => /^\d+$/.test(a)) ?? 4414);
-const ROUNDS = 9;
+const ROUNDS = Number(process.env.ROUNDS) || 9;
 const FRAME = 1000 / 60;
 const SVG = (body, vb = '0 0 1000 1000') => `<svg xmlns="http://www.w3.org/2000/svg" viewBox="${vb}">${body}</svg>`;
 
@@ -250,6 +251,6 @@ function report(engine, r) {
 if (import.meta.url === new URL(process.argv[1], 'file://').href) {
   const bundle = await moduleBundle('studio/svg/index.ts', 'SvgBench');
   const args = { files: drawings(), heavy: heavyFiles(), ROUNDS };
-  report('Chromium', await inChromium({ port: PORT, bundle, measure, args }));
+  if (CHROMIUM) report('Chromium', await inChromium({ port: PORT, bundle, measure, args }));
   if (APP) report('WebKitGTK (the application)', await inApplication({ bundle, name: 'SvgBench', measure, args }));
 }

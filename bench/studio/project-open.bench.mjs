@@ -8,13 +8,14 @@
 // The files: a 5 MB name, 20,000 drawings, 100,000 kerning pairs, a list nested 400,000
 // deep, and a project inside every limit of 2 MB.
 // Prints medians and ratios. Asserts nothing. Build the site (and the application) first, then:
-// xvfb-run -a node bench/studio/project-open.bench.mjs [port] [--no-app]
+// [ROUNDS=n] xvfb-run -a node bench/studio/project-open.bench.mjs [port] [--no-app | --app-only]
 // (KERNWELL_SITE_OUT picks the built site, KERNWELL_BINARY the application).
 import { inApplication, inChromium, moduleBundle } from './studio-page.mjs';
 
 const APP = !process.argv.includes('--no-app');
+const CHROMIUM = !process.argv.includes('--app-only');
 const PORT = Number(process.argv.find((a) => /^\d+$/.test(a)) ?? 4415);
-const ROUNDS = 7;
+const ROUNDS = Number(process.env.ROUNDS) || 7;
 const FRAME = 1000 / 60;
 
 const pen = (pts) => ({ tool: 'pen', size: 60, angle: 30, pts });
@@ -136,5 +137,5 @@ if (import.meta.url === new URL(process.argv[1], 'file://').href) {
   const bundle = await moduleBundle('studio/engine/project-reader.ts', 'ReaderBench');
   const args = { list: files(), ROUNDS };
   if (APP) report('WebKitGTK (the application)', await inApplication({ bundle, name: 'ReaderBench', measure, args }));
-  report('Chromium', await inChromium({ port: PORT, bundle, measure, args }));
+  if (CHROMIUM) report('Chromium', await inChromium({ port: PORT, bundle, measure, args }));
 }
