@@ -253,12 +253,24 @@ test.describe('reduced motion', () => {
     await frames(page, 2);
     expect((await state(page, 'click')).running).toBe(0);
     expect((await state(page, 'context')).running).toBe(0);
+    // The drop is caught as it is added and watched while it stands, so a slow machine that
+    // lets its 300 ms run out before the next look still sees it whole and still.
+    await page.locator(word('press')).evaluate((el) => {
+      const seen: { r: string | null; changed: number }[] = [];
+      (window as unknown as { __drops: typeof seen }).__drops = seen;
+      new MutationObserver((list) => {
+        for (const m of list) {
+          if (m.type === 'childList') for (const n of m.addedNodes) if (n instanceof Element && n.classList.contains('pim-drop')) seen.push({ r: n.getAttribute('r'), changed: 0 });
+          if (m.type === 'attributes' && (m.target as Element).classList.contains('pim-drop') && seen.length) seen[seen.length - 1].changed++;
+        }
+      }).observe(el, { childList: true, subtree: true, attributes: true, attributeFilter: ['r', 'opacity'] });
+    });
     await page.locator(word('press')).click();
     await frames(page, 3);
-    const pressed = await state(page, 'press');
-    expect(pressed).toMatchObject({ drops: 1, dropR: '10', running: 0 });
-    await page.waitForTimeout(350);
-    expect((await state(page, 'press')).drops).toBe(0);
+    expect((await state(page, 'press')).running).toBe(0);
+    await expect.poll(() => page.evaluate(() => (window as unknown as { __drops: unknown[] }).__drops)).toEqual([{ r: '10', changed: 0 }]);
+    await expect.poll(async () => (await state(page, 'press')).drops).toBe(0);
+    expect(await page.evaluate(() => (window as unknown as { __drops: unknown[] }).__drops)).toEqual([{ r: '10', changed: 0 }]);
     await page.focus(word('focus'));
     const focus = await state(page, 'focus');
     expect(focus.underline).toBe('0');
