@@ -77,15 +77,19 @@ test('in the application: a place not built yet shows what is coming, and a narr
       const over = await driver.executeScript('const r = document.scrollingElement || document.documentElement; return r.scrollWidth - r.clientWidth');
       assert.ok(over <= 0, `${path} scrolls ${over}px sideways at ${await driver.executeScript('return innerWidth')} wide`);
     }
-    // The document editor at the narrowest window: the format bar keeps to one line inside the window
-    // (it scrolls on its own), so the pages keep their height.
+    // The document editor at the narrowest window: the format bar wraps with every tool inside the
+    // window (nothing scrolls sideways), and the page is fitted to the desk's width.
     await driver.manage().window().setRect({ width: 380, height: 560 });
     await driver.get(`${ORIGIN}/app/doc.html?new=letter`);
     await until(driver, 'return document.documentElement.getAttribute("data-doc-ready") === "1"', 30000);
-    const bar = await driver.executeScript(`const b = document.getElementById('fbar').getBoundingClientRect(); const d = document.getElementById('desk').getBoundingClientRect();
-      return { right: Math.round(b.right), height: Math.round(b.height), desk: Math.round(d.height), width: innerWidth, wide: document.documentElement.scrollWidth }`);
-    assert.ok(bar.right <= bar.width && bar.wide <= bar.width, `the editor is wider than the window: ${JSON.stringify(bar)}`);
-    assert.ok(bar.height < 64 && bar.desk > 300, `the format bar takes ${bar.height}px, the pages ${bar.desk}px`);
+    const bar = await driver.executeScript(`const f = document.getElementById('fbar'); const d = document.getElementById('desk').getBoundingClientRect();
+      const tools = [...document.querySelectorAll('.dtop button, .dtop input, #fbar button, #fbar input')].filter((e) => e.getClientRects().length);
+      return { outside: tools.filter((e) => { const r = e.getBoundingClientRect(); return r.left < 0 || r.right > innerWidth; }).map((e) => e.id || e.textContent),
+        scrolls: f.scrollWidth > f.clientWidth, wide: document.documentElement.scrollWidth, width: innerWidth, desk: Math.round(d.height),
+        page: document.querySelector('#pages .pg').getBoundingClientRect().width / d.width }`);
+    assert.deepEqual(bar.outside, [], `tools outside the window: ${JSON.stringify(bar)}`);
+    assert.ok(!bar.scrolls && bar.wide <= bar.width, `the editor is wider than the window: ${JSON.stringify(bar)}`);
+    assert.ok(bar.desk > 200 && bar.page > 0.85, `the pages get ${bar.desk}px, the page ${Math.round(bar.page * 100)}% of the desk's width`);
   } finally {
     await app.quit();
   }

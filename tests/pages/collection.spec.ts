@@ -216,6 +216,7 @@ test('the light follows the pointer, rests after 20 seconds, and holds still wit
   await page.emulateMedia({ reducedMotion: 'reduce' });
   await page.reload();
   await page.waitForSelector('.sbk-item .stk-lit');
+  await page.clock.runFor(1500);
   await lit.scrollIntoViewIfNeeded();
   const still = (await lit.boundingBox())!;
   await page.mouse.move(still.x + 1, still.y + 1);
