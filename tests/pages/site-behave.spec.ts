@@ -9,6 +9,9 @@ const cls = (page: Page, sel: string) => page.locator(sel).getAttribute('class')
 test('the header slides away going down, comes back going up or on focus, and its sheet keeps the focus right', async ({ page }) => {
   await page.setViewportSize({ width: 1280, height: 700 });
   await page.goto('/licenses.html');
+  // The pointer well below the header: a pointer resting on it holds it in place (the browser
+  // sends a resting pointer's moves again after a scroll, sooner or later on a busy machine).
+  await page.mouse.move(640, 650);
   await page.evaluate(() => { document.body.style.minHeight = '4000px'; });
   const hdr = page.locator('.hdr');
   await expect(hdr).toHaveClass(/flat/);
