@@ -6,6 +6,13 @@ import { LIGHTS, openIn } from './page-list';
 
 const cls = (page: Page, sel: string) => page.locator(sel).getAttribute('class');
 
+/** Scrolls, then waits two frames: a frame's scroll event comes before its frame callbacks, so
+ * the page has seen this position before the next one (two scrolls in one frame make one event). */
+const scrollAndSee = (page: Page, y: number) => page.evaluate((y) => new Promise<void>((r) => {
+  scrollTo(0, y);
+  requestAnimationFrame(() => requestAnimationFrame(() => r()));
+}), y);
+
 test('the header slides away going down, comes back going up or on focus, and its sheet keeps the focus right', async ({ page }) => {
   await page.setViewportSize({ width: 1280, height: 700 });
   await page.goto('/licenses.html');
@@ -15,13 +22,13 @@ test('the header slides away going down, comes back going up or on focus, and it
   await page.evaluate(() => { document.body.style.minHeight = '4000px'; });
   const hdr = page.locator('.hdr');
   await expect(hdr).toHaveClass(/flat/);
-  await page.evaluate(() => scrollTo(0, 400));
-  await page.evaluate(() => scrollTo(0, 600));
+  await scrollAndSee(page, 400);
+  await scrollAndSee(page, 600);
   await expect(hdr).toHaveClass(/away/);
   await expect(page.locator('html')).toHaveClass(/hdr-away/);
-  await page.evaluate(() => scrollTo(0, 580));
+  await scrollAndSee(page, 580);
   await expect(hdr).not.toHaveClass(/away/);
-  await page.evaluate(() => scrollTo(0, 900));
+  await scrollAndSee(page, 900);
   await expect(hdr).toHaveClass(/away/);
   await page.locator('.hdr .brand').focus();
   await expect(hdr).not.toHaveClass(/away/);
