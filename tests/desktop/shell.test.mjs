@@ -12,6 +12,10 @@ import { launch, dataDir, until, ORIGIN } from './harness.mjs';
 // as its page has loaded, and reports what it holds, as the real pages do.
 const STAND_INS = `
   if (window.__standIns) return true;
+  // The real pages under the stand-ins still report what they hold; only the stand-ins speak for a stood frame.
+  const report = PimTabs.report;
+  window.__report = report;
+  PimTabs.report = (w, info) => (w && w.__stood ? undefined : report(w, info));
   window.__standIns = setInterval(() => {
     for (const f of document.querySelectorAll('#frames iframe[data-tab]')) {
       const tab = f.getAttribute('data-tab');
@@ -25,7 +29,7 @@ const STAND_INS = `
         try { held = JSON.parse(w.localStorage.getItem('kernwell:v1') || 'null').pid; } catch { held = null; }
         const say = async () => {
           const rec = held ? await PimLibrary.get(held).catch(() => null) : null;
-          PimTabs.report(w, { kind: 'font', id: held, title: rec ? rec.name : 'Untitled' });
+          __report(w, { kind: 'font', id: held, title: rec ? rec.name : 'Untitled' });
         };
         w.PimAppStudio = {
           async keep() { log.push('keep ' + held); },
@@ -40,10 +44,10 @@ const STAND_INS = `
         const kind = tab.startsWith('d:') ? 'doc' : 'motion';
         if (kind === 'doc') {
           w.PimDoc = { async save() {}, async closeTab() { log.push('closeTab ' + id); }, forget() { log.push('forget ' + id); }, rename() {} };
-          PimDocs.get(id).then((d) => PimTabs.report(w, { kind, id, title: d ? d.name : 'Untitled' }));
+          PimDocs.get(id).then((d) => __report(w, { kind, id, title: d ? d.name : 'Untitled' }));
         } else {
           w.PimMotionPage = { async flush() { log.push('flush ' + id); }, forget() {}, reload() {} };
-          PimTabs.report(w, { kind, id, title: PimMotions.titleOf(PimMotions.get(id)) });
+          __report(w, { kind, id, title: PimMotions.titleOf(PimMotions.get(id)) });
         }
       }
     }
@@ -155,7 +159,9 @@ test('tabs: open, reorder, delete with a tab open, restart, and the tab keys', a
     await until(driver, 'return PimTabs.list().length === 4');
     assert.deepEqual(await driver.executeScript(LIST), ['home', 'd:' + ids.d, 'f:' + ids.b + '*', 'm:' + ids.m]);
     await until(driver, 'const f = document.querySelector("#frames iframe.on"); return f && f.getAttribute("data-tab") === "studio"');
-    assert.equal(await driver.executeScript('return document.title'), 'Birch · kernwell');
+    await until(driver, 'return document.title === "Birch · kernwell"').catch(async () => {
+      assert.equal(await driver.executeScript('return document.title'), 'Birch · kernwell');
+    });
 
     // The tab keys, pressed for real.
     const body = await driver.findElement(By.css('body'));
