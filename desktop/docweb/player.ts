@@ -50,6 +50,8 @@ export function stagePlayer(root: ParentNode, o?: PlayerOptions): StagePlayer {
     el, start: read(el.getAttribute('data-start'), 0), dur: read(el.getAttribute('data-dur'), 0),
     /** Started in this run: a refused or stalled start is not tried again every frame. */
     on: false,
+    /** Waiting for a seek to land before going back to its first picture. */
+    parked: false,
   }));
   // Each video starts over from the player, a turn after it ends, rather than
   // by its own loop: WebKitGTK's loop seeks at once as the end comes, which
@@ -70,7 +72,20 @@ export function stagePlayer(root: ParentNode, o?: PlayerOptions): StagePlayer {
   function at(t: number) {
     for (const v of videos) {
       const el = v.el;
-      if (!ready(el)) continue;
+      if (!ready(el)) {
+        // Stopped while a seek is landing: back to the first picture once it has.
+        if (!running) v.on = false;
+        if (!running && el.seeking && !v.parked) {
+          v.parked = true;
+          el.addEventListener('seeked', () => {
+            v.parked = false;
+            if (running || !ready(el)) return;
+            if (!el.paused) el.pause();
+            seek(el, 0);
+          }, { once: true });
+        }
+        continue;
+      }
       if (!running || !isFinite(t) || t < v.start) {
         v.on = false;
         // Back to the first picture once paused, so the two are not asked for at once.

@@ -116,7 +116,9 @@ test.describe('the exported web page', () => {
         let ended = 0;
         const p = window.PimDocWeb!.player(holder, { k: 1, once, onEnd: () => ended++ });
         p.play();
+        // past the round's end by the clock; a starved machine may give its frames late, so a single round waits for its end
         await new Promise((r) => setTimeout(r, 2600));
+        for (let i = 0; once && i < 200 && !ended; i++) await new Promise((r) => setTimeout(r, 100));
         const v = holder.querySelector('video')!;
         // once over, the video goes back to its first picture: on a busy machine that seek may still be landing
         for (let i = 0; once && i < 100 && !(v.paused && !v.seeking && v.currentTime === 0); i++) await new Promise((r) => setTimeout(r, 100));
