@@ -72,6 +72,12 @@ export async function launch({ data = dataDir(), env = {}, args = [], binary = B
   });
   let log = '';
   driverProcess.stderr.on('data', (d) => { log += d; });
+  // caught from the start: a driver that has already gone by the quit must not be waited for
+  const gone = new Promise((r) => driverProcess.once('exit', r).once('error', r));
+  let quitting = false;
+  driverProcess.once('exit', (code, signal) => {
+    if (!quitting) console.error(`WebKitWebDriver ended early (${signal ?? code}):\n${log.slice(-4000)}`);
+  });
   await waitForPort(port);
   const capabilities = {
     browserName: 'kernwell',
@@ -81,13 +87,15 @@ export async function launch({ data = dataDir(), env = {}, args = [], binary = B
   try {
     driver = await new Builder().usingServer(`http://127.0.0.1:${port}`).withCapabilities(capabilities).build();
   } catch (err) {
+    quitting = true;
     driverProcess.kill();
     throw new Error(`${err.message}\n${log}`);
   }
   const quit = async () => {
+    quitting = true;
     try { await driver.quit(); } catch { /* already gone */ }
     driverProcess.kill();
-    await new Promise((r) => driverProcess.once('exit', r).once('error', r));
+    await gone;
     driverProcess.stderr.destroy();
     await stopApplication(data);
   };
