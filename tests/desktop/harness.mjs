@@ -63,6 +63,13 @@ export function dataDir() {
   return mkdtempSync(join(tmpdir(), 'kernwell-desktop-'));
 }
 
+/** A promise that fails once `ms` pass without it settling. */
+function within(promise, ms) {
+  let timer;
+  const late = new Promise((_, fail) => { timer = setTimeout(() => fail(new Error(`timed out after ${ms} ms`)), ms); });
+  return Promise.race([promise, late]).finally(() => clearTimeout(timer));
+}
+
 /** Starts the application (or another build of it) on a data folder; `env` is added to the host's environment. */
 export async function launch({ data = dataDir(), env = {}, args = [], binary = BINARY } = {}) {
   const port = await freePort();
@@ -83,21 +90,33 @@ export async function launch({ data = dataDir(), env = {}, args = [], binary = B
     browserName: 'kernwell',
     'webkitgtk:browserOptions': { binary, args: ['--automation', `--data-dir=${data}`, ...args] },
   };
-  let driver;
-  try {
-    driver = await new Builder().usingServer(`http://127.0.0.1:${port}`).withCapabilities(capabilities).build();
-  } catch (err) {
+  // The driver is ended for good: asked, then told; and what it started is stopped too.
+  const end = async () => {
     quitting = true;
     driverProcess.kill();
+    if (await within(gone, 5000).then(() => false, () => true)) {
+      driverProcess.kill('SIGKILL');
+      await gone;
+    }
+    driverProcess.stderr.destroy();
+    await stopApplication(data);
+  };
+  let driver;
+  try {
+    // A session the driver never answers for (an application that did not come up) fails here, not at the file's limit.
+    driver = await within(new Builder().usingServer(`http://127.0.0.1:${port}`).withCapabilities(capabilities).build(), 60000 * PATIENCE);
+  } catch (err) {
+    await end();
     throw new Error(`${err.message}\n${log}`);
   }
   const quit = async () => {
     quitting = true;
-    try { await driver.quit(); } catch { /* already gone */ }
-    driverProcess.kill();
-    await gone;
-    driverProcess.stderr.destroy();
-    await stopApplication(data);
+    try {
+      await within(driver.quit(), 20000 * PATIENCE);
+    } catch (err) {
+      if (/timed out/.test(err.message)) console.error(`WebKitWebDriver did not end its session: ${err.message}\n${log.slice(-4000)}`);
+    }
+    await end();
   };
   return { driver, data, quit, log: () => log };
 }
