@@ -85,8 +85,9 @@ async function measure({ list, ROUNDS }) {
       try { JSON.parse(text); } catch { /* too deep for this engine */ }
       parse.push(performance.now() - t1);
       // A file opens in a tab of its own: keep one tab open, so the three-tab limit is never met.
+      // A new font in a tab of its own (a font loaded over the open one would leave its tab pointing at nothing).
       for (const t of window.PimTabs.list()) if (t.id !== K.state().pid) await window.PimTabs.close(t.id);
-      K.load(JSON.stringify({ ...K.blank(), mode: 'studio' }));
+      await window.PimTabs.fresh();
       await settle();
       const blob = new Blob([text], { type: 'application/json' });
       const shown = toastShows(/^(Opened|That)/);
@@ -101,17 +102,18 @@ async function measure({ list, ROUNDS }) {
   // The last file opened (a dense font inside every limit) is kept in its tab: go to another
   // tab and bring it back, as a person switching fonts (or the studio starting) does.
   const dense = K.state().pid;
-  const until = (test) => new Promise((res) => { const t = () => (test() ? res() : setTimeout(t, 20)); t(); });
+  // holds, or gives up after 20 s (a switch the studio refused)
+  const until = (test) => new Promise((res) => { const end = performance.now() + 20000; const t = () => (test() ? res(true) : performance.now() > end ? res(false) : setTimeout(t, 20)); t(); });
   const back = [];
   for (let r = 0; r < 3; r++) {
     const other = [...document.querySelectorAll('[data-studio-tab]')].find((t) => t.dataset.studioTab !== dense)?.querySelector('.st-tab-go');
     if (!other) break;
     other.click();
-    await until(() => K.state().pid !== dense);
+    if (!(await until(() => K.state().pid !== dense))) throw new Error('the studio did not switch to another tab: ' + document.getElementById('toast').textContent);
     await settle();
     const { gap } = await longestGap(async () => {
       document.querySelector(`[data-studio-tab="${dense}"] .st-tab-go`).click();
-      await until(() => K.state().pid === dense);
+      if (!(await until(() => K.state().pid === dense))) throw new Error('the studio did not bring the dense font back');
     });
     back.push(gap);
   }
