@@ -24,9 +24,9 @@ mkdir -p build
 desktop_log=build/desktop-tests.log
 run_desktop() {
   if [ -n "${DISPLAY:-}" ]; then
-    node --test --test-concurrency=1 --test-timeout=1200000 tests/desktop/
+    node --test --test-concurrency=1 --test-timeout=600000 tests/desktop/
   else
-    xvfb-run -a -s "-screen 0 1600x1000x24" node --test --test-concurrency=1 --test-timeout=1200000 tests/desktop/
+    xvfb-run -a -s "-screen 0 1600x1000x24" node --test --test-concurrency=1 --test-timeout=600000 tests/desktop/
   fi
 }
 run_desktop >"$desktop_log" 2>&1 &

@@ -84,8 +84,8 @@ async function measure({ list, ROUNDS }) {
       const t1 = performance.now();
       try { JSON.parse(text); } catch { /* too deep for this engine */ }
       parse.push(performance.now() - t1);
-      // A file opens in a tab of its own: keep one tab open, so the three-tab limit is never met.
-      // A new font in a tab of its own (a font loaded over the open one would leave its tab pointing at nothing).
+      // A file opens in a tab of its own: keep one tab open, so the three-tab limit is never met, and
+      // start a new font in a tab of its own (a font loaded over the open one leaves its tab pointing at nothing).
       for (const t of window.PimTabs.list()) if (t.id !== K.state().pid) await window.PimTabs.close(t.id);
       await window.PimTabs.fresh();
       await settle();
