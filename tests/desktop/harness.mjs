@@ -71,7 +71,19 @@ function within(promise, ms) {
 }
 
 /** Starts the application (or another build of it) on a data folder; `env` is added to the host's environment. */
-export async function launch({ data = dataDir(), env = {}, args = [], binary = BINARY } = {}) {
+export async function launch(options = {}) {
+  try {
+    return await launchOnce(options);
+  } catch (err) {
+    // A loaded X server now and then refuses the window's connection: the application says so and
+    // the driver would wait for it for ever. That start is tried once more; any other failure stands.
+    if (!/couldn't start: no display/.test(err.message)) throw err;
+    console.error(`the application did not get its display; starting it again:\n${err.message.slice(-2000)}`);
+    return launchOnce(options);
+  }
+}
+
+async function launchOnce({ data = dataDir(), env = {}, args = [], binary = BINARY } = {}) {
   const port = await freePort();
   const driverProcess = spawn('WebKitWebDriver', [`--port=${port}`], {
     stdio: ['ignore', 'ignore', 'pipe'],
@@ -104,7 +116,16 @@ export async function launch({ data = dataDir(), env = {}, args = [], binary = B
   let driver;
   try {
     // A session the driver never answers for (an application that did not come up) fails here, not at the file's limit.
-    driver = await within(new Builder().usingServer(`http://127.0.0.1:${port}`).withCapabilities(capabilities).build(), 60000 * PATIENCE);
+    // An application that could not start says so at once, and the driver would wait for it for ever.
+    let watch;
+    const failed = new Promise((_, fail) => {
+      watch = setInterval(() => { if (/kernwell couldn't start/.test(log)) fail(new Error('the application did not start')); }, 100);
+    });
+    try {
+      driver = await within(Promise.race([new Builder().usingServer(`http://127.0.0.1:${port}`).withCapabilities(capabilities).build(), failed]), 60000 * PATIENCE);
+    } finally {
+      clearInterval(watch);
+    }
   } catch (err) {
     await end();
     throw new Error(`${err.message}\n${log}`);
