@@ -45,6 +45,8 @@ test('a mode change lands on the step the person was on and ticks only visited s
   const first = page.locator('#railList .rail-step').first();
   const firstName = await first.locator('.rail-name').textContent();
   await first.click();
+  // shown first (the rail is drawn after the step changes), then left
+  await expect(page.locator('#railList .rail-step.here .rail-name')).toHaveText(firstName!);
   await page.evaluate(() => (window as unknown as W).KERNWELL.go(4));
   await expect(page.locator('#railList .rail-step.done .rail-name')).toHaveText([firstName!]);
 });
