@@ -90,7 +90,14 @@ async function launchOnce({ data = dataDir(), env = {}, args = [], binary = BINA
     env: { ...process.env, KERNWELL_SOFTWARE_RENDERING: '1', ...env },
   });
   let log = '';
-  driverProcess.stderr.on('data', (d) => { log += d; });
+  // An application that could not start says so at once, and the driver would wait for it for ever.
+  let startFailed;
+  const failed = new Promise((_, fail) => { startFailed = fail; });
+  failed.catch(() => {});
+  driverProcess.stderr.on('data', (d) => {
+    log += d;
+    if (/kernwell couldn't start/.test(log)) startFailed(new Error('the application did not start'));
+  });
   // caught from the start: a driver that has already gone by the quit must not be waited for
   const gone = new Promise((r) => driverProcess.once('exit', r).once('error', r));
   let quitting = false;
@@ -116,16 +123,7 @@ async function launchOnce({ data = dataDir(), env = {}, args = [], binary = BINA
   let driver;
   try {
     // A session the driver never answers for (an application that did not come up) fails here, not at the file's limit.
-    // An application that could not start says so at once, and the driver would wait for it for ever.
-    let watch;
-    const failed = new Promise((_, fail) => {
-      watch = setInterval(() => { if (/kernwell couldn't start/.test(log)) fail(new Error('the application did not start')); }, 100);
-    });
-    try {
-      driver = await within(Promise.race([new Builder().usingServer(`http://127.0.0.1:${port}`).withCapabilities(capabilities).build(), failed]), 60000 * PATIENCE);
-    } finally {
-      clearInterval(watch);
-    }
+    driver = await within(Promise.race([new Builder().usingServer(`http://127.0.0.1:${port}`).withCapabilities(capabilities).build(), failed]), 60000 * PATIENCE);
   } catch (err) {
     await end();
     throw new Error(`${err.message}\n${log}`);
